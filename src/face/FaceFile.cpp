@@ -1,0 +1,180 @@
+#include "FaceFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <botan/block_cipher.h>
+#include <botan/hash.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString lowerExtension(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+// CFB with 8-bit feedback over the whole payload as one byte stream. Botan's CFB mode
+// processes whole segments per call, so the shift register is kept here.
+void cfb8(QByteArray& data, bool decipher)
+{
+    const QByteArray key = FaceCipherKey(static_cast<int32_t>(data.size()));
+    // The 160-bit digest becomes a 192-bit Twofish key, padded with zero bytes, exactly as
+    // the Twofish key schedule extends short keys.
+    std::array<uint8_t, 24> fullKey{};
+    std::memcpy(fullKey.data(), key.constData(), 20);
+
+    auto cipher = Botan::BlockCipher::create_or_throw("Twofish");
+    cipher->set_key(fullKey.data(), fullKey.size());
+
+    std::array<uint8_t, 16> shift{};
+    std::array<uint8_t, 16> out{};
+    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        cipher->encrypt(shift.data(), out.data());
+        const uint8_t in = bytes[i];
+        const uint8_t result = static_cast<uint8_t>(in ^ out[0]);
+        bytes[i] = result;
+        const uint8_t enciphered = decipher ? in : result;
+        std::memmove(shift.data(), shift.data() + 1, 15);
+        shift[15] = enciphered;
+    }
+    cipher->clear();
+    shift.fill(0);
+    out.fill(0);
+    fullKey.fill(0);
+}
+
+} // namespace
+
+QByteArray MakeFaceKey(int32_t payloadLength)
+{
+    uint32_t x = static_cast<uint32_t>(payloadLength) + kFaceSeedOffset;
+    QByteArray key(128, '\0');
+    for (int i = 0; i < 128; ++i) {
+        x = x * 134775813u + 1u;
+        key[i] = static_cast<char>(x >> 24);
+    }
+    return key;
+}
+
+QByteArray FaceCipherKey(int32_t payloadLength)
+{
+    const QByteArray material = MakeFaceKey(payloadLength);
+    auto sha1 = Botan::HashFunction::create_or_throw("SHA-1");
+    sha1->update(reinterpret_cast<const uint8_t*>(material.constData()), material.size());
+    const auto digest = sha1->final();
+    return QByteArray(reinterpret_cast<const char*>(digest.data()),
+                      static_cast<qsizetype>(digest.size()));
+}
+
+void EncipherFacePayload(QByteArray& payload)
+{
+    cfb8(payload, false);
+}
+
+void DecipherFacePayload(QByteArray& payload)
+{
+    cfb8(payload, true);
+}
+
+bool ReadFaceFile(const QString& fileName, TRegionRecord& record, QByteArray& stream,
+                  QString* error)
+{
+    if (error)
+        error->clear();
+    const QString ext = lowerExtension(fileName);
+    const bool enciphered = ext == QLatin1String(".eff");
+    if (!enciphered && ext != QLatin1String(".mff"))
+        return false;
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (all.size() < kRegionRecordSize) {
+        if (error)
+            *error = QStringLiteral("The file is too short to be a face file.");
+        return false;
+    }
+
+    std::memcpy(&record, all.constData(), kRegionRecordSize);
+    stream = all.mid(kRegionRecordSize);
+    all.fill('\0');
+    if (enciphered)
+        DecipherFacePayload(stream);
+    return true;
+}
+
+bool WriteFaceFile(const QByteArray* stream, const QString& fileName, QString* error)
+{
+    if (error)
+        error->clear();
+    if (!stream || fileName.isEmpty())
+        return false;
+
+    // The record of a new face means nothing until its regions are outlined.
+    QByteArray record(kRegionRecordSize, '\0');
+    QRandomGenerator* random = QRandomGenerator::global();
+    for (char& c : record)
+        c = static_cast<char>(random->bounded(256));
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() ||
+        file.write(*stream) != stream->size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteRegionRecord(const QString& fileName, const TRegionRecord& record, QString* error)
+{
+    if (error)
+        error->clear();
+    QFile file(fileName);
+    // Open without truncating: only the record at offset 0 is rewritten.
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(0) ||
+        file.write(reinterpret_cast<const char*>(&record), kRegionRecordSize) !=
+            kRegionRecordSize ||
+        !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteEnciphered(const QByteArray& picture, const TRegionRecord* record,
+                     const QString& fileName, QString* error)
+{
+    QByteArray payload = picture;
+    EncipherFacePayload(payload);
+    QByteArray head(kRegionRecordSize, '\0');
+    if (record)
+        std::memcpy(head.data(), record, kRegionRecordSize);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size() ||
+        file.write(payload) != payload.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Reading and writing picture files. Every decoder runs under an allocation limit and a
+// largest accepted size, so a forged header cannot exhaust memory; a damaged or truncated file
+// fails with a reason the caller can show.
+namespace ImageIO {
+
+// Largest picture we decode, in pixels (width * height), and largest side.
+inline constexpr qint64 kMaxPixels = 100'000'000;
+inline constexpr int kMaxSide = 32768;
+
+struct DecodeResult
+{
+    QImage image;   // Format_RGB32 (or ARGB32 where the file has transparency); null on failure
+    QString format; // "jpeg", "png", "bmp", "gif", "tiff", "tga", "ico", "cur", "pcx"
+    QString error;  // the reason a picture could not be read; empty on success
+    bool ok() const { return !image.isNull(); }
+};
+
+// Decodes a complete picture file held in memory, recognising the format from the content.
+DecodeResult decode(const QByteArray& data);
+
+// Reads a picture file, choosing the decoder by its extension (".jpg", ".jpeg", ".jpe", ".png",
+// ".tif", ".tiff", ".pcx", ".gif", ".bmp", ".dib", ".rle", ".cur", ".ico", ".tga", ".targa",
+// ".vda", ".icb", ".vst", ".win"). An unknown extension fails like an unreadable file.
+DecodeResult readFile(const QString& path);
+
+// True when readFile() knows the extension of Path (any letter case).
+bool isKnownExtension(const QString& path);
+
+// Decodes a picture for a thumbnail no larger than Bound (aspect kept). JPEG files are decoded
+// at a reduced scale, so a large photograph costs a fraction of a full decode.
+DecodeResult readThumbnail(const QString& path, QSize bound);
+
+// Baseline JFIF JPEG, 24-bit, with the given quality (1..100).
+QByteArray encodeJpeg(const QImage& image, int quality, QString* error = nullptr);
+// Writes a JPEG file, replacing Path only when the whole file was written.
+bool writeJpeg(const QImage& image, const QString& path, int quality, QString* error = nullptr);
+
+} // namespace ImageIO

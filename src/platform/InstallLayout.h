@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// The fixed folder layout below the install directory and the names of numbered pictures.
+namespace InstallLayout {
+
+// The folder of the running program file (symbolic links resolved), with a trailing separator.
+QString programInstallDir();
+
+// Folder name of a hairstyle category 1..5 ("Short", "Medium", "Long", "Char", "Male");
+// empty for any other number.
+QString HairCategoryName(int category);
+// Root (with trailing separator) followed by the category's folder name, no trailing separator.
+QString HairCategoryFolder(const QString& root, int category);
+// InstallDir + Name + separator.
+QString ProgramSubfolder(const QString& installDir, const QString& name);
+// Full path of a numbered hairstyle picture: InstallDir + category folder + "/007.jpg".
+QString HairstyleFileName(const QString& installDir, int category, int number);
+
+// The settings store of the program: organisation "Korvane", application "Lumisage".
+inline constexpr const char* kOrganisation = "Korvane";
+inline constexpr const char* kApplication = "Lumisage";
+inline constexpr const char* kInstallDirValue = "InstallDir";
+inline constexpr const char* kFaceFileValue = "FaceFile";
+
+} // namespace InstallLayout
