@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+#include <QLine>
+#include <QList>
+
+// Shows one picture at its top-left corner, zoomed in whole percent and scrolled by offsets
+// counted in zoomed pixels. Keeps a single undo copy of its picture. Mouse events reach
+// subclasses through the usual mousePressEvent/mouseMoveEvent/mouseReleaseEvent overrides, with
+// positions in view (viewport) coordinates. Child controls laid over the picture (the hair
+// overlay, the frame box) are children of overlayParent().
+class PictureView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+    ~PictureView() override;
+
+    // The picture, 24-bit (Format_RGB32). Edit it in place through picture() and call
+    // pictureChanged() afterwards.
+    const QImage& picture() const { return m_picture; }
+    QImage& picture() { return m_picture; }
+    void setPicture(const QImage& picture);
+    // Repaints and updates the scroll ranges after the picture was changed in place; the
+    // inverted lines drawn on the window disappear, as on any repaint.
+    void pictureChanged();
+
+    // Loads a complete picture file held in memory, recognising its format from the content.
+    // An unrecognised stream leaves the picture unchanged and returns false.
+    bool loadFromData(const QByteArray& data, QString* error = nullptr);
+    // Saves the picture as a JPEG file with the given quality.
+    bool saveJpeg(const QString& path, int quality, QString* error = nullptr) const;
+
+    // Zoom in whole percent; non-positive or unchanged values are ignored.
+    int zoom() const { return m_zoom; }
+    void setZoom(int percent);
+    // Zoom so that the whole picture fits: the smaller of the two truncated percentages.
+    void fit();
+
+    // Scroll offsets in zoomed pixels, clamped to the scrollable range.
+    int offsetX() const;
+    int offsetY() const;
+    void setOffsetX(int x);
+    void setOffsetY(int y);
+
+    void setBackground(const QColor& colour);
+    QColor background() const { return m_background; }
+    // Smooth display with a cubic B-spline when the picture is shown scaled.
+    void setBSplineDisplay(bool on);
+
+    // The single undo copy. saveUndo() copies the picture; restoreUndo() copies it back,
+    // repaints and keeps it, and does nothing when the copy is smaller than 2 x 2.
+    void saveUndo();
+    void restoreUndo();
+    const QImage& undoCopy() const { return m_undo; }
+    // When on (the default), beginProcessing() saves the undo copy before a processing step.
+    void setAutoUndo(bool on) { m_autoUndo = on; }
+    bool autoUndo() const { return m_autoUndo; }
+    void beginProcessing();
+
+    // A view point as a picture point: Round((v + offset) / zoom factor), halves to even.
+    QPoint toPicture(QPoint viewPoint) const;
+
+    // Draws an inverting line on the window, not into the picture; drawing the same line
+    // twice restores the screen. Every such line disappears when the view is repainted.
+    void drawInvertedLine(QPoint from, QPoint to);
+
+    // Parent for controls laid over the picture; its coordinates are view coordinates.
+    QWidget* overlayParent() const;
+
+    // A flood-fill selection (mask the size of the picture, non-zero = selected), shown as an
+    // animated outline until cleared.
+    void setSelection(const QImage& mask);
+    void clearSelection();
+    bool hasSelection() const { return !m_selection.isNull(); }
+    const QImage& selection() const { return m_selection; }
+
+signals:
+    void zoomChanged(int percent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void updateScrollRanges();
+
+    QImage m_picture;
+    QImage m_undo;
+    QImage m_selection;
+    QColor m_background = Qt::white;
+    QList<QLine> m_invertedLines;
+    int m_zoom = 100;
+    bool m_autoUndo = true;
+    bool m_bspline = false;
+    int m_marchingPhase = 0;
+};
