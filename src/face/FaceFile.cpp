@@ -107,15 +107,20 @@ bool ReadFaceFile(const QString& fileName, TRegionRecord& record, QByteArray& st
             *error = file.errorString();
         return false;
     }
-    if (all.size() < kRegionRecordSize) {
-        if (error)
-            *error = QStringLiteral("The file is too short to be a face file.");
-        return false;
-    }
-
-    std::memcpy(&record, all.constData(), kRegionRecordSize);
-    stream = all.mid(kRegionRecordSize);
+    const bool ok = ParseFaceFile(all, enciphered, record, stream);
     all.fill('\0');
+    if (!ok && error)
+        *error = QStringLiteral("The file is too short to be a face file.");
+    return ok;
+}
+
+bool ParseFaceFile(const QByteArray& bytes, bool enciphered, TRegionRecord& record,
+                   QByteArray& stream)
+{
+    if (bytes.size() < kRegionRecordSize)
+        return false;
+    std::memcpy(&record, bytes.constData(), kRegionRecordSize);
+    stream = bytes.mid(kRegionRecordSize);
     if (enciphered)
         DecipherFacePayload(stream);
     return true;

@@ -64,6 +64,10 @@ inline constexpr uint32_t kFaceSeedOffset = 0x4C554D49u;
 bool ReadFaceFile(const QString& fileName, TRegionRecord& record, QByteArray& stream,
                   QString* error = nullptr);
 
+// The same, for the bytes of a whole face file already in memory.
+bool ParseFaceFile(const QByteArray& bytes, bool enciphered, TRegionRecord& record,
+                   QByteArray& stream);
+
 // Writes a new face file: 3260 random bytes, then the whole of Stream. False, writing nothing,
 // when Stream is missing or FileName is empty, or when the file cannot be written (the reason
 // in *error). The file is written beside the target and renamed over it, so a failure never
