@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The uninstaller's run, apart from main() so that it can be driven with a temporary settings
+// file, a temporary home, a fake installation and scripted answers.
+
+// The message boxes of the uninstaller; none has an owner window.
+class UninstallUi
+{
+public:
+    virtual ~UninstallUi() = default;
+    // A question with Yes and No; true for Yes.
+    virtual bool askYesNo(const QString& caption, const QString& text) = 0;
+    // A message with an OK button.
+    virtual void showMessage(const QString& caption, const QString& text) = 0;
+    // The error box that ends the run.
+    virtual void showError(const QString& caption, const QString& text) = 0;
+};
+
+// Where the uninstaller looks.
+struct UninstallEnvironment
+{
+    // The settings file of "Korvane"/"Lumisage"; empty for the system's own settings store.
+    QString settingsFile;
+    // The user's home folder; it is never deleted.
+    QString homeDir;
+    // The folders that may hold the program group "Lumisage", in the order they are tried:
+    // the system-wide applications folder, then the user's.
+    QStringList programsFolders;
+    // The roots of the file systems; empty to ask the system.
+    QStringList driveRoots;
+    // The file that marks a folder as an installation of Lumisage.
+    QString programFileName;
+
+    // The environment of the running user.
+    static UninstallEnvironment fromSystem();
+};
+
+// Asks, removes the installation, the settings and the program group, and reports. Returns the
+// exit code: 0 after a normal run (also when the user answers No), 1 after an error.
+int RunUninstall(const UninstallEnvironment& environment, UninstallUi& ui);
+
+// Why the folder Path must not be deleted as an installation of Lumisage, or an empty text
+// when it may. Path is not touched.
+QString InstallationRefusal(const QString& path, const UninstallEnvironment& environment,
+                            const QStringList& driveRoots);
