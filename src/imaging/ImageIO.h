@@ -25,9 +25,14 @@ struct DecodeResult
 // Decodes a complete picture file held in memory, recognising the format from the content.
 DecodeResult decode(const QByteArray& data);
 
+// The format recognised from the content ("jpeg", "png", ...), or empty when unknown.
+QString detectFormat(const QByteArray& data);
+
 // Reads a picture file, choosing the decoder by its extension (".jpg", ".jpeg", ".jpe", ".png",
 // ".tif", ".tiff", ".pcx", ".gif", ".bmp", ".dib", ".rle", ".cur", ".ico", ".tga", ".targa",
-// ".vda", ".icb", ".vst", ".win"). An unknown extension fails like an unreadable file.
+// ".vda", ".icb", ".vst", ".win"). An unknown extension fails like an unreadable file; so do
+// metafiles (".wmf", ".emf"), which no decoder here renders. A file whose content carries
+// another known format's signature (a PNG saved as ".jpg") is read as what it is.
 DecodeResult readFile(const QString& path);
 
 // True when readFile() knows the extension of Path (any letter case).

@@ -1,0 +1,308 @@
+#include "ImageIO.h"
+
+#include "FormatChecks.h"
+#include "PcxReader.h"
+#include "TgaReader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <mutex>
+
+namespace ImageIO {
+
+using namespace detail;
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ImageIO", text);
+}
+
+// Qt's readers refuse to allocate more than this; it matches the largest picture we accept at
+// four bytes a pixel, and stops formats whose size is known only while decoding.
+void ensureAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)) + 1);
+    });
+}
+
+bool acceptableSize(qint64 w, qint64 h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+QString tooLarge(qint64 w, qint64 h)
+{
+    return tr("The picture is too large (%1 × %2 pixels).").arg(w).arg(h);
+}
+
+DecodeResult failure(const QString& format, const QString& why)
+{
+    DecodeResult r;
+    r.format = format;
+    r.error = why;
+    return r;
+}
+
+// Our pictures are 32-bit: RGB32, or ARGB32 when some pixel is not opaque.
+QImage normalised(QImage image)
+{
+    if (image.isNull())
+        return image;
+    if (!image.hasAlphaChannel()) {
+        if (image.format() != QImage::Format_RGB32)
+            image.convertTo(QImage::Format_RGB32);
+        return image;
+    }
+    if (image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return image;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+QSize fitted(QSize size, QSize bound)
+{
+    if (!bound.isValid() || bound.isEmpty() ||
+        (size.width() <= bound.width() && size.height() <= bound.height()))
+        return size;
+    QSize s = size.scaled(bound, Qt::KeepAspectRatio);
+    return s.expandedTo(QSize(1, 1));
+}
+
+// The picture with the most pixels of a multi-picture icon or cursor file.
+bool readLargestIcon(QImageReader& reader, QImage* out)
+{
+    const int count = std::max(1, reader.imageCount());
+    qint64 best = -1;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        QImage candidate;
+        if (!reader.read(&candidate))
+            continue;
+        const qint64 area = qint64(candidate.width()) * candidate.height();
+        if (area > best) {
+            best = area;
+            *out = candidate;
+        }
+    }
+    return best >= 0;
+}
+
+DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize bound)
+{
+    ensureAllocationLimit();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray handler =
+        format == QLatin1String("cur") ? QByteArray("ico") : format.toLatin1();
+    QImageReader reader(&buffer, handler);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && !acceptableSize(size.width(), size.height()))
+        return failure(format, tooLarge(size.width(), size.height()));
+
+    QString structure;
+    if (format == QLatin1String("jpeg"))
+        structure = checkJpegStructure(data);
+    else if (format == QLatin1String("gif"))
+        structure = checkGifStructure(data);
+    else if (format == QLatin1String("bmp"))
+        structure = checkBmpStructure(data);
+    if (!structure.isEmpty())
+        return failure(format, structure);
+
+    if (size.isValid()) {
+        const QSize target = fitted(size, bound);
+        if (target != size) {
+            // For JPEG this makes libjpeg decode at 1/2, 1/4 or 1/8 scale before smoothing.
+            reader.setScaledSize(target);
+            reader.setQuality(100);
+        }
+    }
+    QImage image;
+    const bool icon = format == QLatin1String("ico") || format == QLatin1String("cur");
+    const bool ok = icon ? readLargestIcon(reader, &image) : reader.read(&image);
+    if (!ok || image.isNull()) {
+        const QString detail = reader.errorString();
+        return failure(format, detail.isEmpty() ? tr("The file is damaged.")
+                                                : tr("The file is damaged (%1).").arg(detail));
+    }
+    if (!acceptableSize(image.width(), image.height()))
+        return failure(format, tooLarge(image.width(), image.height()));
+    DecodeResult r;
+    r.format = format;
+    r.image = normalised(std::move(image));
+    return r;
+}
+
+DecodeResult decodeAs(const QByteArray& data, const QString& format, QSize bound)
+{
+    if (data.isEmpty())
+        return failure(format, tr("The file is empty."));
+    DecodeResult r;
+    if (format == QLatin1String("pcx") || format == QLatin1String("tga")) {
+        QString why;
+        QImage image = format == QLatin1String("pcx") ? readPcx(data, &why) : readTga(data, &why);
+        if (image.isNull())
+            return failure(format, why);
+        const QSize target = fitted(image.size(), bound);
+        if (target != image.size())
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        r.format = format;
+        r.image = normalised(std::move(image));
+        return r;
+    }
+    r = decodeWithQt(data, format, bound);
+    if (r.ok() && bound.isValid()) {
+        const QSize target = fitted(r.image.size(), bound);
+        if (target != r.image.size())
+            r.image =
+                normalised(r.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return r;
+}
+
+const QHash<QString, QString>& extensionTable()
+{
+    static const QHash<QString, QString> table = {
+        {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"jpe", "jpeg"}, {"png", "png"}, {"tif", "tiff"},
+        {"tiff", "tiff"}, {"pcx", "pcx"},   {"gif", "gif"},  {"bmp", "bmp"}, {"dib", "bmp"},
+        {"rle", "bmp"},   {"cur", "cur"},   {"ico", "ico"},  {"tga", "tga"}, {"targa", "tga"},
+        {"vda", "tga"},   {"icb", "tga"},   {"vst", "tga"},  {"win", "tga"},
+    };
+    return table;
+}
+
+// The decoder for a file: its extension must be one we read; the content then decides, since
+// pictures are often saved under the wrong extension. Targa has no signature, so a Targa
+// extension keeps the Targa decoder unless the content carries another format's signature.
+DecodeResult load(const QString& path, QSize bound)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QString byExtension = extensionTable().value(suffix);
+    if (byExtension.isEmpty())
+        return failure({}, tr("The picture format of the file \"%1\" is not supported.")
+                               .arg(QFileInfo(path).fileName()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(byExtension, tr("Cannot open file \"%1\". %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failure(byExtension, tr("Cannot read file \"%1\". %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString format = sniffFormat(data);
+    if (byExtension == QLatin1String("tga") &&
+        (format.isEmpty() || format == QLatin1String("pcx") || format == QLatin1String("ico") ||
+         format == QLatin1String("cur")))
+        format = byExtension;
+    if (format.isEmpty())
+        format = byExtension;
+    return decodeAs(data, format, bound);
+}
+
+} // namespace
+
+QString detectFormat(const QByteArray& data)
+{
+    return sniffFormat(data);
+}
+
+DecodeResult decode(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return failure({}, tr("The file is empty."));
+    const QString format = sniffFormat(data);
+    if (format.isEmpty())
+        return failure({}, tr("The file is not a picture in a known format."));
+    return decodeAs(data, format, QSize());
+}
+
+DecodeResult readFile(const QString& path)
+{
+    return load(path, QSize());
+}
+
+bool isKnownExtension(const QString& path)
+{
+    return extensionTable().contains(QFileInfo(path).suffix().toLower());
+}
+
+DecodeResult readThumbnail(const QString& path, QSize bound)
+{
+    return load(path, bound);
+}
+
+QByteArray encodeJpeg(const QImage& image, int quality, QString* error)
+{
+    if (image.isNull()) {
+        if (error)
+            *error = tr("There is no picture to save.");
+        return {};
+    }
+    // JPEG holds no transparency: a transparent picture is laid on white first.
+    QImage rgb = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                               : QImage::Format_RGB32);
+    if (rgb.format() == QImage::Format_ARGB32) {
+        for (int y = 0; y < rgb.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(rgb.scanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb p = line[x];
+                const int a = qAlpha(p);
+                auto over = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+                line[x] = qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
+            }
+        }
+        rgb.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(std::clamp(quality, 1, 100));
+    writer.setOptimizedWrite(false);
+    writer.setProgressiveScanWrite(false);
+    if (!writer.write(rgb)) {
+        if (error)
+            *error = tr("The picture cannot be encoded as JPEG (%1).").arg(writer.errorString());
+        return {};
+    }
+    return bytes;
+}
+
+bool writeJpeg(const QImage& image, const QString& path, int quality, QString* error)
+{
+    const QByteArray bytes = encodeJpeg(image, quality, error);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = tr("Cannot create file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ImageIO
