@@ -1,14 +1,54 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 struct AppContext;
+class FileListBox;
+class PictureView;
+class QPushButton;
 
+// The open face dialog: lists the model faces of the faces folder, previews the selected one,
+// refuses to delete model faces and hands the chosen face file back in FaceFileName. Browse
+// picks a face file anywhere on disk. Made once and shown again whenever it is needed.
 class TFormOpenFace : public QDialog
 {
     Q_OBJECT
 public:
+    // Modal results.
+    static constexpr int mrOk = 1;
+    static constexpr int mrCancel = 2;
+
+    // The filter of OpenDialog1, the Browse file dialog.
+    static QString openDialogFilter();
+
     explicit TFormOpenFace(AppContext& context, QWidget* parent = nullptr);
+
+    // The full path of the chosen face file; valid when the dialog ended with mrOk.
+    QString FaceFileName;
+
+    FileListBox* FileListBox1 = nullptr;
+    PictureView* ImageEn1 = nullptr;
+    QPushButton* bOpen = nullptr;
+    QPushButton* bBrowse = nullptr;
+    QPushButton* bCancel = nullptr;
+
+    // The faces folder as the list reads it.
+    QString facesFolder() const;
+
+    // Handlers, public so that the main window's tests and ours can drive them.
+    void FormActivate();
+    void FileListBox1Click();
+    void FileListBox1KeyDown(int key);
+    void bOpenClick();
+    void bBrowseClick();
+
+    // Esc and the close box end the dialog with mrCancel.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AppContext& m_context;
