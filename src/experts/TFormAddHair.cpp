@@ -1,8 +1,278 @@
 #include "TFormAddHair.h"
 
 #include "AppContext.h"
+#include "DialogService.h"
+#include "ExpertIcons.h"
+#include "ExpertPictures.h"
+#include "FormattingArea.h"
+#include "HelpService.h"
+#include "ImageIO.h"
+#include "InstallLayout.h"
+#include "ModalRunner.h"
+#include "PictureControl.h"
+#include "TFormRotate.h"
+#include "TFormSaveHair.h"
+#include "TFrameBox.h"
 
-TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* addToolButton(QToolBar* bar, const QString& hint, const QIcon& icon)
 {
-    Q_UNUSED(m_context);
+    auto* button = new QToolButton(bar);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setIconSize(QSize(38, 36));
+    button->setFixedSize(45, 42);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_context(context)
+{
+    setObjectName(QStringLiteral("FormAddHair"));
+    setWindowTitle(tr("Add hairstyles expert"));
+    setFixedSize(605, 490);
+    setModal(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(0, 0, 20, 20);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(38, 36));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(46);
+    layout->addWidget(ToolBar1);
+    bOpen = addToolButton(ToolBar1, tr("Open graphic hairstyle file"), ExpertIcon("open"));
+    bZoomIn =
+        addToolButton(ToolBar1, tr("Decrease the face if it is too large"), ExpertIcon("zoomout"));
+    bRotate = addToolButton(ToolBar1, tr("Rotate"), ExpertIcon("rotate"));
+    bUndo = addToolButton(ToolBar1, tr("Undo"), ExpertIcon("undo"));
+    bSave = addToolButton(ToolBar1, tr("Save hairstyle"), ExpertIcon("save"));
+    bHelp = addToolButton(ToolBar1, tr("Help"), ExpertIcon("help"));
+    bClose = addToolButton(ToolBar1, tr("Close"), ExpertIcon("close"));
+    Edit1->lower();
+
+    Panel2 = new FormattingArea(QPoint(95, 41), this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    layout->addWidget(Panel2, 1);
+    PanePaint = Panel2->PanePaint;
+    ImageFace = Panel2->ImageFace;
+    ImageShape = Panel2->ImageShape;
+    FrameBoxFormat = Panel2->FrameBoxFormat;
+
+    connect(bOpen, &QToolButton::clicked, this, &TFormAddHair::bOpenClick);
+    connect(bZoomIn, &QToolButton::clicked, this, &TFormAddHair::bZoomInClick);
+    connect(bRotate, &QToolButton::clicked, this, &TFormAddHair::bRotateClick);
+    connect(bUndo, &QToolButton::clicked, this, &TFormAddHair::bUndoClick);
+    connect(bSave, &QToolButton::clicked, this, &TFormAddHair::bSaveClick);
+    connect(bHelp, &QToolButton::clicked, this, &TFormAddHair::bHelpClick);
+    connect(bClose, &QToolButton::clicked, this, &TFormAddHair::bCloseClick);
+    connect(FrameBoxFormat, &TFrameBox::mouseDown, this, &TFormAddHair::FrameBoxFormatMouseDown);
+
+    InstallDir =
+        m_context.installDir.isEmpty() ? InstallLayout::programInstallDir() : m_context.installDir;
+
+    // The window sees every key before the focused control does.
+    installEventFilter(this);
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (QWidget* child : children)
+        child->installEventFilter(this);
+}
+
+TFormAddHair::~TFormAddHair() = default;
+
+TFormSaveHair* TFormAddHair::saveHairDialog()
+{
+    if (!m_saveHair)
+        m_saveHair = new TFormSaveHair(m_context, this);
+    return m_saveHair;
+}
+
+void TFormAddHair::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormAddHair::FormShow()
+{
+    Panel2->bringToFront();
+    // The photograph, its path and the frame stay as the last use left them.
+    QString error;
+    if (!Panel2->loadTemplate(ShapeTemplateFile(InstallDir, 1), &error))
+        showError(error);
+}
+
+bool TFormAddHair::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool handled = false;
+        FormKeyDown(key->key(), key->modifiers(), &handled);
+        if (handled)
+            return true;
+        if (watched == Edit1 && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            Edit1KeyDown(key->key(), key->modifiers());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormAddHair::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled)
+{
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    bool taken = false;
+    if (key == Qt::Key_O && held == Qt::ControlModifier) {
+        bOpenClick();
+        taken = true;
+    } else if (key == Qt::Key_F1) {
+        if (m_context.help)
+            m_context.help->showContext(9);
+        taken = true;
+    }
+    if (handled)
+        *handled = taken;
+}
+
+void TFormAddHair::Edit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    FrameBoxFormat->KeyMove(key, modifiers);
+}
+
+void TFormAddHair::FrameBoxFormatMouseDown()
+{
+    Edit1->setFocus(Qt::MouseFocusReason);
+}
+
+void TFormAddHair::showError(const QString& text)
+{
+    if (m_context.dialogs)
+        m_context.dialogs->error(this, text);
+}
+
+void TFormAddHair::bOpenClick()
+{
+    if (!m_context.dialogs)
+        return;
+    QString folder = QFileInfo(PhotoFileName).absolutePath();
+    if (PhotoFileName.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    }
+    const QString path =
+        m_context.dialogs->openFile(this, tr("Open"), folder, PhotoOpenFilter(), QString());
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!Panel2->openPhoto(path, &error)) {
+        showError(error);
+        return;
+    }
+    PhotoFileName = path;
+}
+
+void TFormAddHair::bZoomInClick()
+{
+    if (!Panel2->hasPicture())
+        return;
+    Panel2->halve();
+}
+
+void TFormAddHair::bRotateClick()
+{
+    if (!Panel2->hasPicture())
+        return;
+    if (!m_rotateDialog)
+        m_rotateDialog = new TFormRotate(m_context, this);
+    RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace);
+}
+
+void TFormAddHair::bUndoClick()
+{
+    if (!Panel2->hasPicture() || PhotoFileName.isEmpty())
+        return;
+    QString error;
+    if (!Panel2->reloadPhoto(PhotoFileName, &error))
+        showError(error);
+}
+
+void TFormAddHair::bSaveClick()
+{
+    if (!Panel2->hasPicture())
+        return;
+    TFormSaveHair* dialog = saveHairDialog();
+    const int result = m_context.modal ? m_context.modal->exec(dialog) : dialog->exec();
+    if (result != 1)
+        return;
+
+    const QString folder = InstallLayout::HairCategoryFolder(InstallDir, dialog->category());
+    const QString path = HairstylePath(folder, NextHairstyleNumber(folder));
+    QString error;
+    bool written = false;
+    {
+        BusyCursor busy;
+        const QImage hairstyle = Panel2->cutOutUnderTemplate();
+        written = ImageIO::writeJpeg(hairstyle, path, 90, &error);
+    }
+    if (!written) {
+        showError(error);
+        return;
+    }
+    m_lastSaved = path;
+
+    // The working picture turns white but keeps its size, ready for the next photograph.
+    ImageFace->picture().fill(Qt::white);
+    ImageFace->pictureChanged();
+
+    if (!m_context.dialogs)
+        return;
+    if (m_context.dialogs->warningYesNo(this, tr("Do you add a new hairstyle?")) ==
+        DialogService::Yes)
+        bOpenClick();
+    else
+        bCloseClick();
+}
+
+void TFormAddHair::bHelpClick()
+{
+    if (m_context.help)
+        m_context.help->showTopic(QStringLiteral("SHM_contents0013"));
+}
+
+void TFormAddHair::bCloseClick()
+{
+    hide();
+}
+
+void TFormAddHair::reject()
+{
+    bCloseClick();
 }

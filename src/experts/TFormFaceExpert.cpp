@@ -1,8 +1,562 @@
 #include "TFormFaceExpert.h"
 
 #include "AppContext.h"
+#include "CursorTable.h"
+#include "DialogService.h"
+#include "ExpertIcons.h"
+#include "ExpertPictures.h"
+#include "FaceFile.h"
+#include "FormattingArea.h"
+#include "HelpService.h"
+#include "ImageIO.h"
+#include "InstallLayout.h"
+#include "PictureControl.h"
+#include "PixelOps.h"
+#include "TFormRotate.h"
+#include "TFrameBox.h"
+#include "TMakeup.h"
 
-TFormFaceExpert::TFormFaceExpert(AppContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The eraser: the airbrush painting in almost-white, so that the make-up view's rule "a result
+// of pure white keeps the old pixel" never stops it.
+constexpr TColor kEraserColor = MakeColorValue(254, 255, 255);
+constexpr int kEraserSize = 10;
+constexpr int kEraserIntensity = 50;
+
+// The manual carve outlines the mask's region around this pixel, with the view's default
+// magic-wand tolerance.
+constexpr QPoint kMaskSeed(0, 310);
+constexpr int kMaskTolerance = 15;
+
+QToolButton* addToolButton(QToolBar* bar, const QString& hint, const QIcon& icon)
 {
-    Q_UNUSED(m_context);
+    auto* button = new QToolButton(bar);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setIconSize(QSize(38, 36));
+    button->setFixedSize(45, 42);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(button);
+    return button;
+}
+
+QToolBar* makeToolBar(QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setIconSize(QSize(38, 36));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setFixedHeight(46);
+    return bar;
+}
+
+} // namespace
+
+TFormFaceExpert::TFormFaceExpert(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_context(context)
+{
+    setObjectName(QStringLiteral("FormFaceExpert"));
+    setWindowTitle(tr("Face expert"));
+    setFixedSize(470, 490);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1);
+
+    buildFormatTab();
+    buildMakeupTab();
+    PageControl1->addTab(TabSheetFormat, tr("Face formating"));
+    PageControl1->addTab(TabSheetMakeup, QString());
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFormFaceExpert::tabChanged);
+
+    // Creation: install directory, first shape, eraser cursors, no photograph yet.
+    InstallDir =
+        m_context.installDir.isEmpty() ? InstallLayout::programInstallDir() : m_context.installDir;
+    ShapeIndex = 1;
+    if (m_context.cursors)
+        RegisterEraserCursors(*m_context.cursors);
+    PhotoFileName.clear();
+
+    // The window sees every key before the focused control does.
+    installEventFilter(this);
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (QWidget* child : children)
+        child->installEventFilter(this);
+}
+
+TFormFaceExpert::~TFormFaceExpert() = default;
+
+void TFormFaceExpert::buildFormatTab()
+{
+    TabSheetFormat = new QWidget;
+    TabSheetFormat->setObjectName(QStringLiteral("TabSheetFormat"));
+    auto* layout = new QVBoxLayout(TabSheetFormat);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    // Edit1 lies behind the tool bar: it only takes the keyboard for the frame box.
+    Edit1 = new QLineEdit(TabSheetFormat);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(0, 0, 20, 20);
+
+    ToolBar1 = makeToolBar(TabSheetFormat);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    layout->addWidget(ToolBar1);
+    bOpen = addToolButton(ToolBar1, tr("Open primary graphic face file"), ExpertIcon("open"));
+    bZoomIn =
+        addToolButton(ToolBar1, tr("Decrease the face if it is too large"), ExpertIcon("zoomout"));
+    bRotate = addToolButton(ToolBar1, tr("Rotate"), ExpertIcon("rotate"));
+    bUndo = addToolButton(ToolBar1, tr("Undo"), ExpertIcon("undo"));
+    bShape = addToolButton(ToolBar1, tr("Select proper face shape "), ShapeIcon(1));
+    bShape->setFixedSize(58, 42);
+    tbCarveAuto = addToolButton(ToolBar1, tr("Carve automatically "), ExpertIcon("carveauto"));
+    bCutByHand = addToolButton(ToolBar1, tr("Carve manually"), ExpertIcon("carvehand"));
+    bHelp = addToolButton(ToolBar1, tr("Help"), ExpertIcon("help"));
+    bClose = addToolButton(ToolBar1, tr("Close"), ExpertIcon("close"));
+    Edit1->lower();
+
+    PopupMenu1 = new QMenu(this);
+    ShapeItems = new QActionGroup(this);
+    ShapeItems->setExclusive(true);
+    QAction** items[] = {&Oval1, &Wide1, &Long1, &Rectangle1, &Triangle1};
+    for (const FaceShape& shape : ShapeNames) {
+        QAction* action = PopupMenu1->addAction(tr(shape.caption));
+        action->setCheckable(true);
+        action->setData(shape.number);
+        ShapeItems->addAction(action);
+        *items[shape.number - 1] = action;
+        const int number = shape.number;
+        connect(action, &QAction::triggered, this, [this, number] { Oval1Click(number); });
+    }
+    Oval1->setChecked(true);
+    bShape->setMenu(PopupMenu1);
+    bShape->setPopupMode(QToolButton::MenuButtonPopup);
+
+    Panel3 = new FormattingArea(QPoint(133, 33), TabSheetFormat);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    layout->addWidget(Panel3, 1);
+    PanePaint = Panel3->PanePaint;
+    ImageFace = Panel3->ImageFace;
+    ImageShape = Panel3->ImageShape;
+    FrameBoxFormat = Panel3->FrameBoxFormat;
+
+    connect(bOpen, &QToolButton::clicked, this, &TFormFaceExpert::bOpenClick);
+    connect(bZoomIn, &QToolButton::clicked, this, &TFormFaceExpert::bZoomInClick);
+    connect(bRotate, &QToolButton::clicked, this, &TFormFaceExpert::bRotateClick);
+    connect(bUndo, &QToolButton::clicked, this, &TFormFaceExpert::bUndoClick);
+    connect(bShape, &QToolButton::clicked, this, &TFormFaceExpert::bShapeClick);
+    connect(tbCarveAuto, &QToolButton::clicked, this, &TFormFaceExpert::tbCarveAutoClick);
+    connect(bCutByHand, &QToolButton::clicked, this, &TFormFaceExpert::bCutByHandClick);
+    connect(bHelp, &QToolButton::clicked, this, &TFormFaceExpert::bHelpClick);
+    connect(bClose, &QToolButton::clicked, this, &TFormFaceExpert::bCloseClick);
+    connect(FrameBoxFormat, &TFrameBox::mouseDown, this, &TFormFaceExpert::FrameBoxFormatMouseDown);
+}
+
+void TFormFaceExpert::buildMakeupTab()
+{
+    TabSheetMakeup = new QWidget;
+    TabSheetMakeup->setObjectName(QStringLiteral("TabSheetMakeup"));
+
+    ToolBar2 = makeToolBar(TabSheetMakeup);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setGeometry(0, 0, 440, 46);
+    bBrush1 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser1"));
+    bBrush2 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser2"));
+    bBrush3 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser3"));
+    ToolButton13 = addToolButton(ToolBar2, tr("Undo the last change"), ExpertIcon("undo"));
+    bSave = addToolButton(ToolBar2, tr("Save the face"), ExpertIcon("save"));
+    ToolButton15 = addToolButton(ToolBar2, tr("Close"), ExpertIcon("close"));
+
+    Makeup1 = new TMakeup(TabSheetMakeup);
+    Makeup1->setObjectName(QStringLiteral("Makeup1"));
+    Makeup1->setFrameStyle(QFrame::NoFrame);
+    Makeup1->setGeometry(24, 74, kFaceWidth, kFaceHeight);
+    Makeup1->setAutoUndo(false);
+
+    connect(bBrush1, &QToolButton::clicked, this, &TFormFaceExpert::bBrush1Click);
+    connect(bBrush2, &QToolButton::clicked, this, &TFormFaceExpert::bBrush2Click);
+    connect(bBrush3, &QToolButton::clicked, this, &TFormFaceExpert::bBrush3Click);
+    connect(ToolButton13, &QToolButton::clicked, this, &TFormFaceExpert::ToolButton13Click);
+    connect(bSave, &QToolButton::clicked, this, &TFormFaceExpert::bSaveClick);
+    connect(ToolButton15, &QToolButton::clicked, this, &TFormFaceExpert::ToolButton15Click);
+}
+
+// ---- the window ----------------------------------------------------------------------------
+
+bool TFormFaceExpert::PrepareFace(const QImage& currentFace)
+{
+    setWindowTitle(QString());
+    QImage picture = currentFace;
+    if (!picture.isNull() && picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    Panel3->placePhoto(picture);
+    return true;
+}
+
+void TFormFaceExpert::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormFaceExpert::FormShow()
+{
+    // The face picture and its view take the size of the main window's face view; what was
+    // there stays where it fits.
+    Makeup1->setPictureSize(QSize(kFaceWidth, kFaceHeight));
+    Makeup1->setGeometry(24, 74, kFaceWidth, kFaceHeight);
+    Panel3->bringToFront();
+    setEraser();
+    Carved = false;
+    FormActivate();
+
+    // A new showing keeps the shape chosen last: template, menu, button and mask agree.
+    QString error;
+    if (!Panel3->loadTemplate(ShapeTemplateFile(InstallDir, ShapeIndex), &error))
+        showError(error);
+}
+
+void TFormFaceExpert::FormActivate()
+{
+    setActiveTab(TabSheetFormat);
+    setWindowTitle(QString());
+}
+
+void TFormFaceExpert::done(int result)
+{
+    // The next showing starts on the formatting tab.
+    setActiveTab(TabSheetFormat);
+    QDialog::done(result);
+}
+
+void TFormFaceExpert::reject()
+{
+    done(2);
+}
+
+void TFormFaceExpert::setActiveTab(QWidget* page)
+{
+    m_programTabChange = true;
+    PageControl1->setCurrentWidget(page);
+    m_programTabChange = false;
+    m_currentTab = PageControl1->currentIndex();
+}
+
+void TFormFaceExpert::tabChanged(int index)
+{
+    if (m_programTabChange)
+        return;
+    // The user may change tabs only after a carve; the second tab is reached by carving.
+    if (!Carved) {
+        m_programTabChange = true;
+        PageControl1->setCurrentIndex(m_currentTab);
+        m_programTabChange = false;
+        return;
+    }
+    m_currentTab = index;
+    if (PageControl1->widget(index) == TabSheetFormat)
+        Carved = false;
+}
+
+bool TFormFaceExpert::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool handled = false;
+        FormKeyDown(key->key(), key->modifiers(), &handled);
+        if (handled)
+            return true;
+        if (watched == Edit1 && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            Edit1KeyDown(key->key(), key->modifiers());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormFaceExpert::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled)
+{
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    bool taken = false;
+    if (key == Qt::Key_O && held == Qt::ControlModifier) {
+        bOpenClick();
+        taken = true;
+    } else if (key == Qt::Key_F1) {
+        if (m_context.help)
+            m_context.help->showContext(9);
+        taken = true;
+    }
+    if (handled)
+        *handled = taken;
+}
+
+void TFormFaceExpert::Edit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    FrameBoxFormat->KeyMove(key, modifiers);
+}
+
+void TFormFaceExpert::FrameBoxFormatMouseDown()
+{
+    Edit1->setFocus(Qt::MouseFocusReason);
+}
+
+void TFormFaceExpert::showError(const QString& text)
+{
+    if (m_context.dialogs)
+        m_context.dialogs->error(this, text);
+}
+
+// ---- formatting tab ------------------------------------------------------------------------
+
+void TFormFaceExpert::bOpenClick()
+{
+    if (!m_context.dialogs)
+        return;
+    QString folder = QFileInfo(PhotoFileName).absolutePath();
+    if (PhotoFileName.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    }
+    const QString path =
+        m_context.dialogs->openFile(this, tr("Open"), folder, PhotoOpenFilter(), QString());
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!Panel3->openPhoto(path, &error)) {
+        showError(error);
+        return;
+    }
+    PhotoFileName = path;
+}
+
+void TFormFaceExpert::bZoomInClick()
+{
+    if (!Panel3->hasPicture())
+        return;
+    Panel3->halve();
+}
+
+void TFormFaceExpert::bRotateClick()
+{
+    if (!Panel3->hasPicture())
+        return;
+    if (!m_rotateDialog)
+        m_rotateDialog = new TFormRotate(m_context, this);
+    RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace);
+}
+
+void TFormFaceExpert::bUndoClick()
+{
+    if (PhotoFileName.isEmpty())
+        return;
+    QString error;
+    if (!Panel3->reloadPhoto(PhotoFileName, &error))
+        showError(error);
+}
+
+void TFormFaceExpert::bShapeClick()
+{
+    Oval1Click(ShapeIndex % static_cast<int>(ShapeNames.size()) + 1);
+}
+
+void TFormFaceExpert::Oval1Click(int shapeNumber)
+{
+    const FaceShape& shape = ShapeByNumber(shapeNumber);
+    QString error;
+    if (!Panel3->loadTemplate(ShapeTemplateFile(InstallDir, shape.number), &error)) {
+        // Template, menu, button and mask stay together on the shape chosen before.
+        showError(error);
+        if (QAction* current = ShapeItems->actions().value(ShapeIndex - 1))
+            current->setChecked(true);
+        return;
+    }
+    m_shapeIconIndex = shape.iconIndex;
+    bShape->setIcon(ShapeIcon(shape.number));
+    ShapeItems->actions().at(shape.number - 1)->setChecked(true);
+    bShape->setToolTip(QLatin1String(shape.name) + tr(" face shape"));
+    ShapeIndex = shape.number;
+}
+
+void TFormFaceExpert::tbCarveAutoClick()
+{
+    if (!Panel3->hasPicture())
+        return;
+    const QImage cut = Panel3->cutOutUnderTemplate();
+
+    Makeup1->clearSelection();
+    Makeup1->setPictureSize(QSize(kFaceWidth, kFaceHeight));
+    {
+        QPainter painter(&Makeup1->picture());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, cut);
+    }
+    Makeup1->pictureChanged();
+
+    QString error;
+    const QImage mask = ReadPictureFile(ShapeMaskFile(InstallDir, ShapeIndex), &error);
+    if (mask.isNull()) {
+        showError(error);
+        return;
+    }
+    ApplyCarvingMask(Makeup1->picture(), mask);
+    Makeup1->pictureChanged();
+
+    Makeup1->saveUndo();
+    Carved = true;
+    setActiveTab(TabSheetMakeup);
+    if (m_context.dialogs)
+        m_context.dialogs->information(this, tr("Use eraser tools to carve the ears preciseley"));
+}
+
+void TFormFaceExpert::bCutByHandClick()
+{
+    const QString maskFile = ShapeMaskFile(InstallDir, ShapeIndex);
+    QFile file(maskFile);
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(tr("Cannot open file \"%1\". %2")
+                      .arg(QDir::toNativeSeparators(maskFile), file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!Makeup1->loadFromData(bytes, &error)) {
+        showError(tr("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(maskFile), error));
+        return;
+    }
+    const QImage& mask = Makeup1->picture();
+    if (QRect(QPoint(0, 0), mask.size()).contains(kMaskSeed))
+        Makeup1->setSelection(PixelOps::floodSelect(mask, kMaskSeed, kMaskTolerance));
+    else
+        Makeup1->clearSelection();
+
+    if (!Panel3->hasPicture())
+        return;
+    const QImage cut = Panel3->cutOutUnderTemplate();
+    {
+        QPainter painter(&Makeup1->picture());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, cut);
+    }
+    Makeup1->pictureChanged();
+    Makeup1->saveUndo();
+    setActiveTab(TabSheetMakeup);
+    setEraser();
+    Carved = true;
+}
+
+void TFormFaceExpert::bHelpClick()
+{
+    if (m_context.help)
+        m_context.help->showTopic(QStringLiteral("SHM_contents0006"));
+}
+
+void TFormFaceExpert::bCloseClick()
+{
+    done(2);
+}
+
+// ---- finishing tab -------------------------------------------------------------------------
+
+void TFormFaceExpert::setEraser()
+{
+    Makeup1->SetTool(mtAirbrush);
+    Makeup1->SetMakeupColor(kEraserColor);
+    Makeup1->SetBrushSize(kEraserSize);
+    Makeup1->SetBrushIntensity(kEraserIntensity);
+}
+
+void TFormFaceExpert::chooseEraser(int size, int cursorNumber)
+{
+    Makeup1->SetTool(mtAirbrush);
+    if (m_context.cursors)
+        Makeup1->viewport()->setCursor(m_context.cursors->cursor(cursorNumber));
+    Makeup1->SetBrushSize(size);
+}
+
+void TFormFaceExpert::bBrush1Click()
+{
+    chooseEraser(5, 101);
+}
+
+void TFormFaceExpert::bBrush2Click()
+{
+    chooseEraser(10, 102);
+}
+
+void TFormFaceExpert::bBrush3Click()
+{
+    chooseEraser(20, 103);
+}
+
+void TFormFaceExpert::ToolButton13Click()
+{
+    Makeup1->restoreUndo();
+}
+
+void TFormFaceExpert::bSaveClick()
+{
+    if (!m_context.dialogs)
+        return;
+    const QString facesFolder =
+        InstallLayout::ProgramSubfolder(InstallDir, QStringLiteral("Faces"));
+    for (;;) {
+        const QString chosen =
+            m_context.dialogs->saveFile(this, tr("Save the face"), facesFolder, QString());
+        if (chosen.isEmpty())
+            return;
+        FaceFileName = ChangeFileExt(chosen, QStringLiteral(".mff"));
+        if (!QFileInfo::exists(FaceFileName))
+            break;
+        const DialogService::Answer answer = m_context.dialogs->warningYesNoCancel(
+            this, tr("Do you want to replace existing file?"));
+        if (answer == DialogService::Yes)
+            break;
+        if (answer != DialogService::No)
+            return;
+    }
+
+    QString error;
+    const QByteArray stream = ImageIO::encodeJpeg(Makeup1->picture(), 100, &error);
+    if (stream.isEmpty()) {
+        showError(error);
+        return;
+    }
+    if (!WriteFaceFile(&stream, FaceFileName, &error)) {
+        showError(error.isEmpty()
+                      ? tr("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(FaceFileName))
+                      : error);
+        return;
+    }
+    done(1);
+}
+
+void TFormFaceExpert::ToolButton15Click()
+{
+    done(2);
 }

@@ -1,15 +1,138 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
+#include <QString>
 
 struct AppContext;
+class FormattingArea;
+class PictureControl;
+class QAction;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TFormRotate;
+class TFrameBox;
+class TMakeup;
 
+// The face expert: turns a photograph into the picture of a new face file. On the first tab
+// the photograph is placed under a face-shape outline with the frame, halved, rotated and
+// carved out; on the second the user erases what is left of the background and saves the
+// face file. The window closes with OK (1) after a save, the new file's path then in
+// FaceFileName, and with Cancel (2) otherwise.
 class TFormFaceExpert : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFormFaceExpert(AppContext& context, QWidget* parent = nullptr);
+    ~TFormFaceExpert() override;
+
+    // Called by the main window before every showing: the working picture becomes a copy of
+    // the current face picture, placed at the template's corner with the frame around it.
+    // Always true.
+    bool PrepareFace(const QImage& currentFace);
+
+    // The rotation dialog shared with the hairstyle expert. Without one, the expert makes its
+    // own on first use.
+    void setRotateDialog(TFormRotate* dialog) { m_rotateDialog = dialog; }
+
+    // Window state.
+    QString InstallDir;
+    int ShapeIndex = 1;
+    bool Carved = false;
+    QString PhotoFileName;
+    QString FaceFileName;
+
+    // The size of the face picture, that of the main window's face view.
+    static constexpr int kFaceWidth = 228;
+    static constexpr int kFaceHeight = 314;
+
+    // Controls.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetFormat = nullptr;
+    QWidget* TabSheetMakeup = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* bOpen = nullptr;
+    QToolButton* bZoomIn = nullptr;
+    QToolButton* bRotate = nullptr;
+    QToolButton* bUndo = nullptr;
+    QToolButton* bShape = nullptr;
+    QToolButton* tbCarveAuto = nullptr;
+    QToolButton* bCutByHand = nullptr;
+    QToolButton* bHelp = nullptr;
+    QToolButton* bClose = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QActionGroup* ShapeItems = nullptr;
+    QAction* Oval1 = nullptr;
+    QAction* Wide1 = nullptr;
+    QAction* Long1 = nullptr;
+    QAction* Rectangle1 = nullptr;
+    QAction* Triangle1 = nullptr;
+    FormattingArea* Panel3 = nullptr;
+    QWidget* PanePaint = nullptr;
+    PictureControl* ImageFace = nullptr;
+    PictureControl* ImageShape = nullptr;
+    TFrameBox* FrameBoxFormat = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QToolButton* bBrush1 = nullptr;
+    QToolButton* bBrush2 = nullptr;
+    QToolButton* bBrush3 = nullptr;
+    QToolButton* ToolButton13 = nullptr;
+    QToolButton* bSave = nullptr;
+    QToolButton* ToolButton15 = nullptr;
+    TMakeup* Makeup1 = nullptr;
+
+    // The icon number bShape shows now (the shape number + 7).
+    int shapeIconIndex() const { return m_shapeIconIndex; }
+
+    // Handlers.
+    void FormShow();
+    void FormActivate();
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled = nullptr);
+    void Edit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FrameBoxFormatMouseDown();
+    void bOpenClick();
+    void bZoomInClick();
+    void bRotateClick();
+    void bUndoClick();
+    void bShapeClick();
+    void Oval1Click(int shapeNumber);
+    void tbCarveAutoClick();
+    void bCutByHandClick();
+    void bHelpClick();
+    void bCloseClick();
+    void bBrush1Click();
+    void bBrush2Click();
+    void bBrush3Click();
+    void ToolButton13Click();
+    void bSaveClick();
+    void ToolButton15Click();
+
+    // Tab changes made by the program: not subject to the Carved rule.
+    void setActiveTab(QWidget* page);
+
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildFormatTab();
+    void buildMakeupTab();
+    void chooseEraser(int size, int cursorNumber);
+    void setEraser();
+    void tabChanged(int index);
+    void showError(const QString& text);
+
     AppContext& m_context;
+    TFormRotate* m_rotateDialog = nullptr;
+    int m_shapeIconIndex = 8;
+    int m_currentTab = 0;
+    bool m_programTabChange = false;
 };

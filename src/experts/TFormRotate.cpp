@@ -1,8 +1,154 @@
 #include "TFormRotate.h"
 
 #include "AppContext.h"
+#include "ExpertPictures.h"
+#include "ModalRunner.h"
+#include "PictureControl.h"
+#include "PictureView.h"
+#include "PixelOps.h"
+#include "UpDown.h"
 
-TFormRotate::TFormRotate(AppContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+
+#include <algorithm>
+
+TFormRotate::TFormRotate(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_context(context)
 {
-    Q_UNUSED(m_context);
+    setObjectName(QStringLiteral("FormRotate"));
+    setWindowTitle(tr("Rotation"));
+    setFixedSize(319, 200);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setGeometry(8, 7, 298, 181);
+
+    Panel1 = new QFrame(GroupBox1);
+    Panel1->setGeometry(8, 13, 185, 160);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    ImageEn1 = new PictureView(Panel1);
+    ImageEn1->setGeometry(Panel1->contentsRect());
+    ImageEn1->setBackground(Qt::white);
+    ImageEn1->setFrameStyle(QFrame::NoFrame);
+    ImageEn1->setFocusPolicy(Qt::NoFocus);
+
+    Label1 = new QLabel(tr("Angle"), GroupBox1);
+    Label1->move(202, 16);
+
+    Edit1 = new QLineEdit(QStringLiteral("0"), GroupBox1);
+    Edit1->setGeometry(241, 13, 34, 20);
+
+    UpDown1 = new UpDown(GroupBox1);
+    UpDown1->setGeometry(275, 13, 17, 20);
+    UpDown1->setRange(-359, 359);
+    UpDown1->setWrap(false);
+    UpDown1->setAssociate(Edit1);
+    UpDown1->setPosition(0);
+    Label1->setBuddy(Edit1);
+
+    CheckBox1 = new QCheckBox(tr("Antialiasing"), GroupBox1);
+    CheckBox1->move(204, 48);
+    CheckBox1->setChecked(true);
+
+    BitBtn3 =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), GroupBox1);
+    BitBtn3->setGeometry(206, 113, 78, 26);
+
+    BitBtn2 =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), this);
+    BitBtn2->setGeometry(213, 152, 80, 26);
+    BitBtn2->raise();
+    // Enter anywhere but on the OK button ends the dialog without turning the picture.
+    BitBtn2->setDefault(true);
+
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(UpDown1, &UpDown::positionChanged, this, &TFormRotate::Edit1Change);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TFormRotate::Edit1Change);
+
+    setTabOrder(Edit1, CheckBox1);
+    setTabOrder(CheckBox1, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn2);
+    Edit1->setFocus();
+}
+
+int TFormRotate::angle() const
+{
+    return UpDown1->position();
+}
+
+bool TFormRotate::antialias() const
+{
+    return CheckBox1->isChecked();
+}
+
+void TFormRotate::setPreviewSource(const QImage& picture)
+{
+    if (picture.isNull()) {
+        m_previewSource = QImage();
+    } else {
+        const int width = std::max(1, ImageEn1->width());
+        const int height = std::max(
+            1, static_cast<int>(static_cast<qint64>(width) * picture.height() / picture.width()));
+        m_previewSource =
+            PixelOps::resample(picture, QSize(width, height), PixelOps::ResampleFilter::BSpline);
+    }
+    ImageEn1->setPicture(m_previewSource);
+    ImageEn1->fit();
+}
+
+void TFormRotate::reject()
+{
+    done(2);
+}
+
+void TFormRotate::FormActivate()
+{
+    Edit1Change();
+}
+
+void TFormRotate::Edit1Change()
+{
+    if (m_previewSource.isNull())
+        return;
+    ImageEn1->setPicture(PixelOps::rotate(m_previewSource, angle(), antialias()));
+    ImageEn1->fit();
+}
+
+void TFormRotate::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Edit1->setFocus();
+    Edit1->selectAll();
+    FormActivate();
+}
+
+bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureControl& workingPicture)
+{
+    if (workingPicture.picture().isNull())
+        return false;
+    {
+        BusyCursor busy;
+        dialog.setPreviewSource(workingPicture.picture());
+    }
+    // Every use starts from an unturned picture.
+    dialog.UpDown1->setPosition(0);
+    const int result = modal ? modal->exec(&dialog) : dialog.exec();
+    if (result != 1)
+        return false;
+    BusyCursor busy;
+    workingPicture.setPicture(
+        PixelOps::rotate(workingPicture.picture(), dialog.angle(), dialog.antialias()));
+    return true;
 }

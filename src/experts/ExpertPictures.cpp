@@ -1,0 +1,169 @@
+#include "ExpertPictures.h"
+
+#include "InstallLayout.h"
+#include "PictureControl.h"
+#include "PixelOps.h"
+#include "Utils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSet>
+
+const FaceShape& ShapeByNumber(int number)
+{
+    if (number < 1 || number > static_cast<int>(ShapeNames.size()))
+        return ShapeNames[0];
+    return ShapeNames[static_cast<size_t>(number - 1)];
+}
+
+QString ShapeTemplateFile(const QString& installDir, int shapeNumber)
+{
+    return InstallLayout::ProgramSubfolder(installDir, QStringLiteral("Shapes")) +
+           QStringLiteral("Shape") + QLatin1String(ShapeByNumber(shapeNumber).name) +
+           QStringLiteral(".bmp");
+}
+
+QString ShapeMaskFile(const QString& installDir, int shapeNumber)
+{
+    return InstallLayout::ProgramSubfolder(installDir, QStringLiteral("Shapes")) +
+           QStringLiteral("MaskGray") + QLatin1String(ShapeByNumber(shapeNumber).name) +
+           QStringLiteral(".bmp");
+}
+
+void CopyOverlap(const QImage& source, const QRect& sourceBounds, QImage& target,
+                 const QRect& targetBounds)
+{
+    if (target.isNull() && !targetBounds.isEmpty()) {
+        target = QImage(targetBounds.size(), QImage::Format_RGB32);
+        target.fill(Qt::white);
+    }
+    if (target.isNull() || source.isNull())
+        return;
+    if (target.format() != QImage::Format_RGB32)
+        target = target.convertToFormat(QImage::Format_RGB32);
+    const QImage src = source.format() == QImage::Format_RGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_RGB32);
+
+    // Only what both controls cover, and only pixels that both pictures really hold.
+    QRect r = sourceBounds.intersected(targetBounds);
+    r &= QRect(sourceBounds.topLeft(), src.size());
+    r &= QRect(targetBounds.topLeft(), target.size());
+    if (r.isEmpty())
+        return;
+
+    const int sx = r.left() - sourceBounds.left();
+    const int tx = r.left() - targetBounds.left();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(src.constScanLine(y - sourceBounds.top())) + sx;
+        auto* to = reinterpret_cast<QRgb*>(target.scanLine(y - targetBounds.top())) + tx;
+        std::copy(from, from + r.width(), to);
+    }
+}
+
+void CopyOverlap(const PictureControl& source, PictureControl& target)
+{
+    QImage picture = target.picture();
+    CopyOverlap(source.picture(), source.geometry(), picture, target.geometry());
+    target.setPicture(picture);
+}
+
+void ResampleToControl(PictureControl& workingPicture)
+{
+    const QImage& picture = workingPicture.picture();
+    const QSize size = workingPicture.size();
+    if (picture.isNull() || size.isEmpty() || picture.size() == size)
+        return;
+    workingPicture.setPicture(
+        PixelOps::resample(picture, size, PixelOps::ResampleFilter::Lanczos3));
+}
+
+QImage CutOut(const PictureControl& workingPicture, const QRect& bounds)
+{
+    QImage result;
+    CopyOverlap(workingPicture.picture(), workingPicture.geometry(), result, bounds);
+    return result;
+}
+
+void ApplyCarvingMask(QImage& face, const QImage& mask)
+{
+    if (face.isNull() || mask.isNull())
+        return;
+    const QImage m =
+        mask.format() == QImage::Format_RGB32 ? mask : mask.convertToFormat(QImage::Format_RGB32);
+    PixelOps::drawTransparent(face, m, QPoint(0, 0), m.pixel(0, m.height() - 1));
+}
+
+QString ChangeFileExt(const QString& path, const QString& extension)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return path + extension;
+    return path.left(path.size() - (name.size() - dot)) + extension;
+}
+
+int NextHairstyleNumber(const QString& folder)
+{
+    int number = Utils::CountFiles(folder, QStringLiteral("*.jpg"));
+    // Every name in the folder, files and folders alike, in lower case: a name that exists in
+    // any letter case is taken.
+    QSet<QString> taken;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        taken.insert(entry.toLower());
+    while (taken.contains(QFileInfo(HairstylePath(folder, number)).fileName().toLower()))
+        ++number;
+    return number;
+}
+
+QString HairstylePath(const QString& folder, int number)
+{
+    QString digits = QString::number(number);
+    if (digits.size() < 3)
+        digits = Utils::ZeroPad(digits, 3);
+    return folder + QDir::separator() + digits + QStringLiteral(".jpg");
+}
+
+QString PhotoOpenFilter()
+{
+    static const char* const entries[][2] = {
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter",
+                           "All graphics (*.tif;*.tiff;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;"
+                           "*.png;*.wmf;*.emf;*.tga;*.targa;*.vda;;*.vst;*.pix;)"),
+         "*.tif;*.tiff;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;*.png;*.wmf;*.emf;*.tga;"
+         "*.targa;*.vda;;*.vst;*.pix;"},
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter", "TIFF Bitmap (TIF;TIFF)"), "*.tif;*.tiff"},
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter", "CompuServe Bitmap (GIF)"), "*.gif"},
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter", "JPEG Bitmap (JPG;JPEG;JPE)"), "*.jpg;*.jpeg;*.jpe"},
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter", "PaintBrush (PCX)"), "*.pcx"},
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter", "Windows Bitmap (BMP;DIB;RLE)"), "*.bmp;*.dib;*.rle"},
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter", "Portable Network Graphics (PNG)"), "*.png"},
+        {QT_TRANSLATE_NOOP("PhotoOpenFilter", "Targa Bitmap (TGA;TARGA;VDA;ICB;VST;PIX)"),
+         "*.tga;*.targa;*.vda;*.icb;*.vst;*.pix"},
+    };
+    QStringList parts;
+    for (const auto& entry : entries) {
+        parts.append(QCoreApplication::translate("PhotoOpenFilter", entry[0]));
+        parts.append(QString::fromLatin1(entry[1]));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+BusyCursor::BusyCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_set = true;
+    }
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (m_set)
+        QGuiApplication::restoreOverrideCursor();
+}

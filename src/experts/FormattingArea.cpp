@@ -1,0 +1,144 @@
+#include "FormattingArea.h"
+
+#include "ExpertPictures.h"
+#include "ImageIO.h"
+#include "PictureControl.h"
+#include "TFrameBox.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+QImage ReadPictureFile(const QString& path, QString* error)
+{
+    ImageIO::DecodeResult result = ImageIO::readFile(path);
+    if (!result.ok()) {
+        if (error)
+            *error = result.error;
+        return QImage();
+    }
+    QImage image = std::move(result.image);
+    if (image.hasAlphaChannel()) {
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        return opaque;
+    }
+    if (image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+FormattingArea::FormattingArea(QPoint templatePosition, QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    PanePaint = new QWidget(this);
+    PanePaint->setObjectName(QStringLiteral("PanePaint"));
+    PanePaint->setAutoFillBackground(true);
+    QPalette palette = PanePaint->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    PanePaint->setPalette(palette);
+    layout->addWidget(PanePaint);
+
+    ImageFace = new PictureControl(PanePaint);
+    ImageFace->setObjectName(QStringLiteral("ImageFace"));
+    ImageFace->setStretch(true);
+
+    ImageShape = new PictureControl(PanePaint);
+    ImageShape->setObjectName(QStringLiteral("ImageShape"));
+    ImageShape->setStretch(false);
+    ImageShape->setAutoSize(true);
+    ImageShape->setTransparent(true);
+    ImageShape->move(templatePosition);
+    // The template only shows the outline; the mouse belongs to the frame box above it.
+    ImageShape->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    FrameBoxFormat = new TFrameBox(PanePaint);
+    FrameBoxFormat->setObjectName(QStringLiteral("FrameBoxFormat"));
+    FrameBoxFormat->setGeometry(PanePaint->rect());
+    PanePaint->installEventFilter(this);
+
+    bringToFront();
+}
+
+bool FormattingArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PanePaint && event->type() == QEvent::Resize)
+        FrameBoxFormat->setGeometry(PanePaint->rect());
+    return QFrame::eventFilter(watched, event);
+}
+
+bool FormattingArea::hasPicture() const
+{
+    return !ImageFace->picture().isNull();
+}
+
+void FormattingArea::bringToFront()
+{
+    ImageFace->raise();
+    ImageShape->raise();
+    FrameBoxFormat->raise();
+}
+
+void FormattingArea::placePhoto(const QImage& picture)
+{
+    ImageFace->setAutoSize(true);
+    ImageFace->setPicture(picture);
+    if (picture.isNull())
+        ImageFace->resize(0, 0);
+    ImageFace->move(ImageShape->pos());
+    FrameBoxFormat->Attach(ImageFace);
+    ImageFace->setAutoSize(false);
+    FrameBoxFormat->RepaintBox();
+}
+
+bool FormattingArea::openPhoto(const QString& path, QString* error)
+{
+    BusyCursor busy;
+    const QImage picture = ReadPictureFile(path, error);
+    if (picture.isNull())
+        return false;
+    placePhoto(picture);
+    return true;
+}
+
+bool FormattingArea::reloadPhoto(const QString& path, QString* error)
+{
+    BusyCursor busy;
+    const QImage picture = ReadPictureFile(path, error);
+    if (picture.isNull())
+        return false;
+    ImageFace->setPicture(picture);
+    return true;
+}
+
+void FormattingArea::halve()
+{
+    TFrame& frame = FrameBoxFormat->Frame;
+    frame.ActiveHandle = 8;
+    const int width = RectWidth(frame.FrameRect);
+    frame.DragHandleTo(frame.FrameRect.Right - width / 2, 0, true);
+    FrameBoxFormat->RepaintBox();
+}
+
+bool FormattingArea::loadTemplate(const QString& path, QString* error)
+{
+    const QImage picture = ReadPictureFile(path, error);
+    if (picture.isNull())
+        return false;
+    ImageShape->setPicture(picture);
+    return true;
+}
+
+QImage FormattingArea::cutOutUnderTemplate()
+{
+    BusyCursor busy;
+    ResampleToControl(*ImageFace);
+    return CutOut(*ImageFace, ImageShape->geometry());
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+class PictureControl;
+class TFrameBox;
+
+// The picture area both experts format a photograph in: a lowered panel holding the white
+// panel PanePaint, and on it, from bottom to top, the working picture ImageFace (drawn
+// stretched to its bounds, which the frame sets), the shape template ImageShape (its own size,
+// drawn with its bottom-left colour transparent) and the frame box FrameBoxFormat, which fills
+// the area and takes every mouse action in it.
+class FormattingArea : public QFrame
+{
+    Q_OBJECT
+public:
+    // TemplatePosition: where the shape template lies in the picture area.
+    explicit FormattingArea(QPoint templatePosition, QWidget* parent = nullptr);
+
+    QWidget* PanePaint = nullptr;
+    PictureControl* ImageFace = nullptr;
+    PictureControl* ImageShape = nullptr;
+    TFrameBox* FrameBoxFormat = nullptr;
+
+    bool hasPicture() const;
+
+    // Brings the working picture, the template and the frame box to the front in that order.
+    void bringToFront();
+
+    // The working picture becomes Picture at its own size, placed at the template's top-left
+    // corner with the frame attached to it; later frame changes stretch it.
+    void placePhoto(const QImage& picture);
+    // Reads a photograph (format by extension) and places it. False with the reason, nothing
+    // changed, when it cannot be read.
+    bool openPhoto(const QString& path, QString* error);
+    // Reads a photograph again into the working picture, which keeps its place and size.
+    bool reloadPhoto(const QString& path, QString* error);
+
+    // Halves the frame's width, keeping its top-left corner and proportions; refused when the
+    // frame would become 21 pixels wide or less. The picture is laid into the frame either way.
+    void halve();
+
+    // Loads a template picture into ImageShape. False with the reason, nothing changed, when it
+    // cannot be read.
+    bool loadTemplate(const QString& path, QString* error);
+
+    // Resamples the working picture to its control's size and returns the part of it under
+    // the template's rectangle, white where the photograph does not reach.
+    QImage cutOutUnderTemplate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Reads a picture file chosen by its extension as an opaque 24-bit picture (transparent parts
+// on white). The error text names the file and the reason.
+QImage ReadPictureFile(const QString& path, QString* error);
