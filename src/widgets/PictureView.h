@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QLine>
 #include <QList>
+#include <QPainterPath>
+
+class QTimer;
 
 // Shows one picture at its top-left corner, zoomed in whole percent and scrolled by offsets
 // counted in zoomed pixels. Keeps a single undo copy of its picture. Mouse events reach
@@ -23,6 +26,9 @@ public:
     const QImage& picture() const { return m_picture; }
     QImage& picture() { return m_picture; }
     void setPicture(const QImage& picture);
+    // Gives the picture a new size: the content stays where it fits, a larger picture is cut
+    // at the right and bottom and a smaller one is extended with Fill.
+    void setPictureSize(QSize size, const QColor& fill = Qt::white);
     // Repaints and updates the scroll ranges after the picture was changed in place; the
     // inverted lines drawn on the window disappear, as on any repaint.
     void pictureChanged();
@@ -38,6 +44,9 @@ public:
     void setZoom(int percent);
     // Zoom so that the whole picture fits: the smaller of the two truncated percentages.
     void fit();
+    // When on, fit() runs whenever the picture or the view size changes.
+    void setAutoFit(bool on);
+    bool autoFit() const { return m_autoFit; }
 
     // Scroll offsets in zoomed pixels, clamped to the scrollable range.
     int offsetX() const;
@@ -49,6 +58,7 @@ public:
     QColor background() const { return m_background; }
     // Smooth display with a cubic B-spline when the picture is shown scaled.
     void setBSplineDisplay(bool on);
+    bool bsplineDisplay() const { return m_bspline; }
 
     // The single undo copy. saveUndo() copies the picture; restoreUndo() copies it back,
     // repaints and keeps it, and does nothing when the copy is smaller than 2 x 2.
@@ -66,6 +76,8 @@ public:
     // Draws an inverting line on the window, not into the picture; drawing the same line
     // twice restores the screen. Every such line disappears when the view is repainted.
     void drawInvertedLine(QPoint from, QPoint to);
+    // The inverted lines now on the window, in the order they were drawn.
+    const QList<QLine>& invertedLines() const { return m_invertedLines; }
 
     // Parent for controls laid over the picture; its coordinates are view coordinates.
     QWidget* overlayParent() const;
@@ -76,6 +88,9 @@ public:
     void clearSelection();
     bool hasSelection() const { return !m_selection.isNull(); }
     const QImage& selection() const { return m_selection; }
+    // One step of the outline's animation; a timer calls it while a selection is shown.
+    void advanceSelectionOutline();
+    int selectionOutlinePhase() const { return m_marchingPhase; }
 
 signals:
     void zoomChanged(int percent);
@@ -87,6 +102,18 @@ protected:
 
 private:
     void updateScrollRanges();
+    QSize viewSize() const;
+    void afterPictureReplaced();
+    // The picture as shown: resampled with the B-spline for the current zoom when that is on.
+    const QImage* displayImage();
+
+    QImage m_scaled;
+    qint64 m_scaledKey = 0;
+    int m_scaledZoom = 0;
+    QPainterPath m_selectionOutline;
+    QTimer* m_marchTimer = nullptr;
+    bool m_autoFit = false;
+    bool m_updatingRanges = false;
 
     QImage m_picture;
     QImage m_undo;

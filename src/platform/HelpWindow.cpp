@@ -1,0 +1,133 @@
+#include "HelpWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+HelpWindow::HelpWindow(const QString& helpFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_folder(helpFolder)
+{
+    setWindowTitle(tr("Lumisage Help"));
+    resize(760, 560);
+
+    auto* toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_back = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
+    m_back->setShortcut(QKeySequence::Back);
+    m_forward = toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
+    m_forward->setShortcut(QKeySequence::Forward);
+    QAction* contents = toolBar->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                           tr("Contents"));
+
+    m_contents = new QListWidget(this);
+    m_browser = new QTextBrowser(this);
+    m_browser->setOpenExternalLinks(true);
+    m_browser->setSearchPaths({m_folder});
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(m_contents);
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 560});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(splitter);
+
+    m_back->setEnabled(false);
+    m_forward->setEnabled(false);
+    connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
+    connect(contents, &QAction::triggered, this, &HelpWindow::showContents);
+    connect(m_contents, &QListWidget::itemClicked, this, &HelpWindow::contentsClicked);
+    connect(m_contents, &QListWidget::itemActivated, this, &HelpWindow::contentsClicked);
+
+    fillContents();
+}
+
+void HelpWindow::showPage(const QString& fileName)
+{
+    const QString path = QDir(m_folder).filePath(fileName);
+    if (!QFileInfo(path).isFile()) {
+        showMessage(tr("The help topic \"%1\" could not be found in %2.")
+                        .arg(fileName, QDir::toNativeSeparators(m_folder)));
+        return;
+    }
+    if (m_contents->count() == 0)
+        fillContents();
+    m_browser->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    present();
+}
+
+void HelpWindow::showContents()
+{
+    showPage(contentsPageName());
+}
+
+void HelpWindow::showMessage(const QString& text)
+{
+    // A message is not a page: the history keeps the pages only.
+    m_browser->setSource(QUrl());
+    m_browser->setHtml(QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
+    present();
+}
+
+QUrl HelpWindow::currentPage() const
+{
+    return m_browser->source();
+}
+
+void HelpWindow::present()
+{
+    show();
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void HelpWindow::fillContents()
+{
+    m_contents->clear();
+    QFile file(QDir(m_folder).filePath(contentsPageName()));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString html = QString::fromUtf8(file.readAll());
+    // The contents list is the contents page's own links to other pages of the folder.
+    static const QRegularExpression link(
+        QStringLiteral("<a\\s[^>]*href\\s*=\\s*\"([^\"#:]+\\.html?)\"[^>]*>(.*?)</a>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    auto it = link.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        QString title = match.captured(2);
+        title.remove(tags);
+        QTextDocument decoder;
+        decoder.setHtml(title);
+        title = decoder.toPlainText().simplified();
+        if (title.isEmpty())
+            continue;
+        auto* item = new QListWidgetItem(title, m_contents);
+        item->setData(Qt::UserRole, match.captured(1));
+    }
+}
+
+void HelpWindow::contentsClicked(QListWidgetItem* item)
+{
+    if (item)
+        showPage(item->data(Qt::UserRole).toString());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QTextBrowser;
+
+// The program's help viewer: one non-modal window showing the HTML pages of a help folder,
+// with back and forward, a contents button and a contents list taken from the links of the
+// contents page.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HelpWindow(const QString& helpFolder, QWidget* parent = nullptr);
+
+    QString helpFolder() const { return m_folder; }
+    // Shows a page of the help folder by its file name and brings the window to the front.
+    // A page that does not exist is reported in the window.
+    void showPage(const QString& fileName);
+    void showContents();
+    // Shows a message in place of a page (a topic the help does not hold).
+    void showMessage(const QString& text);
+
+    // The page on view, empty while a message is shown.
+    QUrl currentPage() const;
+    QTextBrowser* browser() const { return m_browser; }
+    QListWidget* contentsList() const { return m_contents; }
+
+    static QString contentsPageName() { return QStringLiteral("index.html"); }
+
+private:
+    void fillContents();
+    void contentsClicked(QListWidgetItem* item);
+    void present();
+
+    QString m_folder;
+    QTextBrowser* m_browser = nullptr;
+    QListWidget* m_contents = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+};

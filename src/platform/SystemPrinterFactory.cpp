@@ -1,0 +1,8 @@
+#include "SystemPrinterFactory.h"
+
+#include <QPrinter>
+
+std::unique_ptr<QPrinter> SystemPrinterFactory::create()
+{
+    return std::make_unique<QPrinter>(QPrinter::HighResolution);
+}

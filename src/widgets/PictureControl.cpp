@@ -1,0 +1,106 @@
+#include "PictureControl.h"
+
+#include <QPainter>
+
+PictureControl::PictureControl(QWidget* parent) : QWidget(parent)
+{
+    // Whatever the picture leaves out shows what lies beneath, so the control never fills its
+    // own background.
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+}
+
+void PictureControl::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    pictureChanged();
+}
+
+void PictureControl::pictureChanged()
+{
+    m_masked = QImage();
+    m_maskedKey = 0;
+    if (m_autoSize && !m_picture.isNull())
+        resize(m_picture.size());
+    updateGeometry();
+    update();
+}
+
+void PictureControl::setStretch(bool on)
+{
+    m_stretch = on;
+    update();
+}
+
+void PictureControl::setAutoSize(bool on)
+{
+    m_autoSize = on;
+    if (on && !m_picture.isNull())
+        resize(m_picture.size());
+}
+
+void PictureControl::setTransparent(bool on)
+{
+    m_transparent = on;
+    update();
+}
+
+void PictureControl::setTransparentColor(QRgb colour)
+{
+    m_transparentColour = colour | 0xFF000000u;
+    update();
+}
+
+void PictureControl::resetTransparentColor()
+{
+    m_transparentColour.reset();
+    update();
+}
+
+std::optional<QRgb> PictureControl::transparentColor() const
+{
+    if (m_transparentColour)
+        return m_transparentColour;
+    if (m_picture.isNull())
+        return std::nullopt;
+    return m_picture.pixel(0, m_picture.height() - 1) | 0xFF000000u;
+}
+
+QSize PictureControl::sizeHint() const
+{
+    return m_picture.isNull() ? QSize(0, 0) : m_picture.size();
+}
+
+const QImage& PictureControl::maskedPicture()
+{
+    const std::optional<QRgb> key = transparentColor();
+    if (!key)
+        return m_picture;
+    if (!m_masked.isNull() && m_maskedKey == m_picture.cacheKey() && m_maskedColour == *key)
+        return m_masked;
+    m_masked = m_picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb opaqueKey = *key | 0xFF000000u;
+    for (int y = 0; y < m_masked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_masked.scanLine(y));
+        for (int x = 0; x < m_masked.width(); ++x) {
+            if ((line[x] | 0xFF000000u) == opaqueKey)
+                line[x] = 0;
+        }
+    }
+    m_maskedKey = m_picture.cacheKey();
+    m_maskedColour = *key;
+    return m_masked;
+}
+
+void PictureControl::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    const QImage& shown = m_transparent ? maskedPicture() : m_picture;
+    // Stretching repeats or drops whole pixels, so the transparent colour keeps clean edges.
+    if (m_stretch)
+        painter.drawImage(rect(), shown);
+    else
+        painter.drawImage(0, 0, shown);
+}

@@ -1,0 +1,154 @@
+#include "HelpWindow.h"
+#include "HtmlHelpService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+void write(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QString pageName(const HelpWindow* window)
+{
+    return QFileInfo(window->currentPage().toLocalFile()).fileName();
+}
+
+} // namespace
+
+class TestHelpService : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_install;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_install.isValid());
+        QDir(m_install.path()).mkpath(QStringLiteral("Help"));
+        const QString help = QDir(m_install.path()).filePath(QStringLiteral("Help"));
+        write(help + QStringLiteral("/index.html"),
+              "<html><body><h1>Contents</h1>"
+              "<a href=\"SHM_contents0008.html\">Hairstyles</a>"
+              "<a href=\"SHM_contents0011.html\"><b>Make-up</b> &amp; colours</a>"
+              "<a href=\"https://example.org/\">Web</a></body></html>");
+        write(help + QStringLiteral("/SHM_contents0008.html"), "<p>Hairstyles page</p>");
+        write(help + QStringLiteral("/SHM_contents0011.html"), "<p>Make-up page</p>");
+        write(help + QStringLiteral("/SHM_contents0006.html"), "<p>Face expert page</p>");
+        write(
+            help + QStringLiteral("/contexts.txt"),
+            "# context number, page\n9 SHM_contents0006.html\n14 SHM_contents0011.html  # gallery\n"
+            "bad line\n15 ../outside.html\n");
+    }
+
+    void opensTopicsByIdentifier()
+    {
+        HtmlHelpService service(m_install.path());
+        QVERIFY(!service.window());
+        service.showTopic(QStringLiteral("SHM_contents0008"));
+        QVERIFY(service.window());
+        QVERIFY(service.window()->isVisible());
+        QCOMPARE(pageName(service.window()), QStringLiteral("SHM_contents0008.html"));
+        QVERIFY(
+            service.window()->browser()->toPlainText().contains(QStringLiteral("Hairstyles page")));
+    }
+
+    void opensTopicsByContextNumber_data()
+    {
+        QTest::addColumn<int>("context");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("9") << 9 << QStringLiteral("SHM_contents0006.html");
+        QTest::newRow("14 with a comment") << 14 << QStringLiteral("SHM_contents0011.html");
+        QTest::newRow("unmapped") << 4 << QString();
+        QTest::newRow("page outside the folder refused") << 15 << QString();
+    }
+    void opensTopicsByContextNumber()
+    {
+        QFETCH(int, context);
+        QFETCH(QString, page);
+        HtmlHelpService service(m_install.path());
+        QCOMPARE(service.pageForContext(context), page);
+        service.showContext(context);
+        QVERIFY(service.window()->isVisible());
+        if (page.isEmpty()) {
+            QVERIFY(service.window()->currentPage().isEmpty());
+            QVERIFY(service.window()->browser()->toPlainText().contains(QString::number(context)));
+        } else {
+            QCOMPARE(pageName(service.window()), page);
+        }
+    }
+
+    void opensContentsWithItsList()
+    {
+        HtmlHelpService service(m_install.path());
+        service.showContents();
+        HelpWindow* window = service.window();
+        QCOMPARE(pageName(window), QStringLiteral("index.html"));
+        QListWidget* list = window->contentsList();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Hairstyles"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Make-up & colours"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1)).center());
+        QCOMPARE(pageName(window), QStringLiteral("SHM_contents0011.html"));
+    }
+
+    void reusesOneWindowWithHistory()
+    {
+        HtmlHelpService service(m_install.path());
+        service.showContents();
+        HelpWindow* window = service.window();
+        service.showTopic(QStringLiteral("SHM_contents0008"));
+        service.showContext(9);
+        QCOMPARE(service.window(), window);
+        QCOMPARE(pageName(window), QStringLiteral("SHM_contents0006.html"));
+        window->browser()->backward();
+        QCOMPARE(pageName(window), QStringLiteral("SHM_contents0008.html"));
+        window->browser()->forward();
+        QCOMPARE(pageName(window), QStringLiteral("SHM_contents0006.html"));
+        // Closed by the user, it comes back on the next request.
+        window->close();
+        service.showContents();
+        QCOMPARE(service.window(), window);
+        QVERIFY(window->isVisible());
+    }
+
+    void reportsMissingTopics_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("unknown") << QStringLiteral("SHM_contents0099");
+        QTest::newRow("path") << QStringLiteral("../../etc/passwd");
+        QTest::newRow("empty") << QString();
+    }
+    void reportsMissingTopics()
+    {
+        QFETCH(QString, topic);
+        HtmlHelpService service(m_install.path());
+        service.showTopic(topic);
+        QVERIFY(service.window()->isVisible());
+        QVERIFY(service.window()->currentPage().isEmpty());
+        QVERIFY(!service.window()->browser()->toPlainText().isEmpty());
+    }
+
+    void worksWithoutHelpFolder()
+    {
+        QTemporaryDir empty;
+        HtmlHelpService service(empty.path());
+        service.showContents();
+        service.showContext(1);
+        QVERIFY(service.window()->currentPage().isEmpty());
+        QCOMPARE(service.window()->contentsList()->count(), 0);
+    }
+};
+
+QTEST_MAIN(TestHelpService)
+#include "tst_helpservice.moc"
