@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace ImageIO::detail {
@@ -31,7 +32,197 @@ quint16 le16(const uchar* p)
     return quint16(p[0] | p[1] << 8);
 }
 
+quint32 be32(const uchar* p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+int be16(const uchar* p)
+{
+    return p[0] << 8 | p[1];
+}
+
+// Reads the entries of a TIFF file's first directory.
+struct TiffReader
+{
+    const uchar* p;
+    qsizetype n;
+    bool little;
+
+    static int typeSize(quint32 type)
+    {
+        switch (type) {
+        case 3:
+        case 8:
+            return 2;
+        case 4:
+        case 9:
+        case 11:
+        case 13:
+            return 4;
+        case 5:
+        case 10:
+        case 12:
+            return 8;
+        default:
+            return 1;
+        }
+    }
+
+    quint32 u16(qsizetype at) const { return little ? le16(p + at) : be16(p + at); }
+    quint32 u32(qsizetype at) const { return little ? le32(p + at) : be32(p + at); }
+
+    // Calls Visit(tag, type, count, valueAt) for each entry; false when the directory lies
+    // outside the file.
+    template <typename Visit> bool entries(const Visit& visit) const
+    {
+        const qsizetype dir = u32(4);
+        if (dir < 8 || dir + 2 > n)
+            return false;
+        const int count = static_cast<int>(u16(dir));
+        if (dir + 2 + qsizetype(count) * 12 > n)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype e = dir + 2 + qsizetype(i) * 12;
+            const quint32 type = u16(e + 2);
+            const quint32 values = u32(e + 4);
+            qsizetype at = e + 8;
+            if (qint64(values) * typeSize(type) > 4)
+                at = u32(e + 8);
+            visit(u16(e), type, values, at);
+        }
+        return true;
+    }
+
+    qint64 value(quint32 type, qsizetype at, quint32 index) const
+    {
+        if (type == 3)
+            return u16(at + 2 * qsizetype(index));
+        return u32(at + 4 * qsizetype(index));
+    }
+};
+
+bool isClassicTiff(const QByteArray& data)
+{
+    return data.size() >= 8 && (data.startsWith(QByteArrayLiteral("II*\0")) ||
+                                data.startsWith(QByteArrayLiteral("MM\0*")));
+}
+
 } // namespace
+
+bool probeSize(const QByteArray& data, const QString& format, qint64* width, qint64* height)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    if (format == QLatin1String("png")) {
+        if (n < 24 || std::memcmp(p + 12, "IHDR", 4) != 0)
+            return false;
+        *width = be32(p + 16);
+        *height = be32(p + 20);
+        return true;
+    }
+    if (format == QLatin1String("bmp")) {
+        if (n < 26)
+            return false;
+        if (le32(p + 14) == 12) {
+            *width = le16(p + 18);
+            *height = le16(p + 20);
+        } else {
+            *width = static_cast<qint32>(le32(p + 18));
+            *height = std::abs(qint64(static_cast<qint32>(le32(p + 22))));
+        }
+        return true;
+    }
+    if (format == QLatin1String("gif")) {
+        if (n < 10)
+            return false;
+        // The logical screen is what gets allocated; a first picture larger than it is
+        // refused by the decoder.
+        *width = le16(p + 6);
+        *height = le16(p + 8);
+        return true;
+    }
+    if (format == QLatin1String("jpeg")) {
+        qsizetype i = 2;
+        while (i + 4 <= n) {
+            if (p[i] != 0xFF) {
+                ++i;
+                continue;
+            }
+            const uchar m = p[i + 1];
+            if (m == 0xFF || m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+                ++i;
+                continue;
+            }
+            const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+            if (sof) {
+                if (i + 9 > n)
+                    return false;
+                *height = be16(p + i + 5);
+                *width = be16(p + i + 7);
+                return true;
+            }
+            if (m == 0xDA || m == 0xD9)
+                return false;
+            i += 2 + be16(p + i + 2);
+        }
+        return false;
+    }
+    if (format == QLatin1String("tiff") && isClassicTiff(data)) {
+        const TiffReader tiff{p, n, p[0] == 'I'};
+        qint64 w = -1;
+        qint64 h = -1;
+        tiff.entries([&](quint32 tag, quint32 type, quint32 count, qsizetype at) {
+            if ((tag == 256 || tag == 257) && count >= 1 && (type == 3 || type == 4) && at + 4 <= n)
+                (tag == 256 ? w : h) = tiff.value(type, at, 0);
+        });
+        if (w < 0 || h < 0)
+            return false;
+        *width = w;
+        *height = h;
+        return true;
+    }
+    return false;
+}
+
+QString checkTiffStructure(const QByteArray& data)
+{
+    // libtiff hands back a picture whose missing strips are blank; every strip or tile of the
+    // first picture must lie inside the file.
+    if (!isClassicTiff(data))
+        return {};
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    const TiffReader tiff{p, n, p[0] == 'I'};
+    struct Array
+    {
+        quint32 type = 0, count = 0;
+        qsizetype at = -1;
+    } offsets, sizes;
+    bool inside = true;
+    const bool ok = tiff.entries([&](quint32 tag, quint32 type, quint32 count, qsizetype at) {
+        // Every value of the directory (colour map, strip tables, texts) must be in the file.
+        if (at + qint64(count) * TiffReader::typeSize(type) > n)
+            inside = false;
+        if (tag == 273 || tag == 324)
+            offsets = {type, count, at};
+        else if (tag == 279 || tag == 325)
+            sizes = {type, count, at};
+    });
+    if (!ok || !inside)
+        return truncated();
+    if (offsets.at < 0 || sizes.at < 0 || offsets.count != sizes.count)
+        return {};
+    const int width = offsets.type == 3 ? 2 : 4;
+    const int widthSizes = sizes.type == 3 ? 2 : 4;
+    if (offsets.at + qint64(offsets.count) * width > n ||
+        sizes.at + qint64(sizes.count) * widthSizes > n)
+        return truncated();
+    for (quint32 i = 0; i < offsets.count; ++i)
+        if (tiff.value(offsets.type, offsets.at, i) + tiff.value(sizes.type, sizes.at, i) > n)
+            return truncated();
+    return {};
+}
 
 QString sniffFormat(const QByteArray& data)
 {

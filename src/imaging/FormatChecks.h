@@ -11,9 +11,14 @@ namespace ImageIO::detail {
 // "jpeg", "png", "gif", "bmp", "tiff", "ico", "cur", "pcx", "tga", or empty when unknown.
 QString sniffFormat(const QByteArray& data);
 
+// The picture size a file's header declares, read without decoding anything; false when the
+// header is too short or the format is not one probed here (jpeg, png, gif, bmp, tiff).
+bool probeSize(const QByteArray& data, const QString& format, qint64* width, qint64* height);
+
 // Each returns an empty string when the file's structure is complete, otherwise the reason.
 QString checkJpegStructure(const QByteArray& data);
 QString checkGifStructure(const QByteArray& data);
 QString checkBmpStructure(const QByteArray& data);
+QString checkTiffStructure(const QByteArray& data);
 
 } // namespace ImageIO::detail

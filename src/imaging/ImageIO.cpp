@@ -86,6 +86,49 @@ QSize fitted(QSize size, QSize bound)
     return s.expandedTo(QSize(1, 1));
 }
 
+quint32 le32(const uchar* p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+// A 32-bit icon whose alpha bytes are all zero was written by a program that knew only the
+// AND mask; Windows then draws it by the mask, so do the same instead of showing nothing.
+QByteArray withIconMasksApplied(const QByteArray& data)
+{
+    QByteArray out = data;
+    const qsizetype n = data.size();
+    const int count = static_cast<uchar>(data[4]) | static_cast<uchar>(data[5]) << 8;
+    for (int i = 0; i < count && 6 + 16 * (i + 1) <= n; ++i) {
+        const auto* entry = reinterpret_cast<const uchar*>(data.constData()) + 6 + 16 * i;
+        const qsizetype at = le32(entry + 12);
+        if (at < 0 || at + 40 > n)
+            continue;
+        const auto* bmp = reinterpret_cast<const uchar*>(data.constData()) + at;
+        const quint32 headerSize = le32(bmp);
+        const qint64 w = static_cast<qint32>(le32(bmp + 4));
+        const qint64 h = static_cast<qint32>(le32(bmp + 8)) / 2;
+        const int bits = bmp[14] | bmp[15] << 8;
+        if (headerSize < 40 || bits != 32 || w <= 0 || h <= 0 || w > 1024 || h > 1024)
+            continue;
+        const qsizetype pixels = at + headerSize;
+        const qint64 maskStride = ((w + 31) / 32) * 4;
+        if (pixels + w * h * 4 + maskStride * h > n)
+            continue;
+        bool allZero = true;
+        for (qint64 k = 0; k < w * h && allZero; ++k)
+            allZero = data[pixels + 4 * k + 3] == 0;
+        if (!allZero)
+            continue;
+        const auto* mask = reinterpret_cast<const uchar*>(data.constData()) + pixels + w * h * 4;
+        for (qint64 y = 0; y < h; ++y)
+            for (qint64 x = 0; x < w; ++x) {
+                const bool transparent = mask[y * maskStride + x / 8] & (0x80 >> (x % 8));
+                out[pixels + 4 * (y * w + x) + 3] = transparent ? char(0) : char(0xFF);
+            }
+    }
+    return out;
+}
+
 // The picture with the most pixels of a multi-picture icon or cursor file.
 bool readLargestIcon(QImageReader& reader, QImage* out)
 {
@@ -109,14 +152,20 @@ bool readLargestIcon(QImageReader& reader, QImage* out)
 DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize bound)
 {
     ensureAllocationLimit();
+    const bool icon = format == QLatin1String("ico") || format == QLatin1String("cur");
     QBuffer buffer;
-    buffer.setData(data);
+    buffer.setData(icon ? withIconMasksApplied(data) : data);
     buffer.open(QIODevice::ReadOnly);
     const QByteArray handler =
         format == QLatin1String("cur") ? QByteArray("ico") : format.toLatin1();
     QImageReader reader(&buffer, handler);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
+    qint64 declaredWidth = 0;
+    qint64 declaredHeight = 0;
+    if (probeSize(data, format, &declaredWidth, &declaredHeight) &&
+        !acceptableSize(declaredWidth, declaredHeight))
+        return failure(format, tooLarge(declaredWidth, declaredHeight));
     const QSize size = reader.size();
     if (size.isValid() && !acceptableSize(size.width(), size.height()))
         return failure(format, tooLarge(size.width(), size.height()));
@@ -128,6 +177,8 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
         structure = checkGifStructure(data);
     else if (format == QLatin1String("bmp"))
         structure = checkBmpStructure(data);
+    else if (format == QLatin1String("tiff"))
+        structure = checkTiffStructure(data);
     if (!structure.isEmpty())
         return failure(format, structure);
 
@@ -140,7 +191,6 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
         }
     }
     QImage image;
-    const bool icon = format == QLatin1String("ico") || format == QLatin1String("cur");
     const bool ok = icon ? readLargestIcon(reader, &image) : reader.read(&image);
     if (!ok || image.isNull()) {
         const QString detail = reader.errorString();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -130,23 +131,25 @@ QImage readPcx(const QByteArray& data, QString* error)
     std::array<QRgb, 256> palette{};
     const int bits = indexed ? bpp * planes : 24;
     if (indexed) {
-        if (bits == 1) {
-            palette[0] = 0xff000000;
-            palette[1] = 0xffffffff;
-        } else if (bits <= 4) {
-            const bool headerPalette = h.version != 3;
+        // The header's 16-colour palette; writers that leave it blank mean black and white
+        // for one bit and the standard EGA colours otherwise.
+        const bool blank =
+            std::all_of(h.palette16, h.palette16 + 48, [](uchar c) { return c == 0; });
+        if (bits <= 4) {
             for (int i = 0; i < 16; ++i) {
                 const uchar* e = h.palette16 + 3 * i;
-                palette[i] = headerPalette ? qRgb(e[0], e[1], e[2]) : kEgaPalette[i];
+                palette[i] = !blank
+                                 ? qRgb(e[0], e[1], e[2])
+                                 : (bits == 1 ? (i ? 0xffffffffu : 0xff000000u) : kEgaPalette[i]);
             }
         } else {
-            // The 256-colour palette follows the picture data behind a 12 byte; without it
-            // the values are taken as grey levels.
+            // The 256-colour palette follows the picture data behind a 12 byte; a file
+            // without it has lost its end.
             const qsizetype at = n - 769;
-            const bool present = at >= in && p[at] == 0x0C;
+            if (at < in || p[at] != 0x0C)
+                return fail(tr("The file is truncated."));
             for (int i = 0; i < 256; ++i)
-                palette[i] = present ? qRgb(p[at + 1 + 3 * i], p[at + 2 + 3 * i], p[at + 3 + 3 * i])
-                                     : qRgb(i, i, i);
+                palette[i] = qRgb(p[at + 1 + 3 * i], p[at + 2 + 3 * i], p[at + 3 + 3 * i]);
         }
     }
 

@@ -1,0 +1,836 @@
+#include "PixelOps.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace PixelOps;
+
+namespace {
+
+QImage filled(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QImage noise(int w, int h, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    return image;
+}
+
+int countDifferent(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+QString rgbText(QRgb p)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p));
+}
+
+#define COMPARE_RGB(actual, expected) QCOMPARE(rgbText(actual), rgbText(expected))
+
+// A reference HSL conversion, written the textbook way, to judge addLightness by.
+struct Hsl
+{
+    double h, s, l;
+};
+
+Hsl toHsl(QRgb p)
+{
+    const double r = qRed(p) / 255.0, g = qGreen(p) / 255.0, b = qBlue(p) / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double l = (mx + mn) / 2;
+    const double c = mx - mn;
+    if (c == 0)
+        return {0, 0, l};
+    const double s = c / (1 - std::abs(2 * l - 1));
+    double h;
+    if (mx == r)
+        h = std::fmod((g - b) / c + 6, 6);
+    else if (mx == g)
+        h = (b - r) / c + 2;
+    else
+        h = (r - g) / c + 4;
+    return {h * 60, s, l};
+}
+
+} // namespace
+
+class TestPixelOps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void threshold_data();
+    void threshold();
+    void addRgb_data();
+    void addRgb();
+    void tintPolygon_data();
+    void tintPolygon();
+    void tintPolygonTouchesOnlyInside();
+    void polygonMaskUsesEvenOddRule();
+    void framePolygonDrawsInnerBorder();
+    void framePolygonOffPicture();
+    void addLightness_data();
+    void addLightness();
+    void addLightnessKeepsHueAndSaturation();
+    void contrast_data();
+    void contrast();
+    void contrastIdentityAndSmallPictures();
+    void airbrushDab_data();
+    void airbrushDab();
+    void airbrushDabShape_data();
+    void airbrushDabShape();
+    void airbrushDabAtCornerPaintsInsideOnly();
+    void airbrushWhiteBrushPaintsNothing();
+    void resampleConstantStaysConstant_data();
+    void resampleConstantStaysConstant();
+    void resampleBSplineKeepsLinearRamp();
+    void resampleLanczosFollowsRamp();
+    void resampleReductionAveragesFineDetail_data();
+    void resampleReductionAveragesFineDetail();
+    void resampleKeepsUnchangedAxis();
+    void resampleLargePictureMatchesBands();
+    void rotateQuarterTurns_data();
+    void rotateQuarterTurns();
+    void rotateZeroAndFullTurns_data();
+    void rotateZeroAndFullTurns();
+    void rotateGrowsWithWhiteCorners_data();
+    void rotateGrowsWithWhiteCorners();
+    void rotateTurnsCounterClockwise();
+    void floodSelectTolerance_data();
+    void floodSelectTolerance();
+    void floodSelectStopsAtBarrier();
+    void floodSelectSeedOutside();
+    void maskToRegionMatchesMask();
+    void drawTransparent();
+    void drawTransparentClipsAndSkipsClearPixels();
+    void otherFormatsAreConverted();
+    void emptyPictureIsLeftAlone();
+};
+
+void TestPixelOps::threshold_data()
+{
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<QRgb>("out");
+    QTest::newRow("mixed channels") << qRgb(200, 150, 181) << qRgb(255, 150, 255);
+    QTest::newRow("at the level stays") << qRgb(180, 180, 180) << qRgb(180, 180, 180);
+    QTest::newRow("one above") << qRgb(181, 0, 255) << qRgb(255, 0, 255);
+    QTest::newRow("dark") << qRgb(0, 10, 179) << qRgb(0, 10, 179);
+}
+
+void TestPixelOps::threshold()
+{
+    QFETCH(QRgb, in);
+    QFETCH(QRgb, out);
+    QImage image = filled(3, 2, in);
+    PixelOps::threshold(image, 180);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            COMPARE_RGB(image.pixel(x, y), out);
+}
+
+void TestPixelOps::addRgb_data()
+{
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<int>("dr");
+    QTest::addColumn<int>("dg");
+    QTest::addColumn<int>("db");
+    QTest::addColumn<QRgb>("out");
+    QTest::newRow("default hair tint")
+        << qRgb(100, 100, 100) << 60 << 40 << 20 << qRgb(160, 140, 120);
+    QTest::newRow("white stays white")
+        << qRgb(255, 255, 255) << 60 << 40 << 20 << qRgb(255, 255, 255);
+    QTest::newRow("clamped at 255") << qRgb(250, 10, 240) << 60 << 40 << 20 << qRgb(255, 50, 255);
+    QTest::newRow("clamped at 0") << qRgb(10, 10, 10) << -50 << -5 << 0 << qRgb(0, 5, 10);
+}
+
+void TestPixelOps::addRgb()
+{
+    QFETCH(QRgb, in);
+    QFETCH(int, dr);
+    QFETCH(int, dg);
+    QFETCH(int, db);
+    QFETCH(QRgb, out);
+    QImage image = filled(2, 2, in);
+    PixelOps::addRgb(image, dr, dg, db);
+    COMPARE_RGB(image.pixel(1, 1), out);
+    QCOMPARE(qAlpha(image.pixel(1, 1)), 255);
+}
+
+void TestPixelOps::tintPolygon_data()
+{
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<QRgb>("out");
+    QTest::newRow("(50, 50, 50) changes nothing")
+        << qRgb(50, 50, 50) << qRgb(90, 120, 150) << qRgb(90, 120, 150);
+    QTest::newRow("black darkens by 50") << qRgb(0, 0, 0) << qRgb(90, 30, 150) << qRgb(40, 0, 100);
+    QTest::newRow("red adds 205 to red")
+        << qRgb(255, 50, 50) << qRgb(30, 60, 90) << qRgb(235, 60, 90);
+    QTest::newRow("clamped") << qRgb(255, 255, 0) << qRgb(100, 10, 20) << qRgb(255, 215, 0);
+}
+
+void TestPixelOps::tintPolygon()
+{
+    QFETCH(QRgb, colour);
+    QFETCH(QRgb, in);
+    QFETCH(QRgb, out);
+    QImage image = filled(10, 10, in);
+    PixelOps::tintPolygon(image, QPolygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), colour);
+    COMPARE_RGB(image.pixel(0, 0), out);
+    COMPARE_RGB(image.pixel(9, 9), out);
+}
+
+void TestPixelOps::tintPolygonTouchesOnlyInside()
+{
+    const QImage before = noise(12, 12, 7);
+    QImage image = before;
+    const QPolygon square({{2, 3}, {7, 3}, {7, 9}, {2, 9}});
+    PixelOps::tintPolygon(image, square, qRgb(80, 40, 60));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const QRgb b = before.pixel(x, y);
+            const bool inside = x >= 2 && x < 7 && y >= 3 && y < 9;
+            const QRgb expected =
+                inside ? qRgb(std::min(255, qRed(b) + 30), std::max(0, qGreen(b) - 10),
+                              std::min(255, qBlue(b) + 10))
+                       : b;
+            COMPARE_RGB(image.pixel(x, y), expected);
+        }
+}
+
+void TestPixelOps::polygonMaskUsesEvenOddRule()
+{
+    // A five-pointed star drawn as one outline: its middle is crossed twice, so it is outside
+    // under the alternate rule.
+    const QPolygon star({{10, 0}, {16, 20}, {0, 7}, {20, 7}, {4, 20}});
+    const QImage mask = polygonMask(QSize(20, 20), star);
+    QCOMPARE(mask.format(), QImage::Format_Grayscale8);
+    QCOMPARE(mask.size(), QSize(20, 20));
+    QCOMPARE(qGray(mask.pixel(10, 11)), 0);  // the pentagon in the middle is crossed twice
+    QCOMPARE(qGray(mask.pixel(10, 3)), 255); // the top point
+    QCOMPARE(qGray(mask.pixel(2, 7)), 255);  // the left arm
+    QCOMPARE(qGray(mask.pixel(10, 19)), 0);  // between the two lower points
+
+    const QImage rect = polygonMask(QSize(12, 12), QPolygon({{2, 3}, {7, 3}, {7, 9}, {2, 9}}));
+    int inside = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            inside += qGray(rect.pixel(x, y)) == 255;
+    QCOMPARE(inside, 5 * 6);
+    QVERIFY(polygonMask(QSize(0, 5), star).isNull());
+    QCOMPARE(qGray(polygonMask(QSize(5, 5), QPolygon({{0, 0}, {4, 4}})).pixel(2, 2)), 0);
+}
+
+void TestPixelOps::framePolygonDrawsInnerBorder()
+{
+    const QRgb bg = qRgb(10, 20, 30);
+    QImage image = filled(12, 12, bg);
+    PixelOps::framePolygon(image, QPolygon({{2, 2}, {8, 2}, {8, 8}, {2, 8}}), qRgb(255, 255, 0));
+    int framed = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inSquare = x >= 2 && x <= 7 && y >= 2 && y <= 7;
+            const bool border = inSquare && (x == 2 || x == 7 || y == 2 || y == 7);
+            COMPARE_RGB(image.pixel(x, y), border ? qRgb(255, 255, 0) : bg);
+            framed += border;
+        }
+    QCOMPARE(framed, 20);
+}
+
+void TestPixelOps::framePolygonOffPicture()
+{
+    // The part of the polygon beyond the picture has no frame along the picture's edge.
+    const QRgb bg = qRgb(0, 0, 0);
+    QImage image = filled(10, 10, bg);
+    PixelOps::framePolygon(image, QPolygon({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}), qRgb(0, 255, 0));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool border = (x == 4 && y <= 4) || (y == 4 && x <= 4);
+            COMPARE_RGB(image.pixel(x, y), border ? qRgb(0, 255, 0) : bg);
+        }
+}
+
+void TestPixelOps::addLightness_data()
+{
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QRgb>("out");
+    QTest::newRow("grey +0.20") << qRgb(100, 100, 100) << 0.20 << qRgb(151, 151, 151);
+    QTest::newRow("black +0.20") << qRgb(0, 0, 0) << 0.20 << qRgb(51, 51, 51);
+    QTest::newRow("clamped to white") << qRgb(240, 230, 250) << 0.20 << qRgb(255, 255, 255);
+    QTest::newRow("colour +0.20") << qRgb(200, 100, 50) << 0.20 << qRgb(223, 160, 129);
+    QTest::newRow("nothing added") << qRgb(200, 100, 50) << 0.0 << qRgb(200, 100, 50);
+}
+
+void TestPixelOps::addLightness()
+{
+    QFETCH(QRgb, in);
+    QFETCH(double, amount);
+    QFETCH(QRgb, out);
+    QImage image = filled(2, 3, in);
+    PixelOps::addLightness(image, amount);
+    COMPARE_RGB(image.pixel(1, 2), out);
+}
+
+void TestPixelOps::addLightnessKeepsHueAndSaturation()
+{
+    const QImage before = noise(40, 30, 11);
+    QImage image = before;
+    PixelOps::addLightness(image, 0.20);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const Hsl a = toHsl(before.pixel(x, y));
+            const Hsl b = toHsl(image.pixel(x, y));
+            const double expectedL = std::min(1.0, a.l + 0.20);
+            QVERIFY2(std::abs(b.l - expectedL) <= 1.0 / 255,
+                     qPrintable(rgbText(before.pixel(x, y))));
+            // Rounding to whole channel values moves hue and saturation a little, more so for
+            // pale colours with little chroma left.
+            const double chroma = (1 - std::abs(2 * b.l - 1)) * b.s * 255;
+            if (chroma >= 20) {
+                const double dh = std::abs(a.h - b.h);
+                QVERIFY2(std::min(dh, 360 - dh) <= 180.0 / chroma + 0.5,
+                         qPrintable(rgbText(before.pixel(x, y))));
+                QVERIFY2(std::abs(a.s - b.s) <= 2.0 / chroma + 0.01,
+                         qPrintable(rgbText(before.pixel(x, y))));
+            }
+        }
+}
+
+void TestPixelOps::contrast_data()
+{
+    QTest::addColumn<QList<int>>("reds"); // four pixels of a 2 x 2 picture
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("factor 2 doubles distances")
+        << QList<int>{100, 100, 140, 140} << 2.0 << QList<int>{80, 80, 160, 160};
+    QTest::newRow("clamped") << QList<int>{10, 10, 250, 250} << 2.0 << QList<int>{0, 0, 255, 255};
+    QTest::newRow("halves to even")
+        << QList<int>{99, 101, 97, 103} << 1.5 << QList<int>{98, 102, 96, 104};
+    QTest::newRow("mean rounded") << QList<int>{0, 0, 0, 1} << 2.0 << QList<int>{0, 0, 0, 2};
+}
+
+void TestPixelOps::contrast()
+{
+    QFETCH(QList<int>, reds);
+    QFETCH(double, factor);
+    QFETCH(QList<int>, expected);
+    QImage image(2, 2, QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i)
+        image.setPixel(i % 2, i / 2, qRgb(reds[i], 77, 200));
+    PixelOps::contrast(image, factor);
+    for (int i = 0; i < 4; ++i)
+        COMPARE_RGB(image.pixel(i % 2, i / 2), qRgb(expected[i], 77, 200));
+}
+
+void TestPixelOps::contrastIdentityAndSmallPictures()
+{
+    const QImage before = noise(37, 23, 3);
+    QImage image = before;
+    PixelOps::contrast(image, 1.0);
+    QCOMPARE(countDifferent(image, before), 0);
+
+    QImage line(5, 1, QImage::Format_RGB32);
+    line.fill(qRgb(10, 20, 30));
+    line.setPixel(0, 0, qRgb(250, 250, 250));
+    const QImage lineBefore = line;
+    PixelOps::contrast(line, 2.0);
+    QCOMPARE(countDifferent(line, lineBefore), 0);
+}
+
+void TestPixelOps::airbrushDab_data()
+{
+    QTest::addColumn<QRgb>("old");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<int>("intensity");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("full intensity")
+        << qRgb(10, 20, 30) << qRgb(200, 100, 0) << 100 << qRgb(200, 100, 0);
+    QTest::newRow("one percent") << qRgb(0, 100, 200) << qRgb(100, 0, 250) << 1 << qRgb(1, 99, 200);
+    QTest::newRow("eraser on black, halves to even")
+        << qRgb(0, 0, 0) << qRgb(254, 255, 255) << 50 << qRgb(127, 128, 128);
+    QTest::newRow("eraser on white")
+        << qRgb(255, 255, 255) << qRgb(254, 255, 255) << 50 << qRgb(254, 255, 255);
+    QTest::newRow("half up and down") << qRgb(1, 3, 5) << qRgb(2, 4, 6) << 50 << qRgb(2, 4, 6);
+    QTest::newRow("halves down to even") << qRgb(2, 4, 6) << qRgb(3, 5, 7) << 50 << qRgb(2, 4, 6);
+}
+
+void TestPixelOps::airbrushDab()
+{
+    QFETCH(QRgb, old);
+    QFETCH(QRgb, colour);
+    QFETCH(int, intensity);
+    QFETCH(QRgb, expected);
+    QImage image = filled(9, 9, old);
+    PixelOps::airbrushDab(image, 4, 4, 3, colour, intensity);
+    COMPARE_RGB(image.pixel(4, 4), expected);
+    COMPARE_RGB(image.pixel(0, 0), old);
+}
+
+void TestPixelOps::airbrushDabShape_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<QPoint>>("painted");
+    QTest::newRow("size 1") << 1 << QList<QPoint>{{5, 5}};
+    QTest::newRow("size 2") << 2 << QList<QPoint>{{4, 4}, {5, 4}, {4, 5}, {5, 5}};
+    QList<QPoint> four;
+    for (int y = 3; y <= 6; ++y)
+        for (int x = 3; x <= 6; ++x)
+            if (!((x == 3 || x == 6) && (y == 3 || y == 6)))
+                four.append(QPoint(x, y));
+    QTest::newRow("size 4 leaves the corners") << 4 << four;
+}
+
+void TestPixelOps::airbrushDabShape()
+{
+    QFETCH(int, size);
+    QFETCH(QList<QPoint>, painted);
+    QImage image = filled(11, 11, qRgb(0, 0, 0));
+    PixelOps::airbrushDab(image, 5, 5, size, qRgb(255, 0, 0), 100);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 11; ++x)
+            COMPARE_RGB(image.pixel(x, y),
+                        painted.contains(QPoint(x, y)) ? qRgb(255, 0, 0) : qRgb(0, 0, 0));
+}
+
+void TestPixelOps::airbrushDabAtCornerPaintsInsideOnly()
+{
+    // Size 10 at (0, 0): the square starts at (-5, -5) and its circle has radius 5 around the
+    // corner, so one quarter of the disc lands on the picture.
+    QImage image = filled(20, 20, qRgb(0, 0, 0));
+    PixelOps::airbrushDab(image, 0, 0, 10, qRgb(0, 0, 255), 100);
+    int painted = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inCircle = (x + 0.5) * (x + 0.5) + (y + 0.5) * (y + 0.5) <= 25;
+            COMPARE_RGB(image.pixel(x, y), inCircle ? qRgb(0, 0, 255) : qRgb(0, 0, 0));
+            painted += inCircle;
+        }
+    QCOMPARE(painted, 20);
+    // Beyond the far corner and off the picture altogether: nothing, and no crash.
+    PixelOps::airbrushDab(image, 25, 25, 10, qRgb(255, 0, 0), 100);
+    PixelOps::airbrushDab(image, -100, 5, 10, qRgb(255, 0, 0), 100);
+    COMPARE_RGB(image.pixel(19, 19), qRgb(0, 0, 0));
+    COMPARE_RGB(image.pixel(0, 5), qRgb(0, 0, 0));
+}
+
+void TestPixelOps::airbrushWhiteBrushPaintsNothing()
+{
+    const QImage before = noise(16, 16, 5);
+    QImage image = before;
+    PixelOps::airbrushDab(image, 8, 8, 12, qRgb(255, 255, 255), 100);
+    PixelOps::airbrushDab(image, 8, 8, 12, qRgb(255, 255, 255), 1);
+    QCOMPARE(countDifferent(image, before), 0);
+    PixelOps::airbrushDab(image, 8, 8, 0, qRgb(255, 0, 0), 100);
+    PixelOps::airbrushDab(image, 8, 8, 12, qRgb(255, 0, 0), 0);
+    QCOMPARE(countDifferent(image, before), 0);
+}
+
+void TestPixelOps::resampleConstantStaysConstant_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QSize>("size");
+    for (const int f : {int(ResampleFilter::Lanczos3), int(ResampleFilter::BSpline)}) {
+        const char* name = f == int(ResampleFilter::Lanczos3) ? "lanczos3" : "bspline";
+        QTest::addRow("%s reduce", name) << f << QSize(100, 137);
+        QTest::addRow("%s enlarge", name) << f << QSize(501, 700);
+        QTest::addRow("%s mixed", name) << f << QSize(300, 40);
+        QTest::addRow("%s to one pixel", name) << f << QSize(1, 1);
+    }
+}
+
+void TestPixelOps::resampleConstantStaysConstant()
+{
+    QFETCH(int, filter);
+    QFETCH(QSize, size);
+    const QRgb colour = qRgb(201, 37, 254);
+    const QImage out = resample(filled(228, 314, colour), size, ResampleFilter(filter));
+    QCOMPARE(out.size(), size);
+    QCOMPARE(out.format(), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) != (colour | 0xff000000u))
+                QFAIL(qPrintable(
+                    QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(rgbText(out.pixel(x, y)))));
+}
+
+void TestPixelOps::resampleBSplineKeepsLinearRamp()
+{
+    // The cubic B-spline reproduces straight lines, so away from the edges a ramp enlarged four
+    // times lies exactly on the ramp: output x samples the source at (x + 0.5) / 4 - 0.5.
+    QImage ramp(100, 3, QImage::Format_RGB32);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 3; ++y)
+            ramp.setPixel(x, y, qRgb(10 + 2 * x, 200 - x, 7));
+    const QImage out = resample(ramp, QSize(400, 3), ResampleFilter::BSpline);
+    for (int x = 12; x < 388; ++x) {
+        const double s = (x + 0.5) / 4 - 0.5;
+        COMPARE_RGB(out.pixel(x, 1),
+                    qRgb(int(std::lrint(10 + 2 * s)), int(std::lrint(200 - s)), 7));
+    }
+}
+
+void TestPixelOps::resampleLanczosFollowsRamp()
+{
+    QImage ramp(100, 3, QImage::Format_RGB32);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 3; ++y)
+            ramp.setPixel(x, y, qRgb(10 + 2 * x, 50, 50));
+    const QImage out = resample(ramp, QSize(400, 3), ResampleFilter::Lanczos3);
+    for (int x = 16; x < 384; ++x) {
+        const double expected = 10 + 2 * ((x + 0.5) / 4 - 0.5);
+        QVERIFY2(std::abs(qRed(out.pixel(x, 1)) - expected) <= 1.0, qPrintable(QString::number(x)));
+    }
+    // Reducing by two puts each output pixel between two source pixels.
+    const QImage half = resample(ramp, QSize(50, 3), ResampleFilter::Lanczos3);
+    for (int x = 3; x < 47; ++x)
+        QVERIFY(std::abs(qRed(half.pixel(x, 1)) - (10 + 2 * (2 * x + 0.5))) <= 1.0);
+}
+
+void TestPixelOps::resampleReductionAveragesFineDetail_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::newRow("lanczos3") << int(ResampleFilter::Lanczos3);
+    QTest::newRow("bspline") << int(ResampleFilter::BSpline);
+}
+
+void TestPixelOps::resampleReductionAveragesFineDetail()
+{
+    // A one-pixel checkerboard reduced five times must become even grey, not a sampled pattern.
+    QFETCH(int, filter);
+    QImage board(500, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 500; ++x)
+            board.setPixel(x, y, ((x + y) & 1) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QImage out = resample(board, QSize(100, 60), ResampleFilter(filter));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            QVERIFY2(std::abs(qGreen(out.pixel(x, y)) - 127.5) <= 3,
+                     qPrintable(
+                         QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(qGreen(out.pixel(x, y)))));
+}
+
+void TestPixelOps::resampleKeepsUnchangedAxis()
+{
+    const QImage before = noise(30, 20, 9);
+    QCOMPARE(countDifferent(resample(before, QSize(30, 20), ResampleFilter::BSpline), before), 0);
+    const QImage taller = resample(before, QSize(30, 40), ResampleFilter::Lanczos3);
+    QCOMPARE(taller.size(), QSize(30, 40));
+    // Only rows were filtered: a column that is constant in the source stays constant.
+    QImage stripes(30, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            stripes.setPixel(x, y, (x & 1) ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    const QImage out = resample(stripes, QSize(30, 47), ResampleFilter::BSpline);
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 30; ++x)
+            COMPARE_RGB(out.pixel(x, y), stripes.pixel(x, 0));
+}
+
+void TestPixelOps::resampleLargePictureMatchesBands()
+{
+    // A large picture is cut into bands for the processor's cores; the seams must not show.
+    // Each half of the result must equal the same operation on a picture made of that half's
+    // rows only, away from the cut.
+    QImage big(1200, 800, QImage::Format_RGB32);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1200; ++x)
+            big.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 3) & 255, (x ^ y) & 255));
+    const QImage out = resample(big, QSize(600, 400), ResampleFilter::Lanczos3);
+    const QImage top =
+        resample(big.copy(0, 0, 1200, 400), QSize(600, 200), ResampleFilter::Lanczos3);
+    for (int y = 0; y < 190; ++y)
+        for (int x = 0; x < 600; ++x)
+            QCOMPARE(out.pixel(x, y), top.pixel(x, y));
+}
+
+void TestPixelOps::rotateQuarterTurns_data()
+{
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<int>("qtClockwise");
+    QTest::newRow("90") << 90 << 270;
+    QTest::newRow("-90") << -90 << 90;
+    QTest::newRow("180") << 180 << 180;
+    QTest::newRow("-270") << -270 << 270;
+    QTest::newRow("450") << 450 << 270;
+}
+
+void TestPixelOps::rotateQuarterTurns()
+{
+    QFETCH(int, degrees);
+    QFETCH(int, qtClockwise);
+    const QImage before = noise(200, 300, 21);
+    const QImage out = rotate(before, degrees, true);
+    const QImage expected =
+        before.transformed(QTransform().rotate(qtClockwise)).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(out.size(), expected.size());
+    QCOMPARE(countDifferent(out, expected), 0);
+    if (degrees == 90) {
+        QCOMPARE(out.size(), QSize(300, 200));
+        // Counter-clockwise: the top-right corner comes to the top-left.
+        QCOMPARE(out.pixel(0, 0), before.pixel(199, 0));
+    }
+}
+
+void TestPixelOps::rotateZeroAndFullTurns_data()
+{
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<bool>("antialias");
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("360") << 360 << true;
+    QTest::newRow("-720 without antialiasing") << -720 << false;
+}
+
+void TestPixelOps::rotateZeroAndFullTurns()
+{
+    QFETCH(int, degrees);
+    QFETCH(bool, antialias);
+    const QImage before = noise(31, 17, 2);
+    const QImage out = rotate(before, degrees, antialias);
+    QCOMPARE(out.size(), before.size());
+    QCOMPARE(countDifferent(out, before), 0);
+}
+
+void TestPixelOps::rotateGrowsWithWhiteCorners_data()
+{
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<bool>("antialias");
+    QTest::newRow("30 antialiased") << 30 << true;
+    QTest::newRow("30 whole pixels") << 30 << false;
+    QTest::newRow("-30 antialiased") << -30 << true;
+    QTest::newRow("135 whole pixels") << 135 << false;
+}
+
+void TestPixelOps::rotateGrowsWithWhiteCorners()
+{
+    QFETCH(int, degrees);
+    QFETCH(bool, antialias);
+    const QRgb red = qRgb(200, 0, 0);
+    const QImage out = rotate(filled(200, 300, red), degrees, antialias);
+    const double t = degrees * M_PI / 180;
+    const double w = 200 * std::abs(std::cos(t)) + 300 * std::abs(std::sin(t));
+    const double h = 200 * std::abs(std::sin(t)) + 300 * std::abs(std::cos(t));
+    QVERIFY(out.width() > 200 && out.height() > 300);
+    QVERIFY(std::abs(out.width() - w) <= 1.0 && std::abs(out.height() - h) <= 1.0);
+    const QRgb white = qRgb(255, 255, 255);
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(out.width() - 1, 0), QPoint(0, out.height() - 1),
+          QPoint(out.width() - 1, out.height() - 1)})
+        COMPARE_RGB(out.pixel(corner), white);
+    COMPARE_RGB(out.pixel(out.width() / 2, out.height() / 2), red);
+    int blended = 0;
+    int covered = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = out.pixel(x, y) & 0xffffffu;
+            covered += p == (red & 0xffffffu);
+            blended += p != (red & 0xffffffu) && p != (white & 0xffffffu);
+        }
+    // The turned picture covers its own area; antialiasing blends its edges, whole-pixel
+    // rotation never mixes colours.
+    QVERIFY(std::abs(covered - 200 * 300) < 200 + 300);
+    if (antialias)
+        QVERIFY(blended > 300);
+    else
+        QCOMPARE(blended, 0);
+}
+
+void TestPixelOps::rotateTurnsCounterClockwise()
+{
+    // A dark dot right of the centre goes up and right under +45 degrees, down and right under
+    // -45 degrees.
+    QImage image = filled(101, 101, qRgb(255, 255, 255));
+    for (int y = 48; y <= 52; ++y)
+        for (int x = 86; x <= 90; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    for (const int degrees : {45, -45}) {
+        const QImage out = rotate(image, degrees, true);
+        const double cx = out.width() / 2.0;
+        const double cy = out.height() / 2.0;
+        const double r = 88.5 - 50.5;
+        const int x = int(cx + r * std::cos(M_PI / 4));
+        const int y = int(cy - (degrees > 0 ? 1 : -1) * r * std::sin(M_PI / 4));
+        QVERIFY2(qGray(out.pixel(x, y)) < 40, qPrintable(QString::number(degrees)));
+        const int ym = int(cy + (degrees > 0 ? 1 : -1) * r * std::sin(M_PI / 4));
+        QCOMPARE(qGray(out.pixel(x, ym)), 255);
+    }
+}
+
+void TestPixelOps::floodSelectTolerance_data()
+{
+    QTest::addColumn<QRgb>("neighbour");
+    QTest::addColumn<bool>("selected");
+    const int r = 100, g = 120, b = 140;
+    QTest::newRow("+15 red") << qRgb(r + 15, g, b) << true;
+    QTest::newRow("+16 red") << qRgb(r + 16, g, b) << false;
+    QTest::newRow("-15 green") << qRgb(r, g - 15, b) << true;
+    QTest::newRow("-16 blue") << qRgb(r, g, b - 16) << false;
+    QTest::newRow("15 in every channel") << qRgb(r - 15, g + 15, b - 15) << true;
+}
+
+void TestPixelOps::floodSelectTolerance()
+{
+    QFETCH(QRgb, neighbour);
+    QFETCH(bool, selected);
+    // Seed column 0 of the seed colour, column 1 the neighbour, column 2 the seed colour again.
+    QImage image(3, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y) {
+        image.setPixel(0, y, qRgb(100, 120, 140));
+        image.setPixel(1, y, neighbour);
+        image.setPixel(2, y, qRgb(100, 120, 140));
+    }
+    const QImage mask = floodSelect(image, QPoint(0, 2), 15);
+    QCOMPARE(mask.format(), QImage::Format_Grayscale8);
+    QCOMPARE(mask.size(), image.size());
+    for (int y = 0; y < 4; ++y) {
+        QCOMPARE(qGray(mask.pixel(0, y)), 255);
+        QCOMPARE(qGray(mask.pixel(1, y)), selected ? 255 : 0);
+        QCOMPARE(qGray(mask.pixel(2, y)), selected ? 255 : 0); // reached only through column 1
+    }
+}
+
+void TestPixelOps::floodSelectStopsAtBarrier()
+{
+    // A ring of dark pixels with a diagonal gap: four-connected filling does not leak through.
+    QImage image = filled(9, 9, qRgb(200, 200, 200));
+    for (int i = 2; i <= 6; ++i) {
+        image.setPixel(i, 2, qRgb(0, 0, 0));
+        image.setPixel(i, 6, qRgb(0, 0, 0));
+        image.setPixel(2, i, qRgb(0, 0, 0));
+        image.setPixel(6, i, qRgb(0, 0, 0));
+    }
+    image.setPixel(6, 6, qRgb(200, 200, 200)); // touches the inside only diagonally
+    const QImage mask = floodSelect(image, QPoint(4, 4), 15);
+    int selected = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            selected += qGray(mask.pixel(x, y)) == 255;
+    QCOMPARE(selected, 9);
+    QCOMPARE(qGray(mask.pixel(6, 6)), 0);
+    QCOMPARE(qGray(mask.pixel(0, 0)), 0);
+    // The outside is one region wrapping the ring.
+    const QImage outside = floodSelect(image, QPoint(0, 0), 15);
+    QCOMPARE(qGray(outside.pixel(8, 8)), 255);
+    QCOMPARE(qGray(outside.pixel(6, 6)), 255);
+    QCOMPARE(qGray(outside.pixel(4, 4)), 0);
+}
+
+void TestPixelOps::floodSelectSeedOutside()
+{
+    const QImage mask = floodSelect(filled(5, 4, qRgb(1, 2, 3)), QPoint(5, 0), 15);
+    QCOMPARE(mask.size(), QSize(5, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(qGray(mask.pixel(x, y)), 0);
+}
+
+void TestPixelOps::maskToRegionMatchesMask()
+{
+    QImage mask(40, 30, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QRandomGenerator random(4);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if ((x > 5 && x < 30 && y > 3 && y < 20) || random.bounded(10) == 0)
+                mask.scanLine(y)[x] = 255;
+    const QRegion region = maskToRegion(mask);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            QCOMPARE(region.contains(QPoint(x, y)), qGray(mask.pixel(x, y)) == 255);
+    mask.fill(0);
+    QVERIFY(maskToRegion(mask).isEmpty());
+    QVERIFY(maskToRegion(QImage()).isEmpty());
+}
+
+void TestPixelOps::drawTransparent()
+{
+    QImage target = filled(6, 6, qRgb(1, 2, 3));
+    QImage source = filled(3, 3, qRgb(255, 255, 255));
+    source.setPixel(1, 1, qRgb(10, 200, 30));
+    source.setPixel(2, 0, qRgb(254, 255, 255));
+    PixelOps::drawTransparent(target, source, QPoint(2, 1), qRgb(255, 255, 255));
+    COMPARE_RGB(target.pixel(3, 2), qRgb(10, 200, 30));
+    COMPARE_RGB(target.pixel(4, 1), qRgb(254, 255, 255)); // near the key is not the key
+    COMPARE_RGB(target.pixel(2, 1), qRgb(1, 2, 3));
+    COMPARE_RGB(target.pixel(0, 0), qRgb(1, 2, 3));
+    QCOMPARE(target.format(), QImage::Format_RGB32);
+}
+
+void TestPixelOps::drawTransparentClipsAndSkipsClearPixels()
+{
+    QImage target = filled(4, 4, qRgb(9, 9, 9));
+    QImage source(4, 4, QImage::Format_ARGB32);
+    source.fill(qRgba(50, 60, 70, 255));
+    source.setPixel(3, 3, qRgba(0, 0, 0, 0));
+    PixelOps::drawTransparent(target, source, QPoint(-2, -2), qRgb(255, 255, 255));
+    COMPARE_RGB(target.pixel(0, 0), qRgb(50, 60, 70));
+    COMPARE_RGB(target.pixel(1, 1), qRgb(9, 9, 9)); // the clear pixel
+    COMPARE_RGB(target.pixel(2, 2), qRgb(9, 9, 9));
+    QCOMPARE(qAlpha(target.pixel(0, 0)), 255);
+    PixelOps::drawTransparent(target, source, QPoint(10, 10), qRgb(255, 255, 255));
+    PixelOps::drawTransparent(target, QImage(), QPoint(0, 0), qRgb(255, 255, 255));
+    COMPARE_RGB(target.pixel(3, 3), qRgb(9, 9, 9));
+}
+
+void TestPixelOps::otherFormatsAreConverted()
+{
+    QImage image(2, 1, QImage::Format_RGB888);
+    image.setPixel(0, 0, qRgb(200, 150, 181));
+    image.setPixel(1, 0, qRgb(180, 180, 180));
+    PixelOps::threshold(image, 180);
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    COMPARE_RGB(image.pixel(0, 0), qRgb(255, 150, 255));
+    COMPARE_RGB(image.pixel(1, 0), qRgb(180, 180, 180));
+
+    QImage indexed(2, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(100, 100, 100)});
+    indexed.fill(0);
+    PixelOps::addRgb(indexed, 60, 40, 20);
+    COMPARE_RGB(indexed.pixel(1, 1), qRgb(160, 140, 120));
+
+    QImage argb(2, 2, QImage::Format_ARGB32);
+    argb.fill(qRgba(100, 100, 100, 128));
+    PixelOps::addRgb(argb, 60, 40, 20);
+    QCOMPARE(argb.pixel(0, 0), qRgba(160, 140, 120, 128));
+}
+
+void TestPixelOps::emptyPictureIsLeftAlone()
+{
+    const QPolygon square({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    QImage image;
+    PixelOps::threshold(image, 180);
+    PixelOps::addRgb(image, 1, 2, 3);
+    PixelOps::tintPolygon(image, square, qRgb(0, 0, 0));
+    PixelOps::framePolygon(image, square, qRgb(0, 0, 0));
+    PixelOps::addLightness(image, 0.2);
+    PixelOps::contrast(image, 2.0);
+    PixelOps::airbrushDab(image, 1, 1, 5, qRgb(0, 0, 0), 100);
+    PixelOps::drawTransparent(image, filled(2, 2, 0), QPoint(0, 0), qRgb(255, 255, 255));
+    QVERIFY(image.isNull());
+    QVERIFY(resample(image, QSize(10, 10), ResampleFilter::Lanczos3).isNull());
+    QVERIFY(resample(image, QSize(10, 10), ResampleFilter::BSpline).isNull());
+    QVERIFY(resample(filled(3, 3, 0), QSize(0, 10), ResampleFilter::BSpline).isNull());
+    QVERIFY(rotate(image, 30, true).isNull());
+    QVERIFY(rotate(image, 90, false).isNull());
+    QVERIFY(floodSelect(image, QPoint(0, 0), 15).isNull());
+    QVERIFY(maskToRegion(floodSelect(image, QPoint(0, 0), 15)).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPixelOps)
+#include "tst_pixelops.moc"
