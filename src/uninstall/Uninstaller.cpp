@@ -104,9 +104,12 @@ QString InstallationRefusal(const QString& path, const UninstallEnvironment& env
         return tr("No installation folder of Lumisage is recorded in the settings, so nothing "
                   "was removed.");
 
-    const QFileInfo info(path);
-    const QString folder = info.canonicalFilePath();
     const QString shown = QDir::toNativeSeparators(path);
+    // The program records a full path; anything else would depend on where we were started.
+    if (QDir::isRelativePath(path))
+        return tr("The installation folder \"%1\" is not a full path, so nothing was removed.")
+            .arg(shown);
+    const QString folder = QFileInfo(path).canonicalFilePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return tr("The installation folder \"%1\" was not found, so nothing was removed.")
             .arg(shown);

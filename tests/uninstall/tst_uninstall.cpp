@@ -176,6 +176,7 @@ private slots:
                                                     QFile::ReadOwner | QFile::ExeOwner);
             }
         }
+        QDir::setCurrent(QDir::tempPath());
         delete m_temp;
         m_temp = nullptr;
     }
@@ -281,6 +282,8 @@ private slots:
                                      << "No installation folder";
         QTest::newRow("settings file missing") << "noSettings"
                                                << "No installation folder";
+        QTest::newRow("relative path") << "relative"
+                                       << "is not a full path";
         QTest::newRow("folder does not exist") << "nonexistent"
                                                << "was not found";
         QTest::newRow("a file, not a folder") << "file"
@@ -318,6 +321,10 @@ private slots:
             writeInstallDir(QString());
         } else if (case_ == QLatin1String("noSettings")) {
             m_env.settingsFile = m_temp->path() + QStringLiteral("/none/Lumisage.conf");
+        } else if (case_ == QLatin1String("relative")) {
+            // Relative to the current folder it would name the installation.
+            QVERIFY(QDir::setCurrent(m_home + QStringLiteral("/prefix/lib")));
+            value = QStringLiteral("lumisage");
         } else if (case_ == QLatin1String("nonexistent")) {
             value = m_home + QStringLiteral("/prefix/lib/lumisage-old/");
         } else if (case_ == QLatin1String("file")) {
