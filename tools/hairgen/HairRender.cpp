@@ -1,0 +1,1092 @@
+#include "HairRender.h"
+
+#include "OvalHead.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// How a hairstyle is drawn.
+//
+// Hair is laid out in the polar frame of the Oval head: an angle u round the face centre and a
+// layer lambda between the edge of the face (0) and the outside of the hair (1), where the
+// outside is the skull grown by the style's volume. A lock of hair runs at a steady layer from
+// the parting round the head to the temple and then hangs under gravity, with waves, curls and
+// turned ends added on the way. Each lock is drawn as a dark body stroke and then as dozens of
+// thin, partly transparent strands that spread round it and gather towards their tips; every
+// strand is darker at its root and catches light in a band across the crown.
+//
+// The picture is drawn in three passes: the hair behind the head (hidden behind the face, neck
+// and shoulders), the hair on and around the head (hidden behind the face), and last whatever
+// lies in front of the face: the fringe.
+
+namespace Hair {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The brightest grey a highlight may reach: well under the 180 above which the main window
+// turns a channel white, with room for JPEG ringing.
+constexpr double kBrightest = 158.0;
+
+// A small, fully specified generator, so every build draws the same pictures everywhere.
+class Random
+{
+public:
+    explicit Random(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull)
+    {
+    }
+    uint64_t next()
+    {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return double(next() >> 11) * 0x1.0p-53; }
+    double range(double a, double b) { return a + (b - a) * uniform(); }
+    double symmetric(double a) { return range(-a, a); }
+    // Sum of three uniforms: a cheap bell curve in -a..a.
+    double bell(double a) { return (uniform() + uniform() + uniform() - 1.5) / 1.5 * a; }
+    bool chance(double p) { return uniform() < p; }
+
+private:
+    uint64_t m_state;
+};
+
+double smoothstep(double e0, double e1, double x)
+{
+    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+struct Vertex
+{
+    float x;
+    float y;
+    float grey;  // colour of the strand here
+    float alpha; // opacity here
+    float width; // thickness here
+};
+
+using Strand = std::vector<Vertex>;
+
+// Floating-point picture on white, with the "over" operator for thin strokes.
+class Canvas
+{
+public:
+    Canvas(int width, int height)
+        : m_width(width), m_height(height), m_grey(size_t(width) * height, 255.0f)
+    {
+    }
+
+    // One dab of colour: bilinear for fine strands, a soft disc for thick ones.
+    void dab(float x, float y, float grey, float alpha, float radius)
+    {
+        if (radius <= 0.5f) {
+            const int x0 = int(std::floor(x - 0.5f));
+            const int y0 = int(std::floor(y - 0.5f));
+            const float fx = x - 0.5f - x0;
+            const float fy = y - 0.5f - y0;
+            blend(x0, y0, grey, alpha * (1 - fx) * (1 - fy));
+            blend(x0 + 1, y0, grey, alpha * fx * (1 - fy));
+            blend(x0, y0 + 1, grey, alpha * (1 - fx) * fy);
+            blend(x0 + 1, y0 + 1, grey, alpha * fx * fy);
+            return;
+        }
+        const int left = int(std::floor(x - radius - 1));
+        const int right = int(std::ceil(x + radius + 1));
+        const int top = int(std::floor(y - radius - 1));
+        const int bottom = int(std::ceil(y + radius + 1));
+        for (int py = top; py <= bottom; ++py) {
+            for (int px = left; px <= right; ++px) {
+                const float dx = px + 0.5f - x;
+                const float dy = py + 0.5f - y;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float cover = std::clamp(radius + 0.5f - d, 0.0f, 1.0f);
+                if (cover > 0)
+                    blend(px, py, grey, alpha * cover);
+            }
+        }
+    }
+
+    // A strand as a run of dabs half a pixel apart. The opacity of one dab is chosen so that
+    // the overlapping dabs of a stroke add up to the strand's opacity (two dabs cover a pixel
+    // of a thin stroke, 2 x width of a thick one).
+    void stroke(const Strand& strand)
+    {
+        for (size_t i = 0; i + 1 < strand.size(); ++i) {
+            const Vertex& a = strand[i];
+            const Vertex& b = strand[i + 1];
+            const float dx = b.x - a.x;
+            const float dy = b.y - a.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            const float width = (a.width + b.width) * 0.5f;
+            const float alpha = std::min(0.95f, (a.alpha + b.alpha) * 0.5f);
+            // Fine strands (up to 1.6 pixels) are bilinear dabs every half pixel carrying ink in
+            // proportion to their width; thick strokes are soft discs, four per width.
+            const bool fine = width <= 1.6f;
+            const float radius = fine ? 0.5f : width * 0.5f;
+            const float strength = fine ? std::min(0.95f, alpha * width) : alpha;
+            const float spacing = fine ? 0.5f : std::max(0.5f, width * 0.25f);
+            const float hits = fine ? 2.0f : width / spacing;
+            const int steps = std::max(1, int(std::ceil(length / spacing)));
+            // 1 - (1 - strength)^(1 / hits), to second order.
+            const float dabAlpha = strength / hits * (1.0f + strength * (hits - 1) / (2 * hits));
+            for (int k = 0; k < steps; ++k) {
+                const float t = float(k) / steps;
+                dab(a.x + dx * t, a.y + dy * t, a.grey + (b.grey - a.grey) * t, dabAlpha, radius);
+            }
+        }
+    }
+
+    // Turns the picture white where the mask covers it (mask 255 = fully white).
+    void clear(const QImage& mask)
+    {
+        for (int y = 0; y < m_height; ++y) {
+            const uchar* line = mask.constScanLine(y);
+            for (int x = 0; x < m_width; ++x) {
+                const float m = line[x] / 255.0f;
+                const size_t i = size_t(y) * m_width + x;
+                m_grey[i] += (255.0f - m_grey[i]) * m;
+            }
+        }
+    }
+
+    // Grey to a slightly warm neutral: brown-black hair takes every tint better than a cold
+    // grey. The warmth fades out towards black and towards white, so white stays pure white.
+    QImage toImage() const
+    {
+        QImage image(m_width, m_height, QImage::Format_RGB32);
+        for (int y = 0; y < m_height; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < m_width; ++x) {
+                const float g = m_grey[size_t(y) * m_width + x];
+                const float v = g / 255.0f;
+                const float warm = 4.0f * v * (1.0f - v);
+                line[x] = qRgb(std::clamp(int(std::lround(g + 4 * warm)), 0, 255),
+                               std::clamp(int(std::lround(g)), 0, 255),
+                               std::clamp(int(std::lround(g - 8 * warm)), 0, 255));
+            }
+        }
+        return image;
+    }
+
+private:
+    void blend(int x, int y, float grey, float alpha)
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha <= 0)
+            return;
+        const size_t i = size_t(y) * m_width + x;
+        m_grey[i] += (grey - m_grey[i]) * alpha;
+    }
+
+    int m_width;
+    int m_height;
+    std::vector<float> m_grey;
+};
+
+QImage maskOf(const QPainterPath& path)
+{
+    QImage mask(OvalHead::kWidth, OvalHead::kHeight, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(path);
+    return mask;
+}
+
+// One lock: a path and what its strands share.
+struct Lock
+{
+    std::vector<QPointF> path;
+    std::vector<float> layer; // layer lambda along the path (for the crown highlight)
+    std::vector<float> light; // how much light each point of the path catches, 0..1
+    double grey = 90;
+    double shine = 1;
+    double spread = 2;     // how far its strands stray from the path, pixels
+    bool rooted = true;    // the path starts at the scalp: strands are dark there
+    bool single = false;   // already one strand (bundles, buns, spikes): no body, no copies
+    bool bodyOnly = false; // only the dark body stroke under a bundle
+};
+
+class Builder
+{
+public:
+    Builder(const Style& style, uint32_t seed) : s(style), rng(seed) {}
+
+    QImage build();
+
+private:
+    // Geometry of the head and of this style's volume.
+    double volumeAt(double u) const
+    {
+        const double c = std::cos(u);
+        const double sn = std::sin(u);
+        double v = s.volumeTop * c * c + s.volumeSide * sn * sn;
+        v += s.lift * std::exp(-(u / 0.5) * (u / 0.5));
+        return v;
+    }
+    QPointF shellPoint(double u, double layer) const
+    {
+        const double rf = OvalHead::faceRadius(u);
+        const double rs = std::max(rf + 2.0, OvalHead::skullRadius(u, volumeAt(u)));
+        return OvalHead::polarPoint(u, rf + layer * (rs - rf));
+    }
+
+    double lockGrey() { return s.shade * rng.range(0.74, 1.26); }
+
+    // Light along a lock: a band across the crown following the head's curve, a soft sheen
+    // across hanging hair, and the crests of waves.
+    void lightLock(Lock& lock) const
+    {
+        lock.light.resize(lock.path.size());
+        for (size_t i = 0; i < lock.path.size(); ++i) {
+            const double y = lock.path[i].y();
+            const double layer = i < lock.layer.size() ? lock.layer[i] : 0.7;
+            double light = 0;
+            if (y < OvalHead::kEyeY + 10) {
+                const double d = (layer - 0.62) / 0.22;
+                light = std::exp(-d * d) * smoothstep(OvalHead::kEyeY + 10, 70, y);
+            }
+            const double h = (y - 168) / 18;
+            light += 0.6 * std::exp(-h * h) * smoothstep(120, 150, y);
+            if (s.waveAmp > 0 && y > 120) {
+                const double c = 0.5 + 0.5 * std::sin(y * 2 * kPi / s.waveLength + 1.2);
+                light += 0.55 * c * c * c;
+            }
+            lock.light[i] = float(std::min(1.0, light));
+        }
+    }
+
+    // Colour of a strand point: dark at the root, darker deep in the hair, light where the lock
+    // catches light.
+    float greyAt(const Lock& lock, double strandGrey, double strandShine, size_t index,
+                 double distanceFromRoot) const
+    {
+        double g = strandGrey;
+        if (lock.rooted && distanceFromRoot < 18)
+            g *= 0.6 + 0.4 * smoothstep(0, 18, distanceFromRoot);
+        const double layer = index < lock.layer.size() ? lock.layer[index] : 0.7;
+        g *= 0.78 + 0.22 * layer;
+        g += 95 * s.shine * strandShine * (index < lock.light.size() ? lock.light[index] : 0);
+        return float(std::clamp(g, 14.0, kBrightest));
+    }
+
+    // Curls: loops along the whole lock, growing from the root. Each lock is one ringlet: the
+    // front of every loop is lighter and the back darker, which is what makes a curl read as
+    // round.
+    void curl(Lock& lock)
+    {
+        if (s.curlAmp <= 0)
+            return;
+        const double phase = rng.range(0, 2 * kPi);
+        const double period = s.curlLength * rng.range(0.8, 1.25);
+        const double amp = s.curlAmp * rng.range(0.7, 1.3);
+        double travelled = 0;
+        std::vector<QPointF> out;
+        out.reserve(lock.path.size());
+        for (size_t i = 0; i < lock.path.size(); ++i) {
+            if (i > 0)
+                travelled += std::hypot(lock.path[i].x() - lock.path[i - 1].x(),
+                                        lock.path[i].y() - lock.path[i - 1].y());
+            const double grow = smoothstep(0, 14, travelled);
+            const double angle = 2 * kPi * travelled / period + phase;
+            out.push_back(lock.path[i] + QPointF(amp * grow * std::sin(angle),
+                                                 0.6 * amp * grow * std::cos(angle)));
+            if (i < lock.layer.size())
+                lock.layer[i] = float(std::clamp(lock.layer[i] * (1 - 0.6 * grow) +
+                                                     0.6 * grow * (0.5 + 0.5 * std::cos(angle)),
+                                                 0.0, 1.0));
+        }
+        lock.path = std::move(out);
+        lock.spread = std::max(lock.spread, amp * 0.45);
+    }
+
+    void crownLocks(std::vector<Lock>& out, int count);
+    void combedBackLocks(std::vector<Lock>& out, int count, double endU, double endLayer);
+    void hang(Lock& lock, int side, double layer, double endY, double phase);
+    void backLocks(std::vector<Lock>& out, int count);
+    void fringeLocks(std::vector<Lock>& out, int count);
+    void bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, double widthTop,
+                double widthMiddle, double widthTip, int count, bool plaited);
+    void bun(std::vector<Lock>& out, QPointF centre, double rx, double ry, int count);
+    void stubble(std::vector<Strand>& out, double fromAngle, int count);
+    void spikes(std::vector<Lock>& out, double fromU, double toU, int spikeCount, double height,
+                bool crest);
+    void coils(std::vector<Strand>& out, std::vector<Lock>& bodies, int count);
+    void flyaways(std::vector<Strand>& out, int count);
+
+    // Turns locks into strands (and body strokes) on the canvas.
+    void drawLocks(Canvas& canvas, const std::vector<Lock>& locks, int strandsPerLock, double alpha,
+                   bool body, double bodyDarkness = 0.55);
+    Strand strandAlong(const Lock& lock, size_t from, size_t to, double offset, double alpha,
+                       double width, bool clumpTips);
+
+    const Style& s;
+    Random rng;
+};
+
+// A strand that follows a lock from path index `from` to `to`, offset sideways by `offset`
+// pixels, drawing in towards the lock at its tip.
+Strand Builder::strandAlong(const Lock& lock, size_t from, size_t to, double offset, double alpha,
+                            double width, bool clumpTips)
+{
+    Strand strand;
+    if (to <= from + 1 || to > lock.path.size())
+        return strand;
+    const double strandGrey = lock.grey * rng.range(0.72, 1.28);
+    const double shineDraw = rng.uniform();
+    const double strandShine = lock.shine * (0.15 + 0.85 * shineDraw * shineDraw);
+    const double drift = rng.symmetric(0.35);
+    double travelled = 0;
+    const size_t n = to - from;
+    strand.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = from + k;
+        const QPointF p = lock.path[i];
+        // The direction over a few pixels, so curls and waves do not swing the offset about.
+        const QPointF next = lock.path[std::min(i + 5, lock.path.size() - 1)];
+        const QPointF prev = lock.path[i > 5 ? i - 5 : 0];
+        QPointF dir = next - prev;
+        const double len = std::hypot(dir.x(), dir.y());
+        dir = len > 1e-6 ? dir / len : QPointF(0, 1);
+        const QPointF normal(-dir.y(), dir.x());
+        const double t = double(k) / double(n - 1);
+        double o = offset + drift * double(k) * 0.08;
+        if (clumpTips)
+            o *= 1.0 - 0.75 * smoothstep(0.55, 1.0, t);
+        if (k > 0)
+            travelled += std::hypot(p.x() - lock.path[i - 1].x(), p.y() - lock.path[i - 1].y());
+        const QPointF q = p + normal * o;
+        const double tip = smoothstep(0.8, 1.0, t);
+        strand.push_back({float(q.x()), float(q.y()),
+                          greyAt(lock, strandGrey, strandShine, i, travelled),
+                          float(alpha * (1.0 - 0.75 * tip)), float(width * (1.0 - 0.45 * tip))});
+    }
+    return strand;
+}
+
+void Builder::drawLocks(Canvas& canvas, const std::vector<Lock>& unlit, int strandsPerLock,
+                        double alpha, bool body, double bodyDarkness)
+{
+    std::vector<Lock> locks = unlit;
+    for (Lock& lock : locks)
+        lightLock(lock);
+    if (body) {
+        for (const Lock& lock : locks) {
+            if (lock.path.size() < 3 || lock.single)
+                continue;
+            Strand core;
+            const size_t end = lock.path.size() * 88 / 100;
+            for (size_t i = 0; i < end; ++i) {
+                const double t = double(i) / double(end);
+                core.push_back({float(lock.path[i].x()), float(lock.path[i].y()),
+                                float(lock.grey * bodyDarkness),
+                                float(0.85 * (1 - smoothstep(0.7, 1.0, t))),
+                                float(std::max(1.2, lock.spread * 1.3) * (1 - 0.5 * t))});
+            }
+            canvas.stroke(core);
+        }
+    }
+    for (int round = 0; round < std::max(1, strandsPerLock); ++round) {
+        for (const Lock& lock : locks) {
+            if (lock.path.size() < 3 || (lock.single && round > 0) || lock.bodyOnly)
+                continue;
+            size_t from = 0;
+            size_t to = lock.path.size();
+            if (s.shortStrands > 0) {
+                // Short hair: many short strands along the lock instead of a few long ones.
+                const double length = s.shortStrands * rng.range(0.6, 1.4);
+                from = size_t(rng.uniform() * double(lock.path.size()));
+                to = std::min(lock.path.size(), from + size_t(length) + 2);
+            } else {
+                // Strands of a lock end at different lengths.
+                to = std::max<size_t>(
+                    3, size_t(double(to) * (1.0 - 0.25 * std::pow(rng.uniform(), 2.0))));
+            }
+            const Strand strand =
+                strandAlong(lock, from, to, rng.bell(lock.spread * 1.7),
+                            alpha * rng.range(0.7, 1.2), rng.range(0.5, 1.4), true);
+            if (!strand.empty())
+                canvas.stroke(strand);
+        }
+    }
+}
+
+// Hanging part of a lock, from the end of its path down to endY.
+void Builder::hang(Lock& lock, int side, double layer, double endY, double phase)
+{
+    if (lock.path.size() < 2)
+        return;
+    QPointF p = lock.path.back();
+    if (p.y() >= endY)
+        return;
+    QPointF d0 = p - lock.path[lock.path.size() - 2];
+    const double d0len = std::hypot(d0.x(), d0.y());
+    d0 = d0len > 1e-6 ? d0 / d0len : QPointF(0, 1);
+    const double startY = p.y();
+    QPointF base = p;
+    double travelled = 0;
+    const double waveRamp = 30.0;
+    const double sway = rng.range(0.5, 2.5);
+    const double swayLength = rng.range(70, 140);
+    const double swayPhase = rng.range(0, 2 * kPi);
+    while (base.y() < endY && travelled < 400) {
+        const double blend = smoothstep(0, 22, travelled);
+        QPointF dir = d0 * (1 - blend) + QPointF(0, 1) * blend;
+        const double len = std::hypot(dir.x(), dir.y());
+        dir /= len;
+        base += dir;
+        travelled += 1;
+        const double dy = base.y() - startY;
+        double x = base.x();
+        // Outward spread, more for the outer layers, and over the shoulders; the outer layers
+        // also stand off the head a little as they leave it.
+        x += side * s.flare / 100.0 * dy * (0.35 + 0.65 * layer);
+        x += side * layer * s.volumeSide * 0.9 * smoothstep(0, 35, dy);
+        const double shoulderX = std::abs(x - OvalHead::kCentreX);
+        if (base.y() > 236 && shoulderX > 20)
+            x += side * (base.y() - 236) * 0.22 * smoothstep(20, 60, shoulderX);
+        // Even straight hair sways a little from lock to lock.
+        x += sway * std::sin(2 * kPi * dy / swayLength + swayPhase) * smoothstep(0, 40, dy);
+        // Waves start below the ears and grow.
+        x += s.waveAmp * smoothstep(0, waveRamp, dy) *
+             std::sin(2 * kPi * base.y() / s.waveLength + phase);
+        double y = base.y();
+        // Ends turned under or flipped out.
+        x -= side * s.endCurl * smoothstep(endY - 26, endY, base.y());
+        y -= std::abs(s.endCurl) * 0.35 * smoothstep(endY - 12, endY, base.y());
+        lock.path.push_back(QPointF(x, y));
+        lock.layer.push_back(float(layer));
+    }
+}
+
+void Builder::crownLocks(std::vector<Lock>& out, int count)
+{
+    // The parting splits the hair: the share of each side follows the angle it covers.
+    const double leftSpan = kPi / 2 + s.part;
+    const double rightSpan = kPi / 2 - s.part;
+    for (int i = 0; i < count; ++i) {
+        const int side = rng.uniform() * (leftSpan + rightSpan) < leftSpan ? -1 : 1;
+        const double layer = std::pow(rng.uniform(), 0.8);
+        const double endU = side * (kPi / 2 - 0.08 + rng.symmetric(0.06));
+        const double startU = s.part + side * rng.range(0.0, 0.05);
+        Lock lock;
+        lock.grey = lockGrey();
+        lock.shine = rng.range(0.5, 1.0);
+        lock.spread = rng.range(1.2, 2.6);
+        const double layerEnd = std::clamp(layer + rng.symmetric(0.12), 0.0, 1.0);
+        // Locks wander a little between the layers instead of running strictly parallel.
+        const double wander = rng.range(0.0, 0.07) * (layer > 0.1 ? 1.0 : 0.3);
+        const double wanderPhase = rng.range(0, 2 * kPi);
+        double u = startU;
+        while ((endU - u) * side > 0) {
+            const double t = (u - startU) / (endU - startU);
+            const double lay = std::clamp(layer + (layerEnd - layer) * smoothstep(0, 1, t) +
+                                              wander * std::sin(3 * kPi * t + wanderPhase) *
+                                                  smoothstep(0, 0.15, t),
+                                          0.0, 1.0);
+            QPointF p = shellPoint(u, lay);
+            // Waves on the crown itself (finger waves, crimped styles).
+            if (s.waveAmp > 0 && s.length < 160) {
+                const double r = std::hypot(p.x() - OvalHead::kFaceCentre.x(),
+                                            p.y() - OvalHead::kFaceCentre.y());
+                const double w = 0.5 * s.waveAmp * std::sin(u * r / s.waveLength * 2 * kPi);
+                p = OvalHead::polarPoint(u, r + w);
+            }
+            lock.path.push_back(p);
+            lock.layer.push_back(float(lay));
+            const double r =
+                std::hypot(p.x() - OvalHead::kFaceCentre.x(), p.y() - OvalHead::kFaceCentre.y());
+            u += side * 1.0 / std::max(20.0, r);
+        }
+        // Layered cuts are shorter round the face (the inner layers).
+        double endY = s.length + rng.symmetric(4);
+        endY -= s.layers * (1 - layer) * std::max(0.0, s.length - 130) * 0.55;
+        endY -= s.layers * rng.uniform() * 18;
+        hang(lock, side, layerEnd, endY, rng.range(0, 2 * kPi) * 0.25 + side * 0.0);
+        // Short styles end above the ears: cut the path where it passes endY.
+        if (s.length < 150) {
+            while (lock.path.size() > 3 && lock.path.back().y() > endY) {
+                lock.path.pop_back();
+                lock.layer.pop_back();
+            }
+        }
+        curl(lock);
+        out.push_back(std::move(lock));
+    }
+}
+
+// Hair brushed back from the hairline: in front view the strands rise from the hairline and
+// disappear over the top of the head (or run into a bun or ponytail).
+void Builder::combedBackLocks(std::vector<Lock>& out, int count, double endU, double endLayer)
+{
+    for (int i = 0; i < count; ++i) {
+        const double startU = rng.symmetric(kPi / 2 + 0.05);
+        const double startLayer = rng.range(0.0, 0.12);
+        Lock lock;
+        lock.grey = lockGrey();
+        lock.shine = rng.range(0.5, 1.0);
+        lock.spread = rng.range(1.0, 2.2);
+        const double targetU = endU + (startU - endU) * rng.range(0.25, 0.5);
+        const int steps = 70;
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double u = startU + (targetU - startU) * smoothstep(0, 1, t);
+            const double lay = startLayer + (endLayer - startLayer) * std::pow(t, 0.75);
+            lock.path.push_back(shellPoint(u, lay));
+            lock.layer.push_back(float(lay));
+        }
+        out.push_back(std::move(lock));
+    }
+}
+
+void Builder::backLocks(std::vector<Lock>& out, int count)
+{
+    const double halfWidth = OvalHead::kSkullRadiusX + s.volumeSide * 0.6;
+    for (int i = 0; i < count; ++i) {
+        const double f = rng.symmetric(1.0);
+        const int side = f < 0 ? -1 : 1;
+        Lock lock;
+        lock.grey = lockGrey() * 0.78;
+        lock.shine = rng.range(0.2, 0.6);
+        lock.spread = rng.range(1.5, 3.0);
+        lock.rooted = false;
+        const QPointF start(OvalHead::kCentreX + f * halfWidth, rng.range(112, 140));
+        lock.path.push_back(start);
+        lock.path.push_back(start + QPointF(side * 0.3, 1));
+        lock.layer = {0.5f, 0.5f};
+        const double endY = s.backLength + rng.symmetric(5) - s.layers * rng.uniform() * 20;
+        hang(lock, side, 0.15 + 0.35 * std::abs(f), endY, rng.range(0, 2 * kPi) * 0.25);
+        curl(lock);
+        out.push_back(std::move(lock));
+    }
+}
+
+void Builder::fringeLocks(std::vector<Lock>& out, int count)
+{
+    const double cx = OvalHead::kCentreX;
+    for (int i = 0; i < count; ++i) {
+        double u = rng.symmetric(s.fringeWidth);
+        if (s.fringe == Fringe::Curtain && std::abs(u) < 0.05)
+            u = u < 0 ? -0.05 : 0.05;
+        const QPointF root = shellPoint(u, rng.range(0.15, 0.6));
+        QPointF end;
+        QPointF c1;
+        QPointF c2;
+        const double drop = s.fringeLength - root.y();
+        switch (s.fringe) {
+        case Fringe::Straight:
+        case Fringe::Wispy:
+        case Fringe::Short:
+        case Fringe::None: {
+            double endY = s.fringeLength + rng.symmetric(2.5) + 5 * std::pow(u / s.fringeWidth, 2);
+            if (s.fringe == Fringe::Wispy)
+                endY += rng.range(-6, 4);
+            if (s.fringe == Fringe::Short)
+                endY = root.y() + (s.fringeLength - root.y()) * rng.range(0.55, 1.0);
+            end = QPointF(root.x() + (root.x() - cx) * 0.05 + rng.symmetric(1.5) + s.sweep * 0.3,
+                          endY);
+            c1 = root + QPointF(s.sweep * 0.1, (endY - root.y()) * 0.45);
+            c2 = end - QPointF(s.sweep * 0.15, (endY - root.y()) * 0.3);
+            break;
+        }
+        case Fringe::Swept: {
+            const double dir = s.sweep >= 0 ? 1 : -1;
+            const double reach = std::abs(s.sweep) * rng.range(0.55, 1.1);
+            const double x = std::clamp(root.x() + dir * reach, OvalHead::kCentreX - 52,
+                                        OvalHead::kCentreX + 52);
+            // The swept edge runs down towards the side the fringe goes to.
+            const double endY = s.fringeLength + dir * (x - cx) * 0.22 + rng.symmetric(3) - 4;
+            end = QPointF(x, endY);
+            c1 = root + QPointF(dir * reach * 0.15, drop * 0.35);
+            c2 = end - QPointF(dir * reach * 0.45, std::max(4.0, (endY - root.y()) * 0.35));
+            break;
+        }
+        case Fringe::Curtain: {
+            const double dir = u < 0 ? -1 : 1;
+            const double x = cx + dir * rng.range(34, 56);
+            const double endY = s.fringeLength + rng.range(-2, 16) + std::abs(x - cx) * 0.15;
+            end = QPointF(x, endY);
+            c1 = root + QPointF(dir * 2, drop * 0.45);
+            c2 = end - QPointF(dir * 12, 14);
+            break;
+        }
+        }
+        Lock lock;
+        lock.grey = lockGrey();
+        lock.shine = rng.range(0.5, 1.0);
+        lock.spread = s.fringe == Fringe::Wispy ? rng.range(0.6, 1.4) : rng.range(1.2, 2.4);
+        const int steps = std::max(8, int(std::hypot(end.x() - root.x(), end.y() - root.y())));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double a = (1 - t) * (1 - t) * (1 - t);
+            const double b = 3 * (1 - t) * (1 - t) * t;
+            const double c = 3 * (1 - t) * t * t;
+            const double d = t * t * t;
+            lock.path.push_back(root * a + c1 * b + c2 * c + end * d);
+            lock.layer.push_back(float(0.55 - 0.3 * t));
+        }
+        out.push_back(std::move(lock));
+    }
+}
+
+// A gathered bunch of hair along a spine: ponytail, pigtail or (plaited) braid.
+void Builder::bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, double widthTop,
+                     double widthMiddle, double widthTip, int count, bool plaited)
+{
+    // Resample the spine (a Catmull-Rom curve through its points) at one-pixel steps.
+    std::vector<QPointF> line;
+    for (size_t i = 0; i + 1 < spine.size(); ++i) {
+        const QPointF p0 = spine[i > 0 ? i - 1 : 0];
+        const QPointF p1 = spine[i];
+        const QPointF p2 = spine[i + 1];
+        const QPointF p3 = spine[std::min(i + 2, spine.size() - 1)];
+        const int steps = std::max(2, int(std::hypot(p2.x() - p1.x(), p2.y() - p1.y())));
+        for (int k = 0; k < steps; ++k) {
+            const double t = double(k) / steps;
+            const double t2 = t * t;
+            const double t3 = t2 * t;
+            line.push_back(0.5 * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 +
+                                  (-p0 + 3 * p1 - 3 * p2 + p3) * t3));
+        }
+    }
+    line.push_back(spine.back());
+    const size_t n = line.size();
+    auto widthAt = [&](double t) {
+        return t < 0.35 ? widthTop + (widthMiddle - widthTop) * smoothstep(0, 0.35, t)
+                        : widthMiddle + (widthTip - widthMiddle) * smoothstep(0.35, 1.0, t);
+    };
+    auto normalAt = [&](size_t i) {
+        const QPointF d = line[std::min(i + 1, n - 1)] - line[i > 0 ? i - 1 : 0];
+        const double len = std::max(1e-6, std::hypot(d.x(), d.y()));
+        return QPointF(-d.y() / len, d.x() / len);
+    };
+    // A dark body under the strands, so the bundle reads as a solid mass.
+    for (int j = 0; j < 5; ++j) {
+        Lock core;
+        core.grey = s.shade * 0.9;
+        core.rooted = false;
+        core.bodyOnly = true;
+        const double f = (j - 2) / 2.0 * 0.55;
+        for (size_t k = 0; k < n; ++k) {
+            const double t = double(k) / double(n - 1);
+            core.path.push_back(line[k] + normalAt(k) * (f * widthAt(t) * 0.5));
+            core.layer.push_back(0.4f);
+        }
+        core.spread = widthMiddle / 7;
+        out.push_back(std::move(core));
+    }
+    if (!plaited) {
+        const double wavePhase = rng.range(0, 2 * kPi);
+        for (int i = 0; i < count; ++i) {
+            Lock lock;
+            lock.grey = lockGrey();
+            lock.shine = rng.range(0.4, 1.0);
+            lock.spread = 0.8;
+            lock.rooted = false;
+            lock.single = true;
+            const double f = rng.bell(1.0);
+            const double endT = rng.range(0.8, 1.0);
+            const double curl = rng.range(0, 2 * kPi);
+            for (size_t k = 0; k < size_t(double(n) * endT); ++k) {
+                const double t = double(k) / double(n - 1);
+                QPointF p = line[k] + normalAt(k) * (f * widthAt(t) * 0.5);
+                p += normalAt(k) * (s.waveAmp * 0.5 * smoothstep(0, 0.3, t) *
+                                    std::sin(2 * kPi * k / s.waveLength + wavePhase));
+                if (s.curlAmp > 0)
+                    p += QPointF(s.curlAmp * 0.8 * std::sin(k * 2 * kPi / s.curlLength + curl),
+                                 s.curlAmp * 0.5 * std::cos(k * 2 * kPi / s.curlLength + curl)) *
+                         smoothstep(0, 0.2, t);
+                lock.path.push_back(p);
+                lock.layer.push_back(float(0.5 + 0.4 * (1 - std::abs(f))));
+            }
+            out.push_back(std::move(lock));
+        }
+        return;
+    }
+    // A plait: short lobes crossing the spine from alternate sides.
+    const double lobeLength = 11.0;
+    const int lobes = int(double(n) / lobeLength * 0.92);
+    const int perLobe = std::max(6, count / std::max(1, lobes));
+    for (int j = 0; j < lobes; ++j) {
+        const int dir = j % 2 == 0 ? 1 : -1;
+        const double t0 = j * lobeLength / double(n);
+        for (int i = 0; i < perLobe; ++i) {
+            Lock lock;
+            lock.grey = lockGrey();
+            lock.shine = rng.range(0.4, 1.0);
+            lock.spread = 0.6;
+            lock.rooted = false;
+            lock.single = true;
+            const double f = rng.range(0.0, 1.0);
+            for (int k = 0; k <= 18; ++k) {
+                const double t = k / 18.0;
+                const double along = (t0 + (t * 1.5 + f * 0.3) * lobeLength / double(n));
+                const size_t idx = std::min(n - 1, size_t(along * double(n - 1)));
+                const double w = widthAt(double(idx) / double(n - 1)) * 0.5;
+                const double across = dir * (1 - 2 * t) * w * (0.55 + 0.45 * std::sin(t * kPi));
+                QPointF p = line[idx] + normalAt(idx) * (across + rng.symmetric(0.3));
+                lock.path.push_back(p);
+                // Light on the middle of each lobe, dark where lobes meet.
+                lock.layer.push_back(float(0.35 + 0.5 * std::sin(t * kPi)));
+            }
+            out.push_back(std::move(lock));
+        }
+    }
+    // The tail below the last tie.
+    const size_t tailFrom = std::min(n - 1, size_t(double(lobes) * lobeLength));
+    for (int i = 0; i < count / 6; ++i) {
+        Lock lock;
+        lock.grey = lockGrey();
+        lock.shine = 0.5;
+        lock.spread = 0.6;
+        lock.rooted = false;
+        lock.single = true;
+        const double f = rng.bell(1.0);
+        for (size_t k = tailFrom; k < n; ++k) {
+            const double t = double(k - tailFrom) / std::max<double>(1, double(n - tailFrom));
+            lock.path.push_back(line[k] + normalAt(k) * (f * widthTip * (0.5 + 0.8 * t)));
+            lock.layer.push_back(0.5f);
+        }
+        out.push_back(std::move(lock));
+    }
+}
+
+void Builder::bun(std::vector<Lock>& out, QPointF centre, double rx, double ry, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Lock lock;
+        lock.grey = lockGrey();
+        lock.shine = rng.range(0.5, 1.0);
+        lock.spread = 0.9;
+        lock.rooted = false;
+        lock.single = true;
+        const double r = std::sqrt(rng.range(0.05, 1.0));
+        const double a0 = rng.range(0, 2 * kPi);
+        const double sweep = rng.range(1.6, 3.6);
+        const int steps = int(sweep * r * std::max(rx, ry)) + 4;
+        for (int k = 0; k <= steps; ++k) {
+            const double a = a0 + sweep * k / steps;
+            // The twist: the radius shrinks a little along each strand.
+            const double rr = r * (1.0 - 0.15 * k / steps);
+            const QPointF p(centre.x() + rx * rr * std::cos(a), centre.y() + ry * rr * std::sin(a));
+            lock.path.push_back(p);
+            // Light on the upper side, shade underneath.
+            lock.layer.push_back(float(0.66 - 0.5 * std::sin(a) * rr));
+        }
+        out.push_back(std::move(lock));
+    }
+}
+
+// Very short hair on shaved parts of the head: tiny dashes along the scalp.
+void Builder::stubble(std::vector<Strand>& out, double fromAngle, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int side = rng.chance(0.5) ? -1 : 1;
+        const double u = side * rng.range(fromAngle, kPi / 2 + 0.1);
+        const double layer = std::pow(rng.uniform(), 0.7) * 0.8;
+        const QPointF p = shellPoint(u, layer);
+        const double angle = u + side * rng.range(0.6, 1.3);
+        const QPointF dir(std::sin(angle), -std::cos(angle));
+        const double len = rng.range(2.0, 4.0);
+        const float grey = float(s.shade * rng.range(0.6, 0.95));
+        Strand strand;
+        strand.push_back({float(p.x()), float(p.y()), grey, 0.8f, 1.0f});
+        strand.push_back(
+            {float(p.x() + dir.x() * len), float(p.y() + dir.y() * len), grey, 0.5f, 0.8f});
+        out.push_back(strand);
+    }
+}
+
+// Spikes: clumps pulled out from the head and drawn together at their tips.
+void Builder::spikes(std::vector<Lock>& out, double fromU, double toU, int spikeCount,
+                     double height, bool crest)
+{
+    for (int j = 0; j < spikeCount; ++j) {
+        const double u = fromU + (toU - fromU) * (j + 0.5 + rng.symmetric(0.3)) / spikeCount;
+        const QPointF base = shellPoint(u, rng.range(0.5, 0.9));
+        const double h = height * rng.range(0.75, 1.15);
+        QPointF tip;
+        if (crest) {
+            // A crest seen from the front: spikes fan upwards above the middle of the head.
+            const double a = (j - (spikeCount - 1) / 2.0) / std::max(1, spikeCount - 1) * 1.4;
+            tip =
+                QPointF(OvalHead::kCentreX + std::sin(a) * h,
+                        OvalHead::kSkullCentre.y() - OvalHead::kSkullRadiusY - std::cos(a) * h + 8);
+        } else {
+            const QPointF outer = shellPoint(u + rng.symmetric(0.08), 1.0);
+            const QPointF d = outer - OvalHead::kFaceCentre;
+            tip = outer + d / std::hypot(d.x(), d.y()) * h;
+        }
+        for (int i = 0; i < 60; ++i) {
+            Lock lock;
+            lock.grey = lockGrey();
+            lock.shine = rng.range(0.5, 1.0);
+            lock.spread = 0.5;
+            lock.single = true;
+            const QPointF root =
+                crest ? QPointF(OvalHead::kCentreX + rng.symmetric(12), rng.range(30, 62))
+                      : base + QPointF(rng.symmetric(6), rng.symmetric(6));
+            const int steps = int(std::hypot(tip.x() - root.x(), tip.y() - root.y())) + 2;
+            // Bowed a little, like gelled hair.
+            const QPointF bow(rng.symmetric(1.6), 0);
+            for (int k = 0; k <= steps; ++k) {
+                const double t = double(k) / steps;
+                lock.path.push_back(root + (tip - root) * t + bow * (t * (1 - t) * 4));
+                lock.layer.push_back(float(0.4 + 0.5 * t));
+            }
+            out.push_back(std::move(lock));
+        }
+    }
+}
+
+// An afro: tight coils packed into a big round shape around the head.
+void Builder::coils(std::vector<Strand>& out, std::vector<Lock>& bodies, int count)
+{
+    for (int i = 0; i < count + count / 2; ++i) {
+        const double u = rng.symmetric(2.0);
+        const double layer = std::sqrt(rng.uniform());
+        const QPointF c = shellPoint(u, layer);
+        if (i >= count) {
+            // Body: dark short locks that fill the mass between the coils.
+            Lock lock;
+            lock.grey = s.shade * 0.6;
+            lock.spread = 3.5;
+            lock.path = {c, c + QPointF(rng.symmetric(3), rng.symmetric(3))};
+            lock.path.push_back(lock.path.back() + QPointF(rng.symmetric(3), rng.symmetric(3)));
+            lock.layer = {0.5f, 0.5f, 0.5f};
+            bodies.push_back(std::move(lock));
+            continue;
+        }
+        const double radius = rng.range(1.4, 3.0);
+        const double turns = rng.range(1.2, 2.6);
+        const double a0 = rng.range(0, 2 * kPi);
+        const QPointF drift(rng.symmetric(2.5), rng.symmetric(2.5));
+        const double grey0 = s.shade * rng.range(0.8, 1.15);
+        // Lighter towards the outside and the top.
+        const double light = layer * smoothstep(200, 40, c.y());
+        Strand strand;
+        const int steps = int(turns * 2 * kPi * radius) + 3;
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double a = a0 + turns * 2 * kPi * t;
+            const QPointF p = c + drift * t + QPointF(radius * std::cos(a), radius * std::sin(a));
+            const double g = std::clamp(grey0 * (0.75 + 0.25 * layer) +
+                                            50 * s.shine * light * (0.5 - 0.5 * std::sin(a)),
+                                        14.0, kBrightest);
+            strand.push_back({float(p.x()), float(p.y()), float(g), 0.55f, 0.9f});
+        }
+        out.push_back(std::move(strand));
+    }
+}
+
+// A few stray hairs off the outline.
+void Builder::flyaways(std::vector<Strand>& out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const double u = rng.symmetric(kPi / 2 + 0.2);
+        QPointF p = shellPoint(u, rng.range(0.7, 1.0));
+        double angle = u + rng.symmetric(0.9);
+        const double len = rng.range(8, 24);
+        const double bend = rng.symmetric(0.08);
+        Strand strand;
+        for (int k = 0; k <= int(len); ++k) {
+            const double t = k / len;
+            strand.push_back(
+                {float(p.x()), float(p.y()), float(s.shade * 1.1), float(0.4 * (1 - t)), 0.5f});
+            p += QPointF(std::sin(angle), -std::cos(angle));
+            angle += bend;
+        }
+        out.push_back(strand);
+    }
+}
+
+QImage Builder::build()
+{
+    Canvas canvas(OvalHead::kWidth, OvalHead::kHeight);
+    const double density = s.density / 100.0;
+    const int strandsPerLock = std::max(4, int(std::lround(14 * density)));
+
+    QPainterPath body = OvalHead::faceArea().united(OvalHead::neckAndShoulders());
+    QPainterPath face = OvalHead::faceArea().united(OvalHead::neck());
+
+    // 1. Behind the head.
+    if (s.backLength > 0) {
+        std::vector<Lock> back;
+        backLocks(back, int(260 * density));
+        drawLocks(canvas, back, strandsPerLock / 2 + 2, 0.5, true, 0.45);
+        canvas.clear(maskOf(body));
+    }
+
+    // 2. On and around the head.
+    std::vector<Lock> locks;
+    std::vector<Strand> loose;
+    const bool shavedSides = s.extra == Extra::Mohawk || s.extra == Extra::Undercut;
+    switch (s.extra) {
+    case Extra::Afro: {
+        std::vector<Lock> bodies;
+        coils(loose, bodies, int(5200 * density));
+        drawLocks(canvas, bodies, 0, 0.0, true, 1.0);
+        break;
+    }
+    case Extra::Mohawk:
+        stubble(loose, 0.35, int(4200 * density));
+        spikes(locks, -0.3, 0.3, 9, 30, true);
+        break;
+    case Extra::Undercut: {
+        stubble(loose, 0.9, int(2600 * density));
+        std::vector<Lock> all;
+        crownLocks(all, int(420 * density));
+        // Keep the top only: the part of each lock above the shaved line.
+        for (Lock& lock : all) {
+            size_t keep = 0;
+            while (keep < lock.path.size()) {
+                const QPointF d = lock.path[keep] - OvalHead::kFaceCentre;
+                const double u = std::atan2(d.x(), -d.y());
+                if (std::abs(u) > 1.05)
+                    break;
+                ++keep;
+            }
+            lock.path.resize(keep);
+            lock.layer.resize(keep);
+            if (keep > 3)
+                locks.push_back(std::move(lock));
+        }
+        break;
+    }
+    case Extra::TopBun:
+        combedBackLocks(locks, int(380 * density), 0.0, 1.0);
+        bun(locks, QPointF(OvalHead::kCentreX, 22), 17, 14, int(1100 * density));
+        break;
+    case Extra::TwoBuns:
+        crownLocks(locks, int(300 * density));
+        bun(locks, QPointF(OvalHead::kCentreX - 40, 38), 15, 13, int(800 * density));
+        bun(locks, QPointF(OvalHead::kCentreX + 40, 38), 15, 13, int(800 * density));
+        break;
+    case Extra::Ponytail:
+    case Extra::Braid: {
+        combedBackLocks(locks, int(380 * density), s.side * 1.4, 1.0);
+        const double x = OvalHead::kCentreX + s.side * 60;
+        std::vector<QPointF> spine = {QPointF(x - s.side * 6, 138), QPointF(x + s.side * 4, 158),
+                                      QPointF(x + s.side * 6, 200), QPointF(x - s.side * 2, 245),
+                                      QPointF(x - s.side * 8, s.length)};
+        bundle(locks, spine, 10, s.extra == Extra::Braid ? 16 : 20, 4,
+               int(s.extra == Extra::Braid ? 2600 * density : 1800 * density),
+               s.extra == Extra::Braid);
+        break;
+    }
+    case Extra::TwoBraids:
+    case Extra::Pigtails: {
+        crownLocks(locks, int(360 * density));
+        const bool braids = s.extra == Extra::TwoBraids;
+        for (int side : {-1, 1}) {
+            const double x = OvalHead::kCentreX + side * 58;
+            std::vector<QPointF> spine =
+                braids ? std::vector<QPointF>{QPointF(x, 136), QPointF(x + side * 2, 170),
+                                              QPointF(x - side * 4, 215),
+                                              QPointF(x - side * 10, s.length)}
+                       : std::vector<QPointF>{QPointF(x, 132), QPointF(x + side * 12, 160),
+                                              QPointF(x + side * 16, 200),
+                                              QPointF(x + side * 14, s.length)};
+            bundle(locks, spine, braids ? 9 : 8, braids ? 13 : 22, 3,
+                   int((braids ? 2000 : 1200) * density), braids);
+        }
+        break;
+    }
+    case Extra::Spikes:
+        crownLocks(locks, int(380 * density));
+        spikes(locks, -1.0, 1.0, 16, 10, false);
+        break;
+    case Extra::Beehive:
+    case Extra::None:
+    case Extra::Locs:
+    case Extra::Rolls:
+        if (s.parted)
+            crownLocks(locks, int(430 * density));
+        else
+            combedBackLocks(locks, int(430 * density), 0.0, 1.0);
+        if (s.extra == Extra::Rolls) {
+            bun(locks, QPointF(OvalHead::kCentreX - 30, 40), 22, 15, int(1000 * density));
+            bun(locks, QPointF(OvalHead::kCentreX + 30, 40), 22, 15, int(1000 * density));
+        }
+        if (!s.parted && s.length > 150) {
+            // Brushed back but long: the length falls at the sides from behind the ears.
+            std::vector<Lock> sides;
+            crownLocks(sides, int(200 * density));
+            for (Lock& lock : sides) {
+                // Only the part below the temples shows.
+                size_t first = 0;
+                while (first < lock.path.size() && lock.path[first].y() < 112)
+                    ++first;
+                if (lock.path.size() - first > 4) {
+                    lock.path.erase(lock.path.begin(), lock.path.begin() + long(first));
+                    lock.layer.erase(lock.layer.begin(), lock.layer.begin() + long(first));
+                    lock.rooted = false;
+                    locks.push_back(std::move(lock));
+                }
+            }
+        }
+        break;
+    }
+
+    if (s.extra == Extra::Locs) {
+        // Rope-like locks: thick dark bodies with strands twisting round them.
+        for (Lock& lock : locks) {
+            lock.spread = 2.2;
+            std::vector<QPointF> twisted;
+            const double phase = rng.range(0, 2 * kPi);
+            for (size_t k = 0; k < lock.path.size(); ++k) {
+                const QPointF d =
+                    lock.path[std::min(k + 1, lock.path.size() - 1)] - lock.path[k > 0 ? k - 1 : 0];
+                const double len = std::max(1e-6, std::hypot(d.x(), d.y()));
+                twisted.push_back(lock.path[k] +
+                                  QPointF(-d.y(), d.x()) / len * (0.8 * std::sin(k * 0.9 + phase)));
+            }
+            lock.path = twisted;
+        }
+        drawLocks(canvas, locks, strandsPerLock / 2, 0.55, true, 0.5);
+    } else if (!locks.empty()) {
+        drawLocks(canvas, locks, strandsPerLock, 0.5, true, shavedSides ? 0.6 : 0.55);
+    }
+    for (const Strand& strand : loose)
+        canvas.stroke(strand);
+    if (s.frizz > 0) {
+        std::vector<Strand> stray;
+        flyaways(stray, int(160 * s.frizz * density));
+        for (const Strand& strand : stray)
+            canvas.stroke(strand);
+    }
+    canvas.clear(maskOf(face));
+
+    // 3. In front of the face.
+    if (s.fringe != Fringe::None) {
+        std::vector<Lock> fringe;
+        const int count = s.fringe == Fringe::Wispy ? 70 : 170;
+        fringeLocks(fringe, int(count * density));
+        drawLocks(canvas, fringe, s.fringe == Fringe::Wispy ? 5 : strandsPerLock, 0.5,
+                  s.fringe != Fringe::Wispy, 0.6);
+    }
+
+    QImage image = canvas.toImage();
+    // The corner pixel decides the transparent colour: it must be white whatever the hair does.
+    image.setPixel(5, 5, qRgb(255, 255, 255));
+    return image;
+}
+
+} // namespace
+
+QImage render(const Style& style, uint32_t seed)
+{
+    Builder builder(style, seed);
+    return builder.build();
+}
+
+} // namespace Hair

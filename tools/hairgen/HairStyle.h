@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A hairstyle as a handful of readable parameters. Angles are in radians in the polar frame of
+// the Oval head (0 straight up from the face centre, positive towards the right of the
+// picture); lengths and positions are picture pixels of the 228 x 314 face picture.
+namespace Hair {
+
+enum class Fringe
+{
+    None,
+    Straight, // blunt fringe straight down over the forehead
+    Swept,    // long fringe swept across to one side
+    Curtain,  // parted in the middle, curving out to both temples
+    Wispy,    // thin, broken fringe
+    Short,    // short textured fringe (pixie, Caesar)
+};
+
+enum class Extra
+{
+    None,
+    Ponytail,  // gathered at the back, tail over the shoulder on `side`
+    Braid,     // one plait over the shoulder on `side`
+    TwoBraids, // a plait over each shoulder
+    Pigtails,  // two loose bunches at the sides
+    TopBun,    // a bun on the crown
+    TwoBuns,   // two buns high on the head
+    Mohawk,    // shaved sides, a crest of spikes along the middle
+    Spikes,    // short hair pulled up into spikes all over
+    Afro,      // a big round cloud of tight coils
+    Locs,      // rope-like locks hanging all round
+    Beehive,   // a tall smooth dome
+    Rolls,     // victory rolls: two big rolls on top
+    Undercut,  // shaved sides, longer top swept over
+};
+
+struct Style
+{
+    const char* name = "";
+
+    // Parting and crown.
+    bool parted = true;      // false: combed back from the hairline, no parting
+    double part = 0.0;       // angle of the parting (0 centre, -0.5 well to the left)
+    double volumeTop = 6.0;  // how far the hair stands off the skull on the crown
+    double volumeSide = 4.0; // ... and at the temples
+    double lift = 0.0;       // extra height over the front of the crown (quiff, pompadour)
+
+    // Length and fall. `length` is where the side hair ends (y): about 135 at the ears, 205 at
+    // the chin, 250 at the shoulders, 300 well past them.
+    double length = 200.0;
+    double backLength = 0.0;   // hair hanging behind the neck and shoulders, 0 for none
+    double flare = 0.0;        // outward spread of the hanging hair, pixels per 100 pixels
+    double endCurl = 0.0;      // ends turn under (+) or flip out (-) by this much
+    double layers = 0.0;       // 0 one length .. 1 strongly layered round the face
+    double shortStrands = 0.0; // > 0: short hair, strands only this long (crops, pixies)
+
+    // Texture.
+    double waveAmp = 0.0; // waves of the hanging hair
+    double waveLength = 40.0;
+    double curlAmp = 0.0; // curls: small loops along every strand
+    double curlLength = 10.0;
+    double frizz = 0.0; // loose fly-away hairs, 0..1
+
+    // Fringe.
+    Fringe fringe = Fringe::None;
+    double fringeLength = 100.0; // y where the fringe ends
+    double fringeWidth = 0.9;    // half the angle it covers
+    double sweep = 0.0;          // sideways sweep of a swept fringe (+ right, - left)
+
+    Extra extra = Extra::None;
+    int side = 1; // shoulder or side for a ponytail or braid: -1 left, +1 right
+
+    // Colour: a grey level for the middle of the hair, and how bright the highlights get.
+    double shade = 90.0;
+    double shine = 1.0;
+
+    int density = 100; // percentage of the usual number of strands
+};
+
+struct Category
+{
+    const char* folder;
+    std::vector<Style> styles;
+};
+
+// The whole catalogue, in the order of the category folders Short, Medium, Long, Char, Male.
+const std::vector<Category>& catalogue();
+
+} // namespace Hair

@@ -1,0 +1,64 @@
+// lumisage-hairgen OUTROOT CATEGORY...: draws the hairstyle pictures of the named category
+// folders ("Short", "Medium", "Long", "Char", "Male") into OUTROOT/<folder>/000.jpg, 001.jpg ...
+// (228 x 314, JPEG quality 90).
+#include "HairRender.h"
+#include "HairStyle.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: lumisage-hairgen OUTROOT CATEGORY...\n");
+        return 2;
+    }
+    const QDir root(QString::fromLocal8Bit(argv[1]));
+    const auto& catalogue = Hair::catalogue();
+    for (int a = 2; a < argc; ++a) {
+        const Hair::Category* category = nullptr;
+        uint32_t categoryIndex = 0;
+        for (size_t c = 0; c < catalogue.size(); ++c) {
+            if (std::strcmp(catalogue[c].folder, argv[a]) == 0) {
+                category = &catalogue[c];
+                categoryIndex = uint32_t(c);
+            }
+        }
+        if (!category) {
+            std::fprintf(stderr, "no hairstyle category %s\n", argv[a]);
+            return 2;
+        }
+        QDir folder(root.filePath(QString::fromLatin1(category->folder)));
+        if (!folder.mkpath(QStringLiteral("."))) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(folder.path()));
+            return 1;
+        }
+        // A numbered picture left over from a longer catalogue would show as a stray style.
+        static const QRegularExpression numbered(QStringLiteral("^\\d{3}\\.jpg$"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+            if (numbered.match(name).hasMatch() &&
+                name.left(3).toInt() >= int(category->styles.size()))
+                folder.remove(name);
+        }
+        for (size_t i = 0; i < category->styles.size(); ++i) {
+            const QImage picture =
+                Hair::render(category->styles[i], categoryIndex * 1000 + uint32_t(i) + 1);
+            const QString path =
+                folder.filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+            QImageWriter writer(path, "jpeg");
+            writer.setQuality(90);
+            if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(path),
+                             qPrintable(writer.errorString()));
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
