@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ColorValue.h"
+#include "FaceFile.h"
+#include "PictureView.h"
+
+#include <QPoint>
+#include <QString>
+
+class RandomSource;
+
+// Tool codes of the make-up view.
+enum TMakeupTool : uint8_t {
+    mtColourRegions = 1, // the colour box colours regions; the mouse paints nothing
+    mtOutline = 2,       // outline capture
+    mtAirbrush = 5,
+    mtPencil = 6,
+};
+
+enum TMakeupKind : uint8_t {
+    mkEyes = 1,
+    mkLipstick = 3,
+    mkLipLine = 5,
+};
+
+enum TOutlineState : uint8_t {
+    osIdle = 0,
+    osCapturing = 1,
+};
+
+// The airbrush of the view: brushes of the Make-up page and the face expert's erasers.
+struct TAirBrush
+{
+    TColor Color = clRed;
+    int Size = 10;     // dab size in pixels, 1..200
+    int Intensity = 1; // percent, 1..100
+};
+
+// Shows a face and holds its make-up regions: loads face files, captures region outlines
+// with the mouse and writes them back, and paints make-up into the picture.
+class TMakeup : public PictureView
+{
+    Q_OBJECT
+public:
+    explicit TMakeup(QWidget* parent = nullptr);
+
+    // The working outline; while it is drawn its points are in view coordinates.
+    TRegionPolygon Outline{};
+    QPoint RubberFrom;
+    QPoint RubberTo;
+    int FaceCenterX = 0;
+    int FaceCenterY = 0;
+    TOutlineState OutlineState = osIdle;
+    TAirBrush AirBrush;
+    TColor PenColor = clRed;
+    bool Loaded = false;
+    TRegionRecord Regions{};
+    QString FileName;
+    int ZoomFactor = 1;
+    uint8_t Region = 1;
+    uint8_t Tool = mtColourRegions;
+    bool Pressed = false;
+    bool RegionsSaved = true;
+
+    // Reads a face file and shows it. False, with nothing changed, when the file is missing,
+    // is no face file, cannot be read, or holds no picture we can decode (the reason in *error).
+    bool LoadFace(const QString& fileName, QString* error = nullptr);
+    // Writes the region record back into the face file when a committed outline is pending.
+    // False with the system's reason when the file cannot be written; RegionsSaved then stays
+    // false so the next attempt tries again.
+    bool SaveRegions(QString* error = nullptr);
+
+    void SetZoomFactor(int factor);
+    void SetTool(uint8_t tool);
+    int RegionAt(int x, int y) const;
+
+    void CommitOutline();
+    void CancelOutline();
+    void ClearOutline();
+    // Completes a symmetric outline drawn as one half starting on the axis, and commits it.
+    // An outline whose mirror would need more than 100 points is refused and left as it is.
+    void MirrorOutline();
+    void GetRegion(TRegionPolygon& polygon) const;
+    void FrameRegion(const TRegionPolygon& polygon, TColor colour);
+    void DrawRubberBand(QPoint from, QPoint to);
+
+    void ApplyMakeup(TMakeupKind kind, TColor colour);
+    void TintRegion(const TRegionPolygon& polygon, TColor colour);
+    void SetMakeupColor(TColor colour);
+    void SetBrushSize(int size);
+    void SetBrushIntensity(int intensity);
+    void PaintTo(int x, int y, bool pencil);
+    void ApplyRandomMakeup(RandomSource& random);
+    // Lightens the face (p < 0) or raises its contrast (p >= 0), from the undo copy.
+    void ChangeComplexion(int p);
+
+    // The mouse, in view coordinates; the Qt event handlers call these.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void MouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+
+    // The application-wide cursor the outline capture asks for (Qt::ArrowCursor = default).
+    Qt::CursorShape screenCursor() const { return m_screenCursor; }
+
+    // The polygon's first Count points (at most 100) as picture points.
+    static QPolygon polygonOf(const TRegionPolygon& polygon);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void addOutlinePoint(int x, int y);
+    void setScreenCursor(Qt::CursorShape shape);
+
+    QPoint m_penPosition;
+    Qt::CursorShape m_screenCursor = Qt::ArrowCursor;
+};
