@@ -41,11 +41,19 @@ inline int clamp255(long long v)
     return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v));
 }
 
+// Nearest integer, halves to even, for |v| < 2^22: adding 1.5 * 2^23 leaves no fraction bits,
+// so the addition itself rounds (to even, the default mode); cheaper than a call to lrintf.
+// Value-changing reassociation is off without -ffast-math, so the steps stay as written.
+inline int roundHalfEven(float v)
+{
+    const float shifted = v + 12582912.0f;
+    return static_cast<int>(shifted - 12582912.0f);
+}
+
 inline int clamp255f(float v)
 {
-    // lrintf rounds halves to even under the default rounding mode.
-    const long r = std::lrintf(v);
-    return r < 0 ? 0 : (r > 255 ? 255 : static_cast<int>(r));
+    const int r = roundHalfEven(v);
+    return r < 0 ? 0 : (r > 255 ? 255 : r);
 }
 
 inline constexpr QRgb kOpaqueWhite = 0xffffffffu;

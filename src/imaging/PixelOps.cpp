@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace PixelOps {
 
 using namespace detail;
@@ -92,23 +96,85 @@ std::vector<uchar> rasterise(const QPolygon& polygon, const QRect& area)
     return out;
 }
 
+// Runs Body(line, width) over every scan line, in bands on every core for large pictures.
+template <typename Body> void forEachLine(QImage& image, const Body& body)
+{
+    const int w = image.width();
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    forRows(image.height(), static_cast<long long>(w) * image.height(), [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            body(reinterpret_cast<QRgb*>(bits + y * bpl), w);
+    });
+}
+
 } // namespace
 
 void threshold(QImage& image, int level)
 {
-    if (!toWorkingFormat(image))
+    if (level >= 255 || !toWorkingFormat(image))
         return;
     Lut lut;
     for (int v = 0; v < 256; ++v)
         lut[v] = static_cast<uchar>(v > level ? 255 : v);
-    applyLuts(image, lut, lut, lut);
+    const int clamped = std::max(level, 0);
+    forEachLine(image, [&](QRgb* line, int w) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time: a saturating subtraction of the level is non-zero exactly
+        // where a channel lies above it.
+        const __m128i lvl = _mm_set1_epi8(static_cast<char>(level < 0 ? 0 : clamped));
+        const __m128i colour = _mm_set1_epi32(0x00ffffff);
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= w; x += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(line + x);
+            const __m128i v = _mm_loadu_si128(at);
+            __m128i above = _mm_cmpeq_epi8(_mm_subs_epu8(v, lvl), zero);
+            if (level < 0) // every value, zero included, lies above a negative level
+                above = zero;
+            above = _mm_andnot_si128(above, colour);
+            _mm_storeu_si128(at, _mm_or_si128(v, above));
+        }
+#endif
+        for (; x < w; ++x) {
+            const QRgb p = line[x];
+            line[x] = (p & 0xff000000u) | (uint(lut[qRed(p)]) << 16) | (uint(lut[qGreen(p)]) << 8) |
+                      uint(lut[qBlue(p)]);
+        }
+    });
 }
 
 void addRgb(QImage& image, int dR, int dG, int dB)
 {
     if (!toWorkingFormat(image))
         return;
-    applyLuts(image, offsetLut(dR), offsetLut(dG), offsetLut(dB));
+    const Lut red = offsetLut(dR);
+    const Lut green = offsetLut(dG);
+    const Lut blue = offsetLut(dB);
+    auto bytes = [](int r, int g, int b) {
+        auto c = [](int v) { return uint(std::clamp(v, 0, 255)); };
+        return static_cast<int>(c(r) << 16 | c(g) << 8 | c(b));
+    };
+    const int up = bytes(dR, dG, dB);
+    const int down = bytes(-dR, -dG, -dB);
+    forEachLine(image, [&](QRgb* line, int w) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Saturating byte arithmetic clamps to 0..255 exactly as the rule asks; only one of
+        // the two steps is non-zero for any channel, and the alpha byte takes part in neither.
+        const __m128i add = _mm_set1_epi32(up);
+        const __m128i sub = _mm_set1_epi32(down);
+        for (; x + 4 <= w; x += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(line + x);
+            _mm_storeu_si128(at, _mm_subs_epu8(_mm_adds_epu8(_mm_loadu_si128(at), add), sub));
+        }
+#endif
+        for (; x < w; ++x) {
+            const QRgb p = line[x];
+            line[x] = (p & 0xff000000u) | (uint(red[qRed(p)]) << 16) |
+                      (uint(green[qGreen(p)]) << 8) | uint(blue[qBlue(p)]);
+        }
+    });
 }
 
 QImage polygonMask(QSize size, const QPolygon& polygon)

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -23,33 +22,11 @@ using namespace detail;
 
 namespace {
 
-typedef float v4sf __attribute__((vector_size(16)));
-typedef unsigned char v4u8 __attribute__((vector_size(4)));
-
-inline v4sf load(const QRgb* p)
-{
-    v4u8 bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return __builtin_convertvector(bytes, v4sf);
-}
-
-// Rounds each lane to the nearest integer (halves to even) and saturates it to 0..255.
-inline QRgb pack(v4sf v)
-{
-#if defined(__SSE2__)
-    __m128i i = _mm_cvtps_epi32(reinterpret_cast<__m128>(v));
-    i = _mm_packs_epi32(i, i);
-    i = _mm_packus_epi16(i, i);
-    return static_cast<QRgb>(_mm_cvtsi128_si32(i));
-#else
-    v4u8 out;
-    for (int c = 0; c < 4; ++c)
-        out[c] = static_cast<unsigned char>(clamp255f(v[c]));
-    QRgb p;
-    std::memcpy(&p, &out, sizeof p);
-    return p;
-#endif
-}
+// Weights are fixed point with 14 fraction bits; each output pixel's weights add up to exactly
+// 1 << 14, so a constant picture stays constant.
+constexpr int kWeightBits = 14;
+constexpr int kWeightOne = 1 << kWeightBits;
+constexpr int kRoundingBias = 1 << (kWeightBits - 1);
 
 double lanczos3(double x)
 {
@@ -84,8 +61,8 @@ struct Contribution
 struct Plan
 {
     std::vector<Contribution> out;
-    std::vector<float> weights;
-    int taps = 0; // largest count
+    std::vector<qint16> weights; // each run padded with a zero weight to an even length
+    int taps = 0;                // largest count
 };
 
 Plan makePlan(int srcSize, int dstSize, ResampleFilter filter)
@@ -98,11 +75,12 @@ Plan makePlan(int srcSize, int dstSize, ResampleFilter filter)
     Plan plan;
     plan.out.resize(dstSize);
     std::vector<double> w;
+    std::vector<int> fixed;
     for (int i = 0; i < dstSize; ++i) {
         // Pixel centres: output i sits at (i + 0.5) * scale in source coordinates.
         const double centre = (i + 0.5) * scale;
-        int first = std::max(0, static_cast<int>(std::floor(centre - radius)));
-        int last = std::min(srcSize - 1, static_cast<int>(std::ceil(centre + radius)));
+        const int first = std::max(0, static_cast<int>(std::floor(centre - radius)));
+        const int last = std::min(srcSize - 1, static_cast<int>(std::ceil(centre + radius)));
         w.clear();
         double sum = 0;
         for (int j = first; j <= last; ++j) {
@@ -111,30 +89,156 @@ Plan makePlan(int srcSize, int dstSize, ResampleFilter filter)
             w.push_back(v);
             sum += v;
         }
+        fixed.clear();
+        int total = 0;
+        for (const double v : w) {
+            fixed.push_back(static_cast<int>(std::lround(v / sum * kWeightOne)));
+            total += fixed.back();
+        }
+        // Rounding may leave the sum a little off; the largest weight takes up the difference.
+        const auto largest = std::max_element(fixed.begin(), fixed.end());
+        *largest += kWeightOne - total;
         // Drop the zero weights at both ends so the inner loops stay short.
         size_t lo = 0;
-        size_t hi = w.size();
-        while (lo + 1 < hi && std::abs(w[lo]) < 1e-9)
+        size_t hi = fixed.size();
+        while (lo + 1 < hi && fixed[lo] == 0)
             ++lo;
-        while (hi > lo + 1 && std::abs(w[hi - 1]) < 1e-9)
+        while (hi > lo + 1 && fixed[hi - 1] == 0)
             --hi;
         Contribution& c = plan.out[i];
+        c.first = first + static_cast<int>(lo);
+        c.count = static_cast<int>(hi - lo);
         c.offset = static_cast<int>(plan.weights.size());
-        if (std::abs(sum) < 1e-12) {
-            // Cannot happen with these kernels, but never divide by zero: take the nearest pixel.
-            c.first = std::clamp(static_cast<int>(centre), 0, srcSize - 1);
-            c.count = 1;
-            plan.weights.push_back(1.0f);
-        } else {
-            c.first = first + static_cast<int>(lo);
-            c.count = static_cast<int>(hi - lo);
-            for (size_t k = lo; k < hi; ++k)
-                plan.weights.push_back(static_cast<float>(w[k] / sum));
-        }
+        for (size_t k = lo; k < hi; ++k)
+            plan.weights.push_back(static_cast<qint16>(fixed[k]));
+        if (c.count & 1)
+            plan.weights.push_back(0);
         plan.taps = std::max(plan.taps, c.count);
     }
     return plan;
 }
+
+#if defined(__SSE2__)
+
+inline __m128i weightPair(const qint16* w)
+{
+    return _mm_set1_epi32(static_cast<int>(quint16(w[0]) | quint32(quint16(w[1])) << 16));
+}
+
+// One pixel's four channels as 32-bit lanes, rounded back to bytes.
+inline QRgb packOne(__m128i acc)
+{
+    acc = _mm_srai_epi32(acc, kWeightBits);
+    acc = _mm_packs_epi32(acc, acc);
+    return static_cast<QRgb>(_mm_cvtsi128_si32(_mm_packus_epi16(acc, acc)));
+}
+
+void filterRow(const QRgb* in, int inWidth, QRgb* out, const Plan& plan)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t x = 0; x < plan.out.size(); ++x) {
+        const Contribution& c = plan.out[x];
+        const QRgb* p = in + c.first;
+        const qint16* w = plan.weights.data() + c.offset;
+        __m128i acc = _mm_set1_epi32(kRoundingBias);
+        int k = 0;
+        for (; k + 1 < c.count; k += 2) {
+            // Two neighbouring pixels, their channels interleaved: b0 b1 g0 g1 r0 r1 a0 a1.
+            __m128i px =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
+            px = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
+        }
+        if (k < c.count) {
+            __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero);
+            px = _mm_unpacklo_epi16(px, zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
+        }
+        out[x] = packOne(acc);
+    }
+    Q_UNUSED(inWidth);
+}
+
+void filterColumns(const QRgb* const* rows, const qint16* w, int count, int width, QRgb* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi32(kRoundingBias);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i acc0 = bias, acc1 = bias, acc2 = bias, acc3 = bias;
+        for (int k = 0; k < count; k += 2) {
+            const QRgb* r0 = rows[k];
+            const QRgb* r1 = k + 1 < count ? rows[k + 1] : rows[k]; // its weight is zero
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x));
+            const __m128i ww = weightPair(w + k);
+            // Bytes of the two rows interleaved, then widened: pixel by pixel b0 b1 g0 g1 ...
+            const __m128i lo = _mm_unpacklo_epi8(a, b);
+            const __m128i hi = _mm_unpackhi_epi8(a, b);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), ww));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), ww));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), ww));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), ww));
+        }
+        const __m128i p01 =
+            _mm_packs_epi32(_mm_srai_epi32(acc0, kWeightBits), _mm_srai_epi32(acc1, kWeightBits));
+        const __m128i p23 =
+            _mm_packs_epi32(_mm_srai_epi32(acc2, kWeightBits), _mm_srai_epi32(acc3, kWeightBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(p01, p23));
+    }
+    for (; x < width; ++x) {
+        __m128i acc = bias;
+        for (int k = 0; k < count; k += 2) {
+            const QRgb p0 = rows[k][x];
+            const QRgb p1 = k + 1 < count ? rows[k + 1][x] : 0;
+            const __m128i ab = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p0)),
+                                                 _mm_cvtsi32_si128(static_cast<int>(p1)));
+            acc =
+                _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(ab, zero), weightPair(w + k)));
+        }
+        out[x] = packOne(acc);
+    }
+}
+
+#else
+
+inline QRgb packChannels(const int* sum)
+{
+    QRgb p = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int v = std::clamp(sum[c] >> kWeightBits, 0, 255);
+        p |= QRgb(v) << (8 * c);
+    }
+    return p;
+}
+
+void filterRow(const QRgb* in, int, QRgb* out, const Plan& plan)
+{
+    for (size_t x = 0; x < plan.out.size(); ++x) {
+        const Contribution& c = plan.out[x];
+        int sum[4] = {kRoundingBias, kRoundingBias, kRoundingBias, kRoundingBias};
+        for (int k = 0; k < c.count; ++k) {
+            const QRgb p = in[c.first + k];
+            const int w = plan.weights[c.offset + k];
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += int((p >> (8 * ch)) & 0xff) * w;
+        }
+        out[x] = packChannels(sum);
+    }
+}
+
+void filterColumns(const QRgb* const* rows, const qint16* w, int count, int width, QRgb* out)
+{
+    for (int x = 0; x < width; ++x) {
+        int sum[4] = {kRoundingBias, kRoundingBias, kRoundingBias, kRoundingBias};
+        for (int k = 0; k < count; ++k)
+            for (int ch = 0; ch < 4; ++ch)
+                sum[ch] += int((rows[k][x] >> (8 * ch)) & 0xff) * w[k];
+        out[x] = packChannels(sum);
+    }
+}
+
+#endif
 
 QImage resampleRows(const QImage& src, int dstWidth, ResampleFilter filter)
 {
@@ -142,25 +246,11 @@ QImage resampleRows(const QImage& src, int dstWidth, ResampleFilter filter)
     QImage dst(dstWidth, src.height(), src.format());
     if (dst.isNull())
         return {};
-    const int srcWidth = src.width();
-    const long long work = static_cast<long long>(src.height()) * (srcWidth + dstWidth * plan.taps);
+    const long long work = static_cast<long long>(src.height()) * dstWidth * plan.taps;
     forRows(src.height(), work, [&](int first, int last) {
-        std::vector<v4sf> row(srcWidth);
-        for (int y = first; y < last; ++y) {
-            const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            for (int x = 0; x < srcWidth; ++x)
-                row[x] = load(in + x);
-            QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-            for (int x = 0; x < dstWidth; ++x) {
-                const Contribution& c = plan.out[x];
-                const v4sf* p = row.data() + c.first;
-                const float* w = plan.weights.data() + c.offset;
-                v4sf acc = {0, 0, 0, 0};
-                for (int k = 0; k < c.count; ++k)
-                    acc += p[k] * w[k];
-                out[x] = pack(acc);
-            }
-        }
+        for (int y = first; y < last; ++y)
+            filterRow(reinterpret_cast<const QRgb*>(src.constScanLine(y)), src.width(),
+                      reinterpret_cast<QRgb*>(dst.scanLine(y)), plan);
     });
     return dst;
 }
@@ -174,19 +264,13 @@ QImage resampleColumns(const QImage& src, int dstHeight, ResampleFilter filter)
         return {};
     const long long work = static_cast<long long>(dstHeight) * width * plan.taps;
     forRows(dstHeight, work, [&](int first, int last) {
-        std::vector<v4sf> acc(width);
+        std::vector<const QRgb*> rows(plan.taps + 1);
         for (int y = first; y < last; ++y) {
             const Contribution& c = plan.out[y];
-            std::fill(acc.begin(), acc.end(), v4sf{0, 0, 0, 0});
-            for (int k = 0; k < c.count; ++k) {
-                const float w = plan.weights[c.offset + k];
-                const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(c.first + k));
-                for (int x = 0; x < width; ++x)
-                    acc[x] += load(in + x) * w;
-            }
-            QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                out[x] = pack(acc[x]);
+            for (int k = 0; k < c.count; ++k)
+                rows[k] = reinterpret_cast<const QRgb*>(src.constScanLine(c.first + k));
+            filterColumns(rows.data(), plan.weights.data() + c.offset, c.count, width,
+                          reinterpret_cast<QRgb*>(dst.scanLine(y)));
         }
     });
     return dst;

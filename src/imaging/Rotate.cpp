@@ -100,30 +100,34 @@ QImage rotate(const QImage& image, int degrees, bool antialias)
             return kOpaqueWhite;
         return pixels[y * stride + x];
     };
+    // Source positions advance by (cos, sin) per output pixel; they are carried in fixed point
+    // with 32 fraction bits, where an arithmetic shift is the floor also left of the picture.
+    constexpr double kOne = 4294967296.0;
+    const qint64 stepU = std::llround(c * kOne);
+    const qint64 stepV = std::llround(s * kOne);
     forRows(dh, static_cast<long long>(dw) * dh * (antialias ? 2 : 1), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
             const double dy = y + 0.5 - dh / 2.0;
             const double dx0 = 0.5 - dw / 2.0;
-            double sx = dx0 * c - dy * s + w / 2.0;
-            double sy = dx0 * s + dy * c + h / 2.0;
-            for (int x = 0; x < dw; ++x, sx += c, sy += s) {
+            // With antialiasing the four pixels around a position are blended, measured from
+            // their centres, hence the half-pixel shift.
+            const double shift = antialias ? 0.5 : 0.0;
+            qint64 u = std::llround((dx0 * c - dy * s + w / 2.0 - shift) * kOne);
+            qint64 v = std::llround((dx0 * s + dy * c + h / 2.0 - shift) * kOne);
+            for (int x = 0; x < dw; ++x, u += stepU, v += stepV) {
+                const int x0 = static_cast<int>(u >> 32);
+                const int y0 = static_cast<int>(v >> 32);
                 if (!antialias) {
-                    out[x] = at(static_cast<int>(std::floor(sx)), static_cast<int>(std::floor(sy)));
+                    out[x] = at(x0, y0);
                     continue;
                 }
-                const double u = sx - 0.5;
-                const double v = sy - 0.5;
-                const double fu = std::floor(u);
-                const double fv = std::floor(v);
-                const int x0 = static_cast<int>(fu);
-                const int y0 = static_cast<int>(fv);
                 if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) {
                     out[x] = kOpaqueWhite;
                     continue;
                 }
-                const uint fx = static_cast<uint>((u - fu) * 256.0 + 0.5);
-                const uint fy = static_cast<uint>((v - fv) * 256.0 + 0.5);
+                const uint fx = static_cast<uint>((u >> 24) & 0xff);
+                const uint fy = static_cast<uint>((v >> 24) & 0xff);
                 QRgb p00, p10, p01, p11;
                 if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
                     const QRgb* row = pixels + y0 * stride + x0;

@@ -131,16 +131,18 @@ void TestPixelOps::threshold_data()
     QTest::newRow("at the level stays") << qRgb(180, 180, 180) << qRgb(180, 180, 180);
     QTest::newRow("one above") << qRgb(181, 0, 255) << qRgb(255, 0, 255);
     QTest::newRow("dark") << qRgb(0, 10, 179) << qRgb(0, 10, 179);
+    QTest::newRow("extremes") << qRgb(0, 255, 254) << qRgb(0, 255, 255);
 }
 
 void TestPixelOps::threshold()
 {
     QFETCH(QRgb, in);
     QFETCH(QRgb, out);
-    QImage image = filled(3, 2, in);
+    // Seven pixels a row: four at a time and the rest one by one.
+    QImage image = filled(7, 2, in);
     PixelOps::threshold(image, 180);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
+        for (int x = 0; x < 7; ++x)
             COMPARE_RGB(image.pixel(x, y), out);
 }
 
@@ -166,10 +168,13 @@ void TestPixelOps::addRgb()
     QFETCH(int, dg);
     QFETCH(int, db);
     QFETCH(QRgb, out);
-    QImage image = filled(2, 2, in);
+    QImage image = filled(7, 2, in);
     PixelOps::addRgb(image, dr, dg, db);
-    COMPARE_RGB(image.pixel(1, 1), out);
-    QCOMPARE(qAlpha(image.pixel(1, 1)), 255);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 7; ++x) {
+            COMPARE_RGB(image.pixel(x, y), out);
+            QCOMPARE(qAlpha(image.pixel(x, y)), 255);
+        }
 }
 
 void TestPixelOps::tintPolygon_data()
@@ -804,10 +809,12 @@ void TestPixelOps::otherFormatsAreConverted()
     PixelOps::addRgb(indexed, 60, 40, 20);
     COMPARE_RGB(indexed.pixel(1, 1), qRgb(160, 140, 120));
 
-    QImage argb(2, 2, QImage::Format_ARGB32);
+    QImage argb(5, 2, QImage::Format_ARGB32);
     argb.fill(qRgba(100, 100, 100, 128));
     PixelOps::addRgb(argb, 60, 40, 20);
-    QCOMPARE(argb.pixel(0, 0), qRgba(160, 140, 120, 128));
+    PixelOps::threshold(argb, 150);
+    for (int x = 0; x < 5; ++x)
+        QCOMPARE(argb.pixel(x, 1), qRgba(255, 140, 120, 128));
 }
 
 void TestPixelOps::emptyPictureIsLeftAlone()
