@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+// A hue/saturation/value colour picker: a saturation (left to right) / value (top to bottom)
+// square for the current hue and a hue strip on its right. Works from 182 x 91 pixels.
+// Every pick and every drag step of the user raises colorChanged with the picked red, green
+// and blue; setting a colour from code keeps exactly that colour and raises nothing.
+class HsvColorBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HsvColorBox(QWidget* parent = nullptr);
+
+    void setColor(const QColor& colour);
+    void setColor(int red, int green, int blue) { setColor(QColor(red, green, blue)); }
+    QColor color() const { return m_color; }
+    int red() const { return m_color.red(); }
+    int green() const { return m_color.green(); }
+    int blue() const { return m_color.blue(); }
+
+    // Hue 0..359, saturation and value 0..255 of the marker positions.
+    int hue() const;
+    int saturation() const;
+    int value() const;
+
+    // Where the two parts lie, in widget coordinates.
+    QRect squareRect() const;
+    QRect hueStripRect() const;
+
+    QSize sizeHint() const override { return QSize(182, 91); }
+    QSize minimumSizeHint() const override { return QSize(40, 24); }
+
+signals:
+    void colorChanged(int red, int green, int blue);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class Part
+    {
+        None,
+        Square,
+        HueStrip
+    };
+
+    void pick(QPoint point);
+    void rebuildSquare();
+    void rebuildStrip();
+
+    QColor m_color = Qt::red;
+    double m_hue = 0.0;        // 0 .. 1, kept when the colour has none (greys)
+    double m_saturation = 1.0; // 0 .. 1
+    double m_value = 1.0;      // 0 .. 1
+    Part m_dragging = Part::None;
+    QImage m_square;
+    double m_squareHue = -1.0;
+    QImage m_strip;
+};
