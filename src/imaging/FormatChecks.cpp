@@ -110,7 +110,8 @@ bool isClassicTiff(const QByteArray& data)
 
 } // namespace
 
-bool probeSize(const QByteArray& data, const QString& format, qint64* width, qint64* height)
+bool probeSize(const QByteArray& data, const QString& format, qint64* width, qint64* height,
+               int* components)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
     const qsizetype n = data.size();
@@ -156,10 +157,12 @@ bool probeSize(const QByteArray& data, const QString& format, qint64* width, qin
             }
             const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
             if (sof) {
-                if (i + 9 > n)
+                if (i + 10 > n)
                     return false;
                 *height = be16(p + i + 5);
                 *width = be16(p + i + 7);
+                if (components)
+                    *components = p[i + 9];
                 return true;
             }
             if (m == 0xDA || m == 0xD9)

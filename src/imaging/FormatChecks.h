@@ -12,8 +12,10 @@ namespace ImageIO::detail {
 QString sniffFormat(const QByteArray& data);
 
 // The picture size a file's header declares, read without decoding anything; false when the
-// header is too short or the format is not one probed here (jpeg, png, gif, bmp, tiff).
-bool probeSize(const QByteArray& data, const QString& format, qint64* width, qint64* height);
+// header is too short or the format is not one probed here (jpeg, png, gif, bmp, tiff). For
+// JPEG, Components receives the number of colour components.
+bool probeSize(const QByteArray& data, const QString& format, qint64* width, qint64* height,
+               int* components = nullptr);
 
 // Each returns an empty string when the file's structure is complete, otherwise the reason.
 QString checkJpegStructure(const QByteArray& data);

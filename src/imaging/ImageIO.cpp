@@ -14,7 +14,14 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ImageIO {
 
@@ -129,6 +136,65 @@ QByteArray withIconMasksApplied(const QByteArray& data)
     return out;
 }
 
+// A large decoded picture costs tens of thousands of page faults as the decoder first writes
+// each page. Its memory is therefore prepared by a second thread, ahead of the decoder, while
+// the decoder works; the contents are never touched, so the two do not race. The block is
+// shared by the picture and the preparing thread and freed by whichever lets go last.
+struct SharedBlock
+{
+    void* memory = nullptr;
+    std::atomic<int> owners{2};
+};
+
+void releaseBlock(void* info)
+{
+    auto* block = static_cast<SharedBlock*>(info);
+    if (block->owners.fetch_sub(1) == 1) {
+        std::free(block->memory);
+        delete block;
+    }
+}
+
+struct Preallocated
+{
+    QImage image;
+    std::thread preparer;
+    SharedBlock* block = nullptr;
+
+    ~Preallocated()
+    {
+        if (preparer.joinable())
+            preparer.join();
+        if (block)
+            releaseBlock(block);
+    }
+};
+
+void preallocate(Preallocated& out, qint64 width, qint64 height)
+{
+    constexpr size_t kPage = 4096;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (bytes < 8 * 1024 * 1024)
+        return;
+    const size_t rounded = (bytes + kPage - 1) / kPage * kPage;
+    void* memory = std::aligned_alloc(kPage, rounded);
+    if (!memory)
+        return;
+    out.block = new SharedBlock{memory};
+    out.image =
+        QImage(static_cast<uchar*>(memory), static_cast<int>(width), static_cast<int>(height),
+               static_cast<qsizetype>(width) * 4, QImage::Format_RGB32, releaseBlock, out.block);
+#if defined(MADV_POPULATE_WRITE)
+    out.preparer = std::thread([memory, rounded] {
+        constexpr size_t kChunk = 4 * 1024 * 1024;
+        auto* base = static_cast<char*>(memory);
+        for (size_t at = 0; at < rounded; at += kChunk)
+            if (madvise(base + at, std::min(kChunk, rounded - at), MADV_POPULATE_WRITE) != 0)
+                break; // an older system without it: the decoder takes the faults itself
+    });
+#endif
+}
+
 // The picture with the most pixels of a multi-picture icon or cursor file.
 bool readLargestIcon(QImageReader& reader, QImage* out)
 {
@@ -163,7 +229,8 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
     reader.setAutoTransform(true);
     qint64 declaredWidth = 0;
     qint64 declaredHeight = 0;
-    if (probeSize(data, format, &declaredWidth, &declaredHeight) &&
+    int components = 0;
+    if (probeSize(data, format, &declaredWidth, &declaredHeight, &components) &&
         !acceptableSize(declaredWidth, declaredHeight))
         return failure(format, tooLarge(declaredWidth, declaredHeight));
     const QSize size = reader.size();
@@ -190,7 +257,13 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
             reader.setQuality(100);
         }
     }
-    QImage image;
+    // The JPEG reader fills a picture handed to it when size and format already match, which
+    // three-component files at full size do.
+    Preallocated prepared;
+    if (format == QLatin1String("jpeg") && components == 3 && size.isValid() &&
+        fitted(size, bound) == size && size == QSize(int(declaredWidth), int(declaredHeight)))
+        preallocate(prepared, declaredWidth, declaredHeight);
+    QImage image = std::move(prepared.image);
     const bool ok = icon ? readLargestIcon(reader, &image) : reader.read(&image);
     if (!ok || image.isNull()) {
         const QString detail = reader.errorString();

@@ -141,6 +141,7 @@ private slots:
     void transparentPictureIsSavedOnWhite();
     void thumbnails_data();
     void thumbnails();
+    void largeJpegDecodesCompletely();
 
 private:
     QTemporaryDir m_dir;
@@ -610,6 +611,28 @@ void TestImageIO::thumbnails()
         picture.scaled(expectedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY2(meanError(r.image, reference) < 4.0,
              qPrintable(QString::number(meanError(r.image, reference))));
+}
+
+void TestImageIO::largeJpegDecodesCompletely()
+{
+    // Large pictures take another path to memory; every row must still arrive.
+    QImage picture = smoothPicture(2400, 1300);
+    for (int y = 0; y < picture.height(); y += 97)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    const QByteArray jpeg = ImageIO::encodeJpeg(picture, 95);
+    const DecodeResult r = ImageIO::decode(jpeg);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.image.size(), picture.size());
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    QImage byQt;
+    QVERIFY(byQt.loadFromData(jpeg, "JPEG"));
+    QCOMPARE(r.image, byQt.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(meanError(r.image, picture) < 2.0);
+    // Copies outlive the decoder's own bookkeeping.
+    QImage copy = r.image;
+    copy.setPixel(0, 0, qRgb(1, 2, 3));
+    QCOMPARE(r.image.pixel(0, 0), byQt.pixel(0, 0));
 }
 
 QTEST_GUILESS_MAIN(TestImageIO)

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -80,15 +81,24 @@ bool writePpm(const QImage& image, const QString& path, QString* error)
     const QByteArray header =
         QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1();
     file.write(header);
-    std::vector<char> row(static_cast<size_t>(image.width()) * 3);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            row[3 * x] = static_cast<char>(qRed(line[x]));
-            row[3 * x + 1] = static_cast<char>(qGreen(line[x]));
-            row[3 * x + 2] = static_cast<char>(qBlue(line[x]));
+    // Rows go out in blocks of 64, converted from 32-bit pixels to packed RGB on the way.
+    const int w = image.width();
+    const int h = image.height();
+    constexpr int kBlock = 64;
+    std::vector<uchar> block(static_cast<size_t>(w) * 3 * kBlock);
+    for (int y0 = 0; y0 < h; y0 += kBlock) {
+        const int rows = std::min(kBlock, h - y0);
+        uchar* out = block.data();
+        for (int y = y0; y < y0 + rows; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x, out += 3) {
+                const QRgb p = line[x];
+                out[0] = static_cast<uchar>(p >> 16);
+                out[1] = static_cast<uchar>(p >> 8);
+                out[2] = static_cast<uchar>(p);
+            }
         }
-        file.write(row.data(), static_cast<qint64>(row.size()));
+        file.write(reinterpret_cast<const char*>(block.data()), out - block.data());
     }
     if (!file.commit()) {
         *error = file.errorString();

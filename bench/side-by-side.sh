@@ -1,0 +1,91 @@
+#!/bin/sh
+# Times the imaging library against reference tools on the same 24-megapixel JPEG, in one run,
+# alternating the programs so that both see the same machine load, and prints the medians and
+# their ratios:
+#   decoding:  djpeg (libjpeg-turbo) to PPM   vs  lumisage-picture convert to PPM
+#   reducing:  vips resize --kernel lanczos3  vs  lumisage-picture resample ... lanczos3
+#              (both from the JPEG file to a 400-pixel-wide PNG)
+#
+# usage: bench/side-by-side.sh [BUILD_DIR]     (default: build-bench, an optimised build)
+# RUNS=N sets the number of timed runs of each program (default 7); LUMISAGE_BENCH_PHOTO names
+# a JPEG to use instead of the generated one (the astronaut photograph enlarged to
+# 6000 x 4000 with film grain, quality 90).
+set -e
+cd "$(dirname "$0")/.."
+build=${1:-build-bench}
+tool="$build/tools/lumisage-picture"
+runs=${RUNS:-7}
+for program in djpeg vips "$tool"; do
+    if ! command -v "$program" >/dev/null 2>&1; then
+        echo "missing: $program (scripts/install-deps installs djpeg and vips; build the tool with" \
+             "cmake --build $build --target lumisage-picture)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+photo=${LUMISAGE_BENCH_PHOTO:-$build/bench-photo-24mp.jpg}
+if [ ! -f "$photo" ]; then
+    echo "making $photo ..." >&2
+    vips resize data/photos/astronaut.png "$work/up.v" 11.71875 --vscale 7.8125 --kernel cubic
+    vips gaussnoise "$work/noise.v" 6000 4000 --mean 0 --sigma 6
+    vips add "$work/up.v" "$work/noise.v" "$work/sum.v"
+    vips cast "$work/sum.v" "$work/photo.v" uchar
+    vips jpegsave "$work/photo.v" "$photo" --Q 90
+fi
+size=$(vipsheader -f width "$photo")x$(vipsheader -f height "$photo")
+width=$(vipsheader -f width "$photo")
+height=$(vipsheader -f height "$photo")
+# The same output size for both: vips rounds the scaled height to the nearest pixel.
+outHeight=$(( (height * 400 + width / 2) / width ))
+scale=$(awk "BEGIN { printf \"%.10f\", 400 / $width }")
+
+# Milliseconds taken by a command, its output discarded.
+elapsed()
+{
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000000 ))
+}
+
+median()
+{
+    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Compare A and B: each is run once to warm the caches, then RUNS times, alternating.
+compare()
+{
+    label=$1
+    bar=$2
+    shift 2
+    a_cmd=$1
+    b_cmd=$2
+    sh -c "$a_cmd" >/dev/null 2>&1
+    sh -c "$b_cmd" >/dev/null 2>&1
+    : >"$work/a.times"
+    : >"$work/b.times"
+    i=0
+    while [ $i -lt "$runs" ]; do
+        elapsed sh -c "$a_cmd" >>"$work/a.times"
+        elapsed sh -c "$b_cmd" >>"$work/b.times"
+        i=$((i + 1))
+    done
+    a=$(median <"$work/a.times")
+    b=$(median <"$work/b.times")
+    ratio=$(awk "BEGIN { printf \"%.2f\", $b / $a }")
+    verdict=$(awk "BEGIN { print ($b / $a <= $bar) ? \"meets\" : \"MISSES\" }")
+    printf '%-44s reference %6s ms   ours %6s ms   ratio %s  (bar %s: %s)\n' \
+        "$label" "$a" "$b" "$ratio" "$bar" "$verdict"
+}
+
+echo "photo: $photo ($size), $runs runs each, load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+compare "decode JPEG to PPM (djpeg)" 1.2 \
+    "djpeg -outfile '$work/a.ppm' '$photo'" \
+    "'$tool' convert '$photo' '$work/b.ppm'"
+compare "Lanczos3 to 400x$outHeight PNG (vips resize)" 1.5 \
+    "vips resize '$photo' '$work/a.png' $scale --kernel lanczos3" \
+    "'$tool' resample '$photo' '$work/b.png' 400 $outHeight lanczos3"
