@@ -227,6 +227,30 @@ QString checkTiffStructure(const QByteArray& data)
     return {};
 }
 
+QString checkPngStructure(const QByteArray& data)
+{
+    // libpng hands back the rows it got from a file cut short; the chunks must run complete up
+    // to the end chunk. Their checksums are libpng's to judge.
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    qsizetype i = 8;
+    bool sawData = false;
+    for (;;) {
+        if (i + 8 > n)
+            return truncated();
+        const quint32 length = be32(p + i);
+        if (length > 0x7fffffffu)
+            return damaged();
+        const bool end = std::memcmp(p + i + 4, "IEND", 4) == 0;
+        sawData |= std::memcmp(p + i + 4, "IDAT", 4) == 0;
+        i += 12 + qsizetype(length);
+        if (i > n)
+            return truncated();
+        if (end)
+            return sawData ? QString() : damaged();
+    }
+}
+
 QString sniffFormat(const QByteArray& data)
 {
     const auto* p = reinterpret_cast<const uchar*>(data.constData());

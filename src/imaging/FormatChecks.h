@@ -22,5 +22,6 @@ QString checkJpegStructure(const QByteArray& data);
 QString checkGifStructure(const QByteArray& data);
 QString checkBmpStructure(const QByteArray& data);
 QString checkTiffStructure(const QByteArray& data);
+QString checkPngStructure(const QByteArray& data);
 
 } // namespace ImageIO::detail

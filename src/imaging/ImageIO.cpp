@@ -246,6 +246,8 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
         structure = checkBmpStructure(data);
     else if (format == QLatin1String("tiff"))
         structure = checkTiffStructure(data);
+    else if (format == QLatin1String("png"))
+        structure = checkPngStructure(data);
     if (!structure.isEmpty())
         return failure(format, structure);
 

@@ -386,6 +386,10 @@ void TestImageIO::badInputFailsCleanly_data()
         << "tail.tga" << readBytes(fixture("tga-24bit-raw.tga")).chopped(3);
     QTest::newRow("pcx without its last run")
         << "tail.pcx" << readBytes(fixture("pcx-24bit-rle.pcx")).chopped(20);
+    QTest::newRow("png without its end chunk")
+        << "tail.png" << readBytes(fixture("png-colour.png")).chopped(12);
+    QTest::newRow("tiff without its last strip")
+        << "tail.tif" << readBytes(fixture("tiff-lzw.tif")).chopped(1);
     QTest::newRow("gif without its last block")
         << "tail.gif" << readBytes(fixture("gif-colour.gif")).chopped(10);
 }
