@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRgb>
+#include <QString>
+#include <QTimer>
+
+class FrameControlsPanel;
+class PictureControl;
+class PictureView;
+
+class TFrameBox;
+
+// The hair tint, stored blue, green, red. Red 60, green 40, blue 20 is the program's
+// default hair colour.
+struct HairTint
+{
+    quint8 Blue = 20;
+    quint8 Green = 40;
+    quint8 Red = 60;
+
+    friend bool operator==(const HairTint&, const HairTint&) = default;
+};
+
+// The current hairstyle: the file last asked for and the tint.
+struct THairProp
+{
+    QString FileName;
+    HairTint Tint;
+};
+
+// Channel values above this become 255, turning the light background of a hairstyle
+// photograph into pure white.
+inline constexpr int kHairThreshold = 180;
+
+// The whole face picture, where a reset puts the hair picture.
+inline constexpr int kFacePictureWidth = 228;
+inline constexpr int kFacePictureHeight = 314;
+
+// True for the picture types a hairstyle may have: the file's extension, lower-cased and cut
+// to four characters with its full stop, is ".bmp", ".jpg" or ".tif" (so ".tiff" and ".JPG"
+// pass, ".jpeg" does not).
+bool IsHairstyleFileType(const QString& path);
+
+// The colour left out when the hair is drawn: the pixel in column 5, row 5 of the thresholded
+// picture. A picture too small to have that pixel gets pure white, the colour every
+// thresholded background has.
+QRgb HairTransparentColor(const QImage& thresholded);
+
+// The hair overlay over the face view: the picture control ImageHair with the thresholded,
+// tinted hairstyle, the frame box FrameBoxHair that places it, and the frame buttons' hold
+// state with its timer. The frame box is passive here: its outline is never drawn and it
+// ignores the mouse; the buttons move and stretch the picture.
+class HairOverlay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HairOverlay(QObject* parent = nullptr);
+    ~HairOverlay() override;
+
+    // Creates ImageHair and, above it, FrameBoxHair (filling the view) on the face view's
+    // overlay parent. Called once.
+    void AttachFaceView(PictureView* faceView);
+
+    // Lays a hairstyle picture over the face at the place and size of the previous one.
+    // An empty name, a missing file, a refused type or a picture that cannot be decoded leave
+    // the previous hairstyle as it is (Hair.FileName holds the name asked for all the same).
+    void LoadHairstyle(const QString& fileName);
+    // Tints the hair anew from its thresholded, untinted state; tints never add up.
+    void ApplyTint(const HairTint& tint);
+    // Returns the picture to its thresholded, untinted state (the single undo state).
+    void UndoHair();
+
+    // The hair picture over the whole face picture, and the frame around it.
+    void ResetHairRect();
+
+    // The frame buttons. A press starts the hold (one step per tick of TimerFrame), the
+    // release ends it, and the click that follows a release over the button does one more
+    // step. Move buttons use b1MouseDown / b1Click, stretch buttons b5MouseDown / b5Click.
+    void b1MouseDown(int tag);
+    void b5MouseDown(int tag);
+    void b1Click(int tag);
+    void b5Click(int tag);
+    void SpeedButton3MouseUp();
+    void SpeedButton9Click() { ResetHairRect(); }
+    void TimerFrameTimer();
+
+    // The Make-up page hides the hair picture with its frame box; the Hairstyle page shows
+    // them again.
+    void HideAll();
+    void ShowAll();
+    // Shows the hair picture (the random show does after colouring it).
+    void ShowHair();
+
+    // For composing gallery pictures: the tinted hairstyle, the colour it leaves out and its
+    // place over the face view.
+    QImage hairPicture() const;
+    QRgb hairTransparentColor() const { return m_transparentColour; }
+    QRect hairBounds() const;
+
+    THairProp Hair;
+    bool FrameStretchMode = false;
+    int FrameStepX = 0;
+    int FrameStepY = 0;
+    QTimer* TimerFrame;
+    PictureControl* ImageHair = nullptr;
+    TFrameBox* FrameBoxHair = nullptr;
+
+    // The thresholded, untinted picture that a new tint starts from.
+    const QImage& undoState() const { return m_undo; }
+
+    // Wires the frame buttons and the reset button of a panel to this overlay.
+    void ConnectFrameButtons(FrameControlsPanel* panel);
+
+private:
+    void setSteps(int tag);
+
+    QImage m_undo;
+    QRgb m_transparentColour = qRgb(255, 255, 255);
+};

@@ -1,0 +1,124 @@
+#include "HairstylePage.h"
+
+#include "HsvColorBox.h"
+#include "ThumbnailView.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QStringList HairDirItems()
+{
+    return {QObject::tr("Short"), QObject::tr("Medium"), QObject::tr("Long"),
+            QObject::tr("Special"), QObject::tr("Male")};
+}
+
+namespace {
+
+QIcon colorResetGlyph(QSize size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The default hair colour as a swatch with a bent arrow going back to it.
+    const QRectF swatch(size.width() * 0.25, size.height() * 0.3, size.width() * 0.5,
+                        size.height() * 0.5);
+    p.setPen(QPen(QColor(40, 40, 40), 1));
+    p.setBrush(QColor(120, 80, 40));
+    p.drawRoundedRect(swatch, 2, 2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    const QRectF arc(size.width() * 0.15, size.height() * 0.08, size.width() * 0.7,
+                     size.height() * 0.4);
+    p.drawArc(arc, 20 * 16, 140 * 16);
+    return QIcon(pixmap);
+}
+
+QIcon helpGlyph(QSize size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 90, 170));
+    const qreal d = std::min(size.width(), size.height()) - 4.0;
+    const QRectF circle((size.width() - d) / 2, (size.height() - d) / 2, d, d);
+    p.drawEllipse(circle);
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(static_cast<int>(d * 0.7));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+    return QIcon(pixmap);
+}
+
+QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hint, QRect place)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setGeometry(place);
+    button->setIconSize(place.size() - QSize(8, 8));
+    return button;
+}
+
+} // namespace
+
+HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel3->setFixedHeight(95);
+    HSVBoxHair = new HsvColorBox(Panel3);
+    HSVBoxHair->setObjectName(QStringLiteral("HSVBoxHair"));
+    HSVBoxHair->setGeometry(2, 2, 182, 91);
+    layout->addWidget(Panel3);
+
+    Panel13 = new QWidget(this);
+    Panel13->setObjectName(QStringLiteral("Panel13"));
+    Panel13->setFixedHeight(37);
+    cbHairDir = new QComboBox(Panel13);
+    cbHairDir->setObjectName(QStringLiteral("cbHairDir"));
+    cbHairDir->setEditable(true);
+    cbHairDir->setInsertPolicy(QComboBox::NoInsert);
+    cbHairDir->addItems(HairDirItems());
+    cbHairDir->setCurrentIndex(-1);
+    cbHairDir->setEditText(tr("Hairstyles"));
+    cbHairDir->setToolTip(tr("Hairstyle types"));
+    cbHairDir->setGeometry(2, 6, 103, cbHairDir->sizeHint().height());
+    bColorReset = flatButton(Panel13, QStringLiteral("bColorReset"), tr("Default hairstyle color"),
+                             QRect(119, 3, 30, 31));
+    bColorReset->setIcon(colorResetGlyph(bColorReset->iconSize()));
+    bHelpHairs = flatButton(Panel13, QStringLiteral("bHelpHairs"), tr("Hairstyles Help"),
+                            QRect(152, 3, 30, 31));
+    bHelpHairs->setIcon(helpGlyph(bHelpHairs->iconSize()));
+    layout->addWidget(Panel13);
+
+    ImageEnMView1 = new ThumbnailView(this);
+    ImageEnMView1->setObjectName(QStringLiteral("ImageEnMView1"));
+    ImageEnMView1->setGridWidth(3);
+    ImageEnMView1->setHorizBorder(3);
+    ImageEnMView1->setVertBorder(3);
+    ImageEnMView1->setThumbWidth(48);
+    ImageEnMView1->setThumbHeight(66);
+    ImageEnMView1->setSelectionColor(QColor(219, 175, 0));
+    ImageEnMView1->setSelectionWidth(2, 1);
+    ImageEnMView1->setKeyNavigation(true);
+    ImageEnMView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ImageEnMView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ImageEnMView1->viewport()->setCursor(Qt::PointingHandCursor);
+    ImageEnMView1->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(ImageEnMView1, 1);
+}
