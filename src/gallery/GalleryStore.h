@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+#include <QString>
+
+#include <optional>
+
+// The gallery folder and its numbered pictures: "0001.jpg", "0002.jpg", ... below the install
+// directory's "Preview" folder, each a JPEG of quality 90 holding the face with the hairstyle.
+namespace GalleryStore {
+
+inline constexpr int kJpegQuality = 90;
+inline constexpr const char* kFolderName = "Preview";
+
+// The gallery folder of an install directory, with a trailing separator.
+QString GalleryFolder(const QString& installDir);
+
+// The gallery number the program starts counting from: the base name of the last "*.jpg" file
+// of the folder as a decimal integer; 0 for an empty or missing folder, or when that name is
+// not a non-negative decimal number.
+int StartupGalleryNumber(const QString& folder);
+
+// Folder (with or without trailing separator) + the number as four zero-filled digits + ".jpg".
+// Numbers past 9999 keep all their digits, so they never fold back onto an existing name.
+QString GalleryFileName(const QString& folder, int number);
+
+// The first number after Last whose gallery file does not exist yet. A gallery picture never
+// replaces a file: a folder whose last name was not a number, or files copied in behind the
+// program's back, only make the count skip ahead. Returns -1 when no number is left.
+int NextFreeGalleryNumber(const QString& folder, int last);
+
+// The picture a gallery entry holds: a copy of the face with the hair overlay's own picture
+// laid on it at (0, 0), unscaled. Overlay pixels of the transparent colour (compared without
+// alpha) are left out, every other overlay pixel replaces the face pixel under it. A null
+// overlay draws nothing. The result is Format_RGB32 and has the size of the face.
+QImage ComposeGalleryPicture(const QImage& face, const QImage& overlay,
+                             std::optional<QRgb> transparent);
+
+} // namespace GalleryStore

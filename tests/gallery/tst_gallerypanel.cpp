@@ -1,0 +1,579 @@
+// The gallery strip and its tool bar: numbering, adding, composing, deleting, the outline and
+// the numbers drawn on each thumbnail.
+#include "GalleryPanel.h"
+#include "GalleryStore.h"
+#include "ImageIO.h"
+#include "PictureControl.h"
+#include "PictureView.h"
+#include "TFormPreview.h"
+#include "TestContext.h"
+#include "ThumbnailView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QRgb kFace = qRgb(30, 60, 200);
+const QRgb kHair = qRgb(200, 40, 30);
+const QRgb kKey = qRgb(255, 255, 255);
+
+QString galleryFile(TestContext& t, const QString& name)
+{
+    return GalleryStore::GalleryFolder(t.installDir()) + name;
+}
+
+bool writeGallery(TestContext& t, const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (!t.writeFile(QStringLiteral("Preview/") + name, "gallery " + name.toLatin1()))
+            return false;
+    }
+    return true;
+}
+
+QStringList galleryNames(TestContext& t)
+{
+    return QDir(GalleryStore::GalleryFolder(t.installDir())).entryList(QDir::Files, QDir::Name);
+}
+
+QStringList stripNames(const GalleryPanel& panel)
+{
+    QStringList names;
+    for (int i = 0; i < panel.ImageEnMViewPreview->count(); ++i)
+        names << QFileInfo(panel.ImageEnMViewPreview->filePath(i)).fileName();
+    return names;
+}
+
+// Colours of a JPEG are close to, not exactly, what was written.
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 12;
+}
+
+// A panel of the design size with a plain face and no hair.
+struct Fixture
+{
+    explicit Fixture(TestContext& t) : panel(t)
+    {
+        panel.resize(GalleryPanel::kToolBarWidth + GalleryPanel::kDesignStripWidth, 200);
+        QImage face(228, 314, QImage::Format_RGB32);
+        face.fill(kFace);
+        panel.setComposeSource(GalleryComposeSource{[face] { return face; }, {}, {}});
+        // Shown first, as the main window is when it sizes and fills its strip.
+        panel.show();
+        exposed = QTest::qWaitForWindowExposed(&panel);
+        panel.FormShow();
+    }
+    bool exposed = false;
+    GalleryPanel panel;
+};
+
+} // namespace
+
+class TestGalleryPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settings();
+    void thumbSize_data();
+    void thumbSize();
+    void startUp();
+
+    void addNumbering_data();
+    void addNumbering();
+    void addAfterDeleteAll();
+    void addAfterSingleDelete();
+    void addIntoUnwritableFolder();
+    void addWithoutFace();
+    void rightClickAdds();
+    void composition();
+
+    void outlineAndNumber_data();
+    void outlineAndNumber();
+    void showNumbersButton();
+    void firstAndLast();
+
+    void deleteKey();
+    void deleteKeyElsewhere();
+    void deleteAll_data();
+    void deleteAll();
+
+    void previewOfSelection();
+    void doubleClickOpensPreview();
+    void help();
+};
+
+void TestGalleryPanel::settings()
+{
+    TestContext t;
+    GalleryPanel panel(t);
+    ThumbnailView* strip = panel.ImageEnMViewPreview;
+    QCOMPARE(strip->gridWidth(), 1);
+    QCOMPARE(strip->horizBorder(), 2);
+    QCOMPARE(strip->vertBorder(), 2);
+    QCOMPARE(strip->bottomGap(), 3);
+    QCOMPARE(strip->selectionWidth(), 2);
+    QCOMPARE(strip->selectionColor(), QColor(219, 175, 0));
+    QVERIFY(!strip->keyNavigation());
+    QVERIFY(!strip->hasBorder());
+    QCOMPARE(strip->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(strip->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(strip->toolTip(), QStringLiteral("Double click to enlarge"));
+    QCOMPARE(panel.ToolBar2->orientation(), Qt::Vertical);
+
+    const QList<QPair<QToolButton*, QString>> hints{
+        {panel.tbAddGalery, "Add to Gallery"}, {panel.tbExport, "Export selected"},
+        {panel.tbPrint, "Print selected"},     {panel.ToolButton6, "Go to first"},
+        {panel.ToolButton5, "Go to last"},     {panel.tbShowGalleryThumbs, "Show pictures number"},
+        {panel.tbDeleteAll, "Delete All"},     {panel.ToolButton4, "Gallery Help"}};
+    for (const auto& [button, hint] : hints) {
+        QCOMPARE(button->toolTip(), hint);
+        QCOMPARE(button->size(), QSize(39, 38));
+        QVERIFY(!button->icon().isNull());
+    }
+    QVERIFY(panel.tbShowGalleryThumbs->isCheckable());
+    QVERIFY(!panel.ShowGalleryNumbers);
+}
+
+void TestGalleryPanel::thumbSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSize>("cell");
+    QTest::newRow("design strip") << 88 << 1 << QSize(53, 73);
+    QTest::newRow("wider") << 100 << 1 << QSize(65, 90);
+    QTest::newRow("half down to even") << 92 << 1 << QSize(57, 78);
+    QTest::newRow("half up to even") << 206 << 1 << QSize(171, 236);
+    QTest::newRow("two columns") << 141 << 2 << QSize(53, 73);
+    QTest::newRow("too narrow") << 30 << 1 << QSize(0, 0);
+}
+
+void TestGalleryPanel::thumbSize()
+{
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    QFETCH(QSize, cell);
+    QCOMPARE(GalleryThumbSize(width, columns), cell);
+}
+
+void TestGalleryPanel::startUp()
+{
+    TestContext t;
+    QVERIFY(!QFileInfo::exists(t.path("Preview")));
+    {
+        GalleryPanel empty(t);
+        QCOMPARE(empty.LastGalleryNumber, 0);
+        QVERIFY(QFileInfo(t.path("Preview")).isDir());
+    }
+    QVERIFY(writeGallery(t, {"0003.jpg", "0012.jpg", "0001.jpg"}));
+    Fixture f(t);
+    QCOMPARE(f.panel.LastGalleryNumber, 12);
+    QCOMPARE(f.panel.ImageEnMViewPreview->width(), GalleryPanel::kDesignStripWidth);
+    QCOMPARE(f.panel.ImageEnMViewPreview->thumbWidth(), 53);
+    QCOMPARE(f.panel.ImageEnMViewPreview->thumbHeight(), 73);
+    QCOMPARE(stripNames(f.panel), (QStringList{"0001.jpg", "0003.jpg", "0012.jpg"}));
+    QCOMPARE(f.panel.ImageEnMViewPreview->selectedIndex(), 0);
+}
+
+void TestGalleryPanel::addNumbering_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("empty folder") << QStringList{} << "0001.jpg" << 0;
+    QTest::newRow("0001..0005") << QStringList{"0001.jpg", "0002.jpg", "0003.jpg", "0004.jpg",
+                                               "0005.jpg"}
+                                << "0006.jpg" << 5;
+    QTest::newRow("abc.jpg listed last")
+        << QStringList{"0001.jpg", "0002.jpg", "abc.jpg"} << "0003.jpg" << 2;
+    QTest::newRow("past 9999") << QStringList{"9998.jpg", "9999.jpg"} << "10000.jpg" << 0;
+}
+
+void TestGalleryPanel::addNumbering()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, added);
+    QFETCH(int, selected);
+    TestContext t;
+    QVERIFY(writeGallery(t, existing));
+    Fixture f(t);
+    f.panel.MenuAddClick();
+    QCOMPARE(t.dialogs.texts(), QStringList{});
+
+    QStringList expected = existing;
+    expected << added;
+    expected.sort(Qt::CaseInsensitive);
+    QCOMPARE(galleryNames(t), expected);
+    // Nothing that was there was touched.
+    for (const QString& name : existing) {
+        QFile file(galleryFile(t, name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "gallery " + name.toLatin1());
+    }
+    const QString file = galleryFile(t, added);
+    QVERIFY(ImageIO::readFile(file).ok());
+    QCOMPARE(ImageIO::readFile(file).image.size(), QSize(228, 314));
+
+    ThumbnailView* strip = f.panel.ImageEnMViewPreview;
+    QCOMPARE(strip->selectedIndex(), selected);
+    QCOMPARE(QFileInfo(strip->filePath(selected)).fileName(), added);
+    QVERIFY(strip->viewport()->rect().contains(strip->cellRect(selected)));
+}
+
+void TestGalleryPanel::addAfterDeleteAll()
+{
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0001.jpg", "0002.jpg", "0007.jpg"}));
+    Fixture f(t);
+    t.dialogs.answers = {DialogService::Yes};
+    f.panel.tbDeleteAllClick();
+    QCOMPARE(f.panel.LastGalleryNumber, 0);
+    f.panel.MenuAddClick();
+    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
+}
+
+void TestGalleryPanel::addAfterSingleDelete()
+{
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0001.jpg", "0002.jpg", "0003.jpg"}));
+    Fixture f(t);
+    f.panel.ImageEnMViewPreview->setSelectedIndex(2);
+    QVERIFY(f.panel.DeleteSelectedPicture());
+    QCOMPARE(f.panel.LastGalleryNumber, 3);
+    f.panel.MenuAddClick();
+    QCOMPARE(galleryNames(t), (QStringList{"0001.jpg", "0002.jpg", "0004.jpg"}));
+}
+
+void TestGalleryPanel::addIntoUnwritableFolder()
+{
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0001.jpg", "0002.jpg"}));
+    Fixture f(t);
+    // The gallery folder turns into a plain file: nothing can be written below it, whoever
+    // we run as.
+    const QString folder = t.path("Preview");
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(t.writeFile("Preview", "not a folder"));
+
+    f.panel.MenuAddClick();
+    QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
+    QVERIFY(t.dialogs.texts().constFirst().startsWith(QStringLiteral("Cannot create file")));
+    QVERIFY(t.dialogs.texts().constFirst().contains(QStringLiteral("0003.jpg")));
+    QCOMPARE(f.panel.LastGalleryNumber, 3);
+    QCOMPARE(stripNames(f.panel), (QStringList{"0001.jpg", "0002.jpg"}));
+
+    // The number stays used: the next add takes the one after it.
+    QVERIFY(QFile::remove(folder));
+    f.panel.MenuAddClick();
+    QCOMPARE(galleryNames(t), QStringList{"0004.jpg"});
+}
+
+void TestGalleryPanel::addWithoutFace()
+{
+    TestContext t;
+    GalleryPanel panel(t);
+    panel.setComposeSource(GalleryComposeSource{[] { return QImage(); }, {}, {}});
+    panel.MenuAddClick();
+    QCOMPARE(t.dialogs.count(DialogCall::Information), 1);
+    QCOMPARE(panel.LastGalleryNumber, 0);
+    QVERIFY(galleryNames(t).isEmpty());
+}
+
+void TestGalleryPanel::rightClickAdds()
+{
+    TestContext t;
+    Fixture f(t);
+    QWidget* viewport = f.panel.ImageEnMViewPreview->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(galleryNames(t).isEmpty());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(20, 20));
+    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
+    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(20, 20));
+    QCOMPARE(galleryNames(t), (QStringList{"0001.jpg", "0002.jpg"}));
+}
+
+void TestGalleryPanel::composition()
+{
+    TestContext t;
+    GalleryPanel panel(t);
+
+    // The face with make-up, as the make-up view holds it.
+    PictureView face;
+    QImage picture(228, 314, QImage::Format_RGB32);
+    picture.fill(kFace);
+    face.setPicture(picture);
+
+    // The hair overlay: 120 x 80, hair on its left half, the transparent colour elsewhere;
+    // moved, stretched and hidden, as while the Make-up page is active.
+    PictureControl hair(face.overlayParent());
+    QImage overlay(120, 80, QImage::Format_RGB32);
+    overlay.fill(kKey);
+    QPainter(&overlay).fillRect(0, 0, 60, 80, kHair);
+    hair.setPicture(overlay);
+    hair.setTransparent(true);
+    hair.setTransparentColor(kKey);
+    hair.setGeometry(50, 70, 200, 200);
+    hair.hide();
+
+    panel.setComposeSource(&face, &hair);
+    panel.MenuAddClick();
+    const ImageIO::DecodeResult saved = ImageIO::readFile(galleryFile(t, "0001.jpg"));
+    QVERIFY(saved.ok());
+    const QImage& result = saved.image;
+    QCOMPARE(result.size(), QSize(228, 314));
+    QVERIFY(near(result.pixel(10, 10), kHair)); // hair at its own size from (0, 0)
+    QVERIFY(near(result.pixel(50, 70), kHair));
+    QVERIFY(near(result.pixel(90, 40), kFace));   // the transparent colour is left out
+    QVERIFY(near(result.pixel(10, 120), kFace));  // below the overlay's own height
+    QVERIFY(near(result.pixel(150, 200), kFace)); // where the moved overlay lies on screen
+    QVERIFY(near(result.pixel(227, 313), kFace));
+}
+
+void TestGalleryPanel::outlineAndNumber_data()
+{
+    QTest::addColumn<bool>("numbers");
+    QTest::newRow("outline only") << false;
+    QTest::newRow("with number") << true;
+}
+
+void TestGalleryPanel::outlineAndNumber()
+{
+    QFETCH(bool, numbers);
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0007.jpg"}));
+    Fixture f(t);
+    f.panel.ShowGalleryNumbers = numbers;
+
+    const QRgb paper = qRgb(0, 128, 0);
+    QImage canvas(100, 120, QImage::Format_RGB32);
+    canvas.fill(paper);
+    const int left = 5, top = 7, tw = 53, th = 73;
+    {
+        QPainter painter(&canvas);
+        f.panel.ImageEnMViewPreviewImageDraw(painter, 0, left, top);
+    }
+    const QRgb outline = qRgb(219, 175, 0);
+    // The outline: width and height ThumbWidth - 1 and ThumbHeight - 1 from the cell's corner.
+    for (int x = left; x <= left + tw - 2; ++x) {
+        QCOMPARE(canvas.pixel(x, top), outline);
+        QCOMPARE(canvas.pixel(x, top + th - 2), outline);
+    }
+    for (int y = top; y <= top + th - 2; ++y) {
+        QCOMPARE(canvas.pixel(left, y), outline);
+        QCOMPARE(canvas.pixel(left + tw - 2, y), outline);
+    }
+    QCOMPARE(canvas.pixel(left + tw - 1, top + 10), paper);
+    QCOMPARE(canvas.pixel(left + 10, top + th - 1), paper);
+
+    // The label sits in the bottom-left corner, on white, and ends on the outline's bottom.
+    const QFontMetrics metrics(QPainter(&canvas).font());
+    const QRect box(left, top + th - 1 - metrics.height(), metrics.horizontalAdvance("0007"),
+                    metrics.height());
+    int white = 0, dark = 0, untouched = 0;
+    for (int y = box.top(); y < box.bottom(); ++y) {
+        for (int x = box.left() + 1; x <= box.right(); ++x) {
+            const QRgb pixel = canvas.pixel(x, y);
+            white += pixel == qRgb(255, 255, 255);
+            dark += pixel != paper && qGray(pixel) < 80;
+            untouched += pixel == paper;
+        }
+    }
+    if (numbers) {
+        QCOMPARE(untouched, 0);
+        QVERIFY(white > 0);
+        QVERIFY(dark > 0);
+    } else {
+        QCOMPARE(white + dark, 0);
+    }
+    QCOMPARE(canvas.pixel(left + 20, top + 20), paper);
+}
+
+void TestGalleryPanel::showNumbersButton()
+{
+    TestContext t;
+    GalleryPanel panel(t);
+    panel.tbShowGalleryThumbs->click();
+    QVERIFY(panel.tbShowGalleryThumbs->isChecked());
+    QVERIFY(panel.ShowGalleryNumbers);
+    panel.tbShowGalleryThumbs->click();
+    QVERIFY(!panel.ShowGalleryNumbers);
+}
+
+void TestGalleryPanel::firstAndLast()
+{
+    TestContext t;
+    {
+        Fixture empty(t);
+        empty.panel.ToolButton5Click();
+        QCOMPARE(empty.panel.ImageEnMViewPreview->selectedIndex(), -1);
+        empty.panel.ToolButton6Click();
+        QCOMPARE(empty.panel.ImageEnMViewPreview->selectedIndex(), -1);
+    }
+    QStringList names;
+    for (int i = 1; i <= 10; ++i)
+        names << GalleryStore::GalleryFileName(QString(), i).mid(1);
+    QVERIFY(writeGallery(t, names));
+    Fixture f(t);
+    ThumbnailView* strip = f.panel.ImageEnMViewPreview;
+    f.panel.ToolButton5->click();
+    QCOMPARE(strip->selectedIndex(), 9);
+    QVERIFY(strip->verticalScrollBar()->value() > 0);
+    QVERIFY(strip->viewport()->rect().contains(strip->cellRect(9)));
+    f.panel.ToolButton6->click();
+    QCOMPARE(strip->selectedIndex(), 0);
+    QCOMPARE(strip->verticalScrollBar()->value(), 0);
+}
+
+void TestGalleryPanel::deleteKey()
+{
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0001.jpg", "0002.jpg", "0003.jpg"}));
+    Fixture f(t);
+    QVERIFY(f.exposed);
+    f.panel.activateWindow();
+    ThumbnailView* strip = f.panel.ImageEnMViewPreview;
+    strip->setFocus();
+    QVERIFY(QTest::qWaitFor([strip] { return strip->hasFocus(); }));
+
+    QVERIFY(!f.panel.edFrameKeyDown(Qt::Key_Backspace, {}));
+    QCOMPARE(strip->count(), 3);
+
+    strip->setSelectedIndex(1);
+    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, Qt::ShiftModifier));
+    QCOMPARE(galleryNames(t), (QStringList{"0001.jpg", "0003.jpg"}));
+    QCOMPARE(stripNames(f.panel), (QStringList{"0001.jpg", "0003.jpg"}));
+    QCOMPARE(strip->selectedIndex(), 1); // the follower took its place
+    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
+    QCOMPARE(stripNames(f.panel), QStringList{"0001.jpg"});
+    QCOMPARE(strip->selectedIndex(), 0); // the new last one
+    QCOMPARE(f.panel.LastGalleryNumber, 3);
+    QCOMPARE(t.dialogs.calls.size(), 0);
+
+    // Nothing selected, then nothing left: the key does nothing more.
+    strip->setSelectedIndex(-1);
+    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
+    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
+    strip->setSelectedIndex(0);
+    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
+    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
+    QVERIFY(galleryNames(t).isEmpty());
+}
+
+void TestGalleryPanel::deleteKeyElsewhere()
+{
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0001.jpg"}));
+    Fixture f(t);
+    QVERIFY(!f.panel.ImageEnMViewPreview->hasFocus());
+    QVERIFY(!f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
+    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
+}
+
+void TestGalleryPanel::deleteAll_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("message");
+    QTest::addColumn<QStringList>("left");
+
+    const QStringList some{"0001.jpg", "0002.jpg", "notes.txt"};
+    QTest::newRow("empty strip") << QStringList{"notes.txt"} << int(DialogService::Yes)
+                                 << QStringList{"There is not saved gallery pictures"}
+                                 << QStringList{"notes.txt"};
+    QTest::newRow("No") << some << int(DialogService::No)
+                        << QStringList{"Do you delete all gallery images?"} << some;
+    QTest::newRow("Yes") << some << int(DialogService::Yes)
+                         << QStringList{"Do you delete all gallery images?"} << QStringList{};
+}
+
+void TestGalleryPanel::deleteAll()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, answer);
+    QFETCH(QStringList, message);
+    QFETCH(QStringList, left);
+    TestContext t;
+    QVERIFY(writeGallery(t, files));
+    QVERIFY(t.writeFile("Preview/Keep/inside.jpg", "kept"));
+    Fixture f(t);
+    const int last = f.panel.LastGalleryNumber;
+    t.dialogs.answers = {DialogService::Answer(answer)};
+    f.panel.tbDeleteAllClick();
+
+    QCOMPARE(t.dialogs.texts(), message);
+    QCOMPARE(galleryNames(t), left);
+    QVERIFY(QFileInfo::exists(t.path("Preview/Keep/inside.jpg")));
+    QStringList jpegs = left.filter(QStringLiteral(".jpg"));
+    QCOMPARE(stripNames(f.panel), jpegs);
+    const bool deleted = answer == DialogService::Yes && message.size() == 1 &&
+                         message.first().startsWith(QStringLiteral("Do you"));
+    QCOMPARE(f.panel.LastGalleryNumber, deleted ? 0 : last);
+}
+
+void TestGalleryPanel::previewOfSelection()
+{
+    TestContext t;
+    Fixture f(t);
+    f.panel.MenuExportClick();
+    QCOMPARE(t.dialogs.texts(), QStringList{"There is not a selected gallery picture"});
+    QVERIFY(t.modal.shown.isEmpty());
+
+    f.panel.MenuAddClick();
+    f.panel.MenuAddClick();
+    f.panel.ToolButton6Click();
+    TFormPreview preview(t);
+    f.panel.setPreviewForm(&preview);
+    QSize shown;
+    t.modal.enqueue([&](QDialog*) {
+        shown = preview.ImageEn1->picture().size();
+        return int(TFormPreview::mrCancel);
+    });
+    f.panel.tbPrint->click();
+    QCOMPARE(t.modal.shown.size(), 1);
+    QCOMPARE(t.modal.shown.first().data(), &preview);
+    QCOMPARE(shown, QSize(228, 314));
+    // The print button only opens the preview.
+    QCOMPARE(t.dialogs.count(DialogCall::Print), 0);
+}
+
+void TestGalleryPanel::doubleClickOpensPreview()
+{
+    TestContext t;
+    Fixture f(t);
+    f.panel.MenuAddClick();
+    f.panel.MenuAddClick();
+    ThumbnailView* strip = f.panel.ImageEnMViewPreview;
+    QCOMPARE(strip->selectedIndex(), 1);
+    QString opened;
+    t.modal.enqueue([&](QDialog*) {
+        opened = QFileInfo(f.panel.selectedFileName()).fileName();
+        return int(TFormPreview::mrCancel);
+    });
+    // The first click selects the picture, the double click opens it.
+    const QPoint first = strip->cellRect(0).center();
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, first);
+    QCOMPARE(t.modal.shown.size(), 1);
+    QCOMPARE(opened, QStringLiteral("0001.jpg"));
+    QCOMPARE(t.dialogs.texts(), QStringList{});
+}
+
+void TestGalleryPanel::help()
+{
+    TestContext t;
+    GalleryPanel panel(t);
+    panel.ToolButton4->click();
+    QCOMPARE(t.help.requests, QStringList{"topic:SHM_contents0012"});
+}
+
+QTEST_MAIN(TestGalleryPanel)
+#include "tst_gallerypanel.moc"
