@@ -1,8 +1,10 @@
 #!/bin/sh
 # Times the imaging library against reference tools on the same 24-megapixel JPEG, in one run,
 # alternating the programs so that both see the same machine load, and prints the medians and
-# their ratios:
+# their ratios, wall-clock (the bar) and processor time (user + system of all threads, which a
+# busy machine disturbs less):
 #   decoding:  djpeg (libjpeg-turbo) to PPM   vs  lumisage-picture convert to PPM
+#              djpeg to /dev/null             vs  lumisage-picture info (decodes, prints the size)
 #   reducing:  vips resize --kernel lanczos3  vs  lumisage-picture resample ... lanczos3
 #              (both from the JPEG file to a 400-pixel-wide PNG)
 #
@@ -42,18 +44,33 @@ height=$(vipsheader -f height "$photo")
 outHeight=$(( (height * 400 + width / 2) / width ))
 scale=$(awk "BEGIN { printf \"%.10f\", 400 / $width }")
 
-# Milliseconds taken by a command, its output discarded.
+# Sets cpu to the processor time used so far by this shell's finished children, in
+# milliseconds (user + system, all threads), from the shell's own "times" (which must run in
+# this shell, not in a subshell).
+childCpu()
+{
+    times >"$work/times"
+    cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/);
+                         printf "%d", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1000 }' "$work/times")
+}
+
+# Wall-clock and processor milliseconds taken by a command, its output discarded.
 elapsed()
 {
+    childCpu
+    cpuBefore=$cpu
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1
     end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
+    childCpu
+    echo "$(( (end - start) / 1000000 )) $((cpu - cpuBefore))"
 }
 
+# Median of column N of the input.
 median()
 {
-    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    awk -v c="$1" '{ print $c }' | sort -n |
+        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # Compare A and B: each is run once to warm the caches, then RUNS times, alternating.
@@ -74,18 +91,25 @@ compare()
         elapsed sh -c "$b_cmd" >>"$work/b.times"
         i=$((i + 1))
     done
-    a=$(median <"$work/a.times")
-    b=$(median <"$work/b.times")
+    a=$(median 1 <"$work/a.times")
+    b=$(median 1 <"$work/b.times")
+    aCpu=$(median 2 <"$work/a.times")
+    bCpu=$(median 2 <"$work/b.times")
     ratio=$(awk "BEGIN { printf \"%.2f\", $b / $a }")
+    cpuRatio=$(awk "BEGIN { printf \"%.2f\", $bCpu / ($aCpu > 0 ? $aCpu : 1) }")
     verdict=$(awk "BEGIN { print ($b / $a <= $bar) ? \"meets\" : \"MISSES\" }")
     printf '%-44s reference %6s ms   ours %6s ms   ratio %s  (bar %s: %s)\n' \
         "$label" "$a" "$b" "$ratio" "$bar" "$verdict"
+    printf '%-44s processor %6s ms        %6s ms   ratio %s\n' "" "$aCpu" "$bCpu" "$cpuRatio"
 }
 
 echo "photo: $photo ($size), $runs runs each, load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 compare "decode JPEG to PPM (djpeg)" 1.2 \
     "djpeg -outfile '$work/a.ppm' '$photo'" \
     "'$tool' convert '$photo' '$work/b.ppm'"
+compare "decode JPEG, output discarded (djpeg)" 1.2 \
+    "djpeg -outfile /dev/null '$photo'" \
+    "'$tool' info '$photo'"
 compare "Lanczos3 to 400x$outHeight PNG (vips resize)" 1.5 \
     "vips resize '$photo' '$work/a.png' $scale --kernel lanczos3" \
     "'$tool' resample '$photo' '$work/b.png' 400 $outHeight lanczos3"

@@ -8,7 +8,7 @@ namespace PixelOps::detail {
 
 // Below this many pixel visits a pass runs on the calling thread: starting a thread costs more
 // than the work it would take over.
-inline constexpr long long kParallelThreshold = 400'000;
+inline constexpr long long kParallelThreshold = 150'000;
 
 // Runs Body(first, last) over [0, Count) split into one contiguous band per core when Work is
 // large enough to pay for the threads; otherwise in one call on the calling thread.

@@ -252,25 +252,60 @@ void addLightness(QImage& image, double amount)
         newL[s] = static_cast<float>(lp);
         scale[s] = denom > 0 ? static_cast<float>((255.0 - std::abs(2.0 * lp - 255.0)) / denom) : 0;
     }
+    auto pixel = [&](QRgb p) {
+        const int r = qRed(p);
+        const int g = qGreen(p);
+        const int b = qBlue(p);
+        const int s = std::max({r, g, b}) + std::min({r, g, b});
+        const float l = s * 0.5f;
+        const float lp = newL[s];
+        const float k = scale[s];
+        return (p & 0xff000000u) | (uint(clamp255f(lp + (r - l) * k)) << 16) |
+               (uint(clamp255f(lp + (g - l) * k)) << 8) | uint(clamp255f(lp + (b - l) * k));
+    };
     const int w = image.width();
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
-    forRows(image.height(), static_cast<long long>(w) * image.height(), [&](int first, int last) {
+    // Several times the work of a plain pass per pixel, hence the weight for the split.
+    forRows(image.height(), 4LL * w * image.height(), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * bpl);
-            for (int x = 0; x < w; ++x) {
-                const QRgb p = line[x];
-                const int r = qRed(p);
-                const int g = qGreen(p);
-                const int b = qBlue(p);
-                const int s = std::max({r, g, b}) + std::min({r, g, b});
-                const float l = s * 0.5f;
-                const float lp = newL[s];
-                const float k = scale[s];
-                line[x] = (p & 0xff000000u) | (uint(clamp255f(lp + (r - l) * k)) << 16) |
-                          (uint(clamp255f(lp + (g - l) * k)) << 8) |
-                          uint(clamp255f(lp + (b - l) * k));
+            int x = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time with the same arithmetic, in the same order, as one by one.
+            const __m128i byte = _mm_set1_epi32(0xff);
+            const __m128 half = _mm_set1_ps(0.5f);
+            const __m128 lowest = _mm_setzero_ps();
+            const __m128 highest = _mm_set1_ps(255.0f);
+            for (; x + 4 <= w; x += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+                const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 16), byte);
+                const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 8), byte);
+                const __m128i b = _mm_and_si128(v, byte);
+                // Values below 256 leave the upper half of each lane zero, so 16-bit max and
+                // min serve for 32-bit lanes.
+                const __m128i mx = _mm_max_epi16(_mm_max_epi16(r, g), b);
+                const __m128i mn = _mm_min_epi16(_mm_min_epi16(r, g), b);
+                const __m128i sum = _mm_add_epi32(mx, mn);
+                alignas(16) int s[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(s), sum);
+                const __m128 lp = _mm_setr_ps(newL[s[0]], newL[s[1]], newL[s[2]], newL[s[3]]);
+                const __m128 k = _mm_setr_ps(scale[s[0]], scale[s[1]], scale[s[2]], scale[s[3]]);
+                const __m128 l = _mm_mul_ps(_mm_cvtepi32_ps(sum), half);
+                auto channel = [&](__m128i c) {
+                    const __m128 moved =
+                        _mm_add_ps(lp, _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(c), l), k));
+                    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(moved, lowest), highest));
+                };
+                const __m128i out =
+                    _mm_or_si128(_mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(int(0xff000000u))),
+                                              _mm_slli_epi32(channel(r), 16)),
+                                 _mm_or_si128(_mm_slli_epi32(channel(g), 8), channel(b)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), out);
             }
+#endif
+            for (; x < w; ++x)
+                line[x] = pixel(line[x]);
         }
     });
 }

@@ -88,6 +88,7 @@ private slots:
     void addLightness_data();
     void addLightness();
     void addLightnessKeepsHueAndSaturation();
+    void addLightnessSameForEveryColumn();
     void contrast_data();
     void contrast();
     void contrastIdentityAndSmallPictures();
@@ -288,9 +289,11 @@ void TestPixelOps::addLightness()
     QFETCH(QRgb, in);
     QFETCH(double, amount);
     QFETCH(QRgb, out);
-    QImage image = filled(2, 3, in);
+    QImage image = filled(7, 3, in);
     PixelOps::addLightness(image, amount);
-    COMPARE_RGB(image.pixel(1, 2), out);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+            COMPARE_RGB(image.pixel(x, y), out);
 }
 
 void TestPixelOps::addLightnessKeepsHueAndSaturation()
@@ -316,6 +319,21 @@ void TestPixelOps::addLightnessKeepsHueAndSaturation()
                          qPrintable(rgbText(before.pixel(x, y))));
             }
         }
+}
+
+void TestPixelOps::addLightnessSameForEveryColumn()
+{
+    // Rows of five pixels: the first four go through the vector path, the fifth through the
+    // scalar one; the same colour in columns 0 and 4 must come out the same.
+    QImage image = noise(5, 4000, 17);
+    for (int y = 0; y < image.height(); ++y)
+        image.setPixel(4, y, image.pixel(0, y));
+    for (const double amount : {0.2, 0.05, -0.3}) {
+        QImage out = image;
+        PixelOps::addLightness(out, amount);
+        for (int y = 0; y < out.height(); ++y)
+            QCOMPARE(out.pixel(4, y), out.pixel(0, y));
+    }
 }
 
 void TestPixelOps::contrast_data()

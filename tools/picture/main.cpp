@@ -16,6 +16,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QStringList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,7 +86,9 @@ bool writePpm(const QImage& image, const QString& path, QString* error)
     const int w = image.width();
     const int h = image.height();
     constexpr int kBlock = 64;
-    std::vector<uchar> block(static_cast<size_t>(w) * 3 * kBlock);
+    // One spare byte: each pixel is stored as four bytes (red, green, blue and a zero that the
+    // next pixel overwrites).
+    std::vector<uchar> block(static_cast<size_t>(w) * 3 * kBlock + 1);
     for (int y0 = 0; y0 < h; y0 += kBlock) {
         const int rows = std::min(kBlock, h - y0);
         uchar* out = block.data();
@@ -93,9 +96,9 @@ bool writePpm(const QImage& image, const QString& path, QString* error)
             const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < w; ++x, out += 3) {
                 const QRgb p = line[x];
-                out[0] = static_cast<uchar>(p >> 16);
-                out[1] = static_cast<uchar>(p >> 8);
-                out[2] = static_cast<uchar>(p);
+                const quint32 rgb =
+                    quint32(qRed(p)) | quint32(qGreen(p)) << 8 | quint32(qBlue(p)) << 16;
+                qToLittleEndian(rgb, out);
             }
         }
         file.write(reinterpret_cast<const char*>(block.data()), out - block.data());
