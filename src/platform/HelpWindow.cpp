@@ -1,6 +1,7 @@
 #include "HelpWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,7 @@
 #include <QVBoxLayout>
 
 HelpWindow::HelpWindow(const QString& helpFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_folder(helpFolder)
+    : QWidget(parent, Qt::Window), m_folder(helpFolder), m_owner(parent)
 {
     setWindowTitle(tr("Lumisage Help"));
     resize(760, 560);
@@ -92,6 +93,16 @@ QUrl HelpWindow::currentPage() const
 
 void HelpWindow::present()
 {
+    // Help asked for inside a modal dialog (F1 in an expert) must take input while that dialog
+    // runs, so the window belongs to the dialog for the time being.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == this || !owner)
+        owner = m_owner;
+    if (parentWidget() != owner) {
+        const QRect geometry = this->geometry();
+        setParent(owner, windowFlags() | Qt::Window);
+        setGeometry(geometry);
+    }
     show();
     if (isMinimized())
         showNormal();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -38,6 +39,7 @@ private:
     void present();
 
     QString m_folder;
+    QPointer<QWidget> m_owner;
     QTextBrowser* m_browser = nullptr;
     QListWidget* m_contents = nullptr;
     QAction* m_back = nullptr;

@@ -1,6 +1,8 @@
 #include "HelpWindow.h"
 #include "HtmlHelpService.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -137,6 +139,32 @@ private slots:
         QVERIFY(service.window()->isVisible());
         QVERIFY(service.window()->currentPage().isEmpty());
         QVERIFY(!service.window()->browser()->toPlainText().isEmpty());
+    }
+
+    void takesInputWhileAModalDialogRuns()
+    {
+        QWidget main;
+        main.show();
+        HtmlHelpService service(m_install.path(), &main);
+        service.showContents();
+        QCOMPARE(service.window()->parentWidget(), &main);
+
+        // F1 in a modal expert: the help window must not be blocked by that expert.
+        QDialog expert(&main);
+        expert.setWindowModality(Qt::ApplicationModal);
+        expert.show();
+        QCOMPARE(QApplication::activeModalWidget(), &expert);
+        service.showContext(9);
+        QCOMPARE(service.window()->parentWidget(), &expert);
+        QVERIFY(service.window()->isVisible());
+        QVERIFY(service.window()->isWindow());
+        QCOMPARE(pageName(service.window()), QStringLiteral("SHM_contents0006.html"));
+
+        // Once the dialog is gone, help belongs to the main window again.
+        expert.hide();
+        service.showContents();
+        QCOMPARE(service.window()->parentWidget(), &main);
+        QVERIFY(service.window()->isVisible());
     }
 
     void worksWithoutHelpFolder()
