@@ -1,20 +1,23 @@
 #include "ExpertIcons.h"
 
-#include "CursorTable.h"
+#include "Cursors.h"
+#include "ExpertPictures.h"
+#include "Icons.h"
+
+#include <QString>
 
 QIcon ExpertIcon(const char* name)
 {
-    Q_UNUSED(name);
-    return QIcon();
+    return Icons::icon(QString::fromLatin1(name));
 }
 
 QIcon ShapeIcon(int shapeNumber)
 {
-    Q_UNUSED(shapeNumber);
-    return QIcon();
+    return Icons::icon(QStringLiteral("shape-") +
+                       QString::fromLatin1(ShapeByNumber(shapeNumber).name).toLower());
 }
 
 void RegisterEraserCursors(CursorTable& cursors)
 {
-    Q_UNUSED(cursors);
+    Cursors::registerFaceExpertCursors(cursors);
 }

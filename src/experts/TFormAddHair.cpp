@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -68,7 +69,7 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
     layout->addWidget(ToolBar1);
     bOpen = addToolButton(ToolBar1, tr("Open graphic hairstyle file"), ExpertIcon("open"));
     bZoomIn =
-        addToolButton(ToolBar1, tr("Decrease the face if it is too large"), ExpertIcon("zoomout"));
+        addToolButton(ToolBar1, tr("Decrease the face if it is too large"), ExpertIcon("zoom-out"));
     bRotate = addToolButton(ToolBar1, tr("Rotate"), ExpertIcon("rotate"));
     bUndo = addToolButton(ToolBar1, tr("Undo"), ExpertIcon("undo"));
     bSave = addToolButton(ToolBar1, tr("Save hairstyle"), ExpertIcon("save"));
@@ -115,8 +116,16 @@ TFormSaveHair* TFormAddHair::saveHairDialog()
 void TFormAddHair::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    if (!m_placed) {
+        // The first showing puts the window in the middle of the screen; later ones keep
+        // wherever the user moved it.
+        m_placed = true;
+        if (QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    FormShow();
 }
 
 void TFormAddHair::FormShow()
@@ -212,7 +221,10 @@ void TFormAddHair::bRotateClick()
         return;
     if (!m_rotateDialog)
         m_rotateDialog = new TFormRotate(m_context, this);
-    RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace);
+    QString error;
+    if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error) &&
+        !error.isEmpty())
+        showError(error);
 }
 
 void TFormAddHair::bUndoClick()

@@ -75,4 +75,5 @@ private:
     TFormSaveHair* m_saveHair = nullptr;
     TFormRotate* m_rotateDialog = nullptr;
     QString m_lastSaved;
+    bool m_placed = false;
 };

@@ -11,6 +11,7 @@
 #include "ImageIO.h"
 #include "InstallLayout.h"
 #include "PictureControl.h"
+#include "PictureView.h"
 #include "PixelOps.h"
 #include "TFormRotate.h"
 #include "TFrameBox.h"
@@ -126,13 +127,13 @@ void TFormFaceExpert::buildFormatTab()
     layout->addWidget(ToolBar1);
     bOpen = addToolButton(ToolBar1, tr("Open primary graphic face file"), ExpertIcon("open"));
     bZoomIn =
-        addToolButton(ToolBar1, tr("Decrease the face if it is too large"), ExpertIcon("zoomout"));
+        addToolButton(ToolBar1, tr("Decrease the face if it is too large"), ExpertIcon("zoom-out"));
     bRotate = addToolButton(ToolBar1, tr("Rotate"), ExpertIcon("rotate"));
     bUndo = addToolButton(ToolBar1, tr("Undo"), ExpertIcon("undo"));
     bShape = addToolButton(ToolBar1, tr("Select proper face shape "), ShapeIcon(1));
     bShape->setFixedSize(58, 42);
-    tbCarveAuto = addToolButton(ToolBar1, tr("Carve automatically "), ExpertIcon("carveauto"));
-    bCutByHand = addToolButton(ToolBar1, tr("Carve manually"), ExpertIcon("carvehand"));
+    tbCarveAuto = addToolButton(ToolBar1, tr("Carve automatically "), ExpertIcon("carve-auto"));
+    bCutByHand = addToolButton(ToolBar1, tr("Carve manually"), ExpertIcon("carve-hand"));
     bHelp = addToolButton(ToolBar1, tr("Help"), ExpertIcon("help"));
     bClose = addToolButton(ToolBar1, tr("Close"), ExpertIcon("close"));
     Edit1->lower();
@@ -182,9 +183,9 @@ void TFormFaceExpert::buildMakeupTab()
     ToolBar2 = makeToolBar(TabSheetMakeup);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setGeometry(0, 0, 440, 46);
-    bBrush1 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser1"));
-    bBrush2 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser2"));
-    bBrush3 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser3"));
+    bBrush1 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser-1"));
+    bBrush2 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser-2"));
+    bBrush3 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser-3"));
     ToolButton13 = addToolButton(ToolBar2, tr("Undo the last change"), ExpertIcon("undo"));
     bSave = addToolButton(ToolBar2, tr("Save the face"), ExpertIcon("save"));
     ToolButton15 = addToolButton(ToolBar2, tr("Close"), ExpertIcon("close"));
@@ -204,6 +205,16 @@ void TFormFaceExpert::buildMakeupTab()
 }
 
 // ---- the window ----------------------------------------------------------------------------
+
+void TFormFaceExpert::setMainFaceView(const PictureView* view)
+{
+    m_mainFaceView = view;
+}
+
+bool TFormFaceExpert::PrepareFace()
+{
+    return PrepareFace(m_mainFaceView ? m_mainFaceView->picture() : QImage());
+}
 
 bool TFormFaceExpert::PrepareFace(const QImage& currentFace)
 {
@@ -346,12 +357,18 @@ void TFormFaceExpert::bOpenClick()
         m_context.dialogs->openFile(this, tr("Open"), folder, PhotoOpenFilter(), QString());
     if (path.isEmpty())
         return;
+    OpenPhotograph(path);
+}
+
+bool TFormFaceExpert::OpenPhotograph(const QString& path)
+{
     QString error;
     if (!Panel3->openPhoto(path, &error)) {
         showError(error);
-        return;
+        return false;
     }
     PhotoFileName = path;
+    return true;
 }
 
 void TFormFaceExpert::bZoomInClick()
@@ -367,7 +384,10 @@ void TFormFaceExpert::bRotateClick()
         return;
     if (!m_rotateDialog)
         m_rotateDialog = new TFormRotate(m_context, this);
-    RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace);
+    QString error;
+    if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error) &&
+        !error.isEmpty())
+        showError(error);
 }
 
 void TFormFaceExpert::bUndoClick()
@@ -548,9 +568,8 @@ void TFormFaceExpert::bSaveClick()
         return;
     }
     if (!WriteFaceFile(&stream, FaceFileName, &error)) {
-        showError(error.isEmpty()
-                      ? tr("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(FaceFileName))
-                      : error);
+        showError(
+            tr("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FaceFileName), error));
         return;
     }
     done(1);

@@ -2,11 +2,13 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 
 struct AppContext;
 class FormattingArea;
 class PictureControl;
+class PictureView;
 class QAction;
 class QActionGroup;
 class QLineEdit;
@@ -31,9 +33,16 @@ public:
     ~TFormFaceExpert() override;
 
     // Called by the main window before every showing: the working picture becomes a copy of
-    // the current face picture, placed at the template's corner with the frame around it.
-    // Always true.
+    // the current face picture (that of the main window's face view), placed at the
+    // template's corner with the frame around it. Always true.
+    bool PrepareFace();
     bool PrepareFace(const QImage& currentFace);
+    // The main window's face view, whose picture PrepareFace() copies.
+    void setMainFaceView(const PictureView* view);
+
+    // Opens a photograph as the working picture, as the Open button does after its dialog.
+    // False, with the reason shown and nothing changed, when it cannot be read.
+    bool OpenPhotograph(const QString& path);
 
     // The rotation dialog shared with the hairstyle expert. Without one, the expert makes its
     // own on first use.
@@ -132,6 +141,7 @@ private:
 
     AppContext& m_context;
     TFormRotate* m_rotateDialog = nullptr;
+    QPointer<const PictureView> m_mainFaceView;
     int m_shapeIconIndex = 8;
     int m_currentTab = 0;
     bool m_programTabChange = false;

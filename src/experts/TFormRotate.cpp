@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "ExpertPictures.h"
+#include "ImageIO.h"
 #include "ModalRunner.h"
 #include "PictureControl.h"
 #include "PictureView.h"
@@ -17,7 +18,11 @@
 #include <QShowEvent>
 #include <QStyle>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 TFormRotate::TFormRotate(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -96,11 +101,18 @@ void TFormRotate::setPreviewSource(const QImage& picture)
     if (picture.isNull()) {
         m_previewSource = QImage();
     } else {
-        const int width = std::max(1, ImageEn1->width());
-        const int height = std::max(
-            1, static_cast<int>(static_cast<qint64>(width) * picture.height() / picture.width()));
+        // The preview's width, the height in proportion; a picture far taller than wide is
+        // limited by height instead, so the preview copy stays small.
+        const qint64 maxHeight = 4LL * std::max(1, ImageEn1->height());
+        qint64 width = std::max(1, ImageEn1->width());
+        qint64 height = width * picture.height() / picture.width();
+        if (height > maxHeight) {
+            height = maxHeight;
+            width = std::max<qint64>(1, height * picture.width() / picture.height());
+        }
         m_previewSource =
-            PixelOps::resample(picture, QSize(width, height), PixelOps::ResampleFilter::BSpline);
+            PixelOps::resample(picture, QSize(static_cast<int>(width), std::max(1, int(height))),
+                               PixelOps::ResampleFilter::BSpline);
     }
     ImageEn1->setPicture(m_previewSource);
     ImageEn1->fit();
@@ -134,7 +146,22 @@ void TFormRotate::showEvent(QShowEvent* event)
     FormActivate();
 }
 
-bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureControl& workingPicture)
+QSize RotatedSize(QSize size, int degrees)
+{
+    const int turn = ((degrees % 360) + 360) % 360;
+    if (turn % 180 == 0)
+        return size;
+    if (turn % 90 == 0)
+        return size.transposed();
+    const double theta = turn * std::numbers::pi / 180.0;
+    const double c = std::abs(std::cos(theta));
+    const double s = std::abs(std::sin(theta));
+    return QSize(static_cast<int>(std::ceil(size.width() * c + size.height() * s - 1e-6)),
+                 static_cast<int>(std::ceil(size.width() * s + size.height() * c - 1e-6)));
+}
+
+bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureControl& workingPicture,
+                          QString* error)
 {
     if (workingPicture.picture().isNull())
         return false;
@@ -147,8 +174,26 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
     const int result = modal ? modal->exec(&dialog) : dialog.exec();
     if (result != 1)
         return false;
+    const QSize grown = RotatedSize(workingPicture.picture().size(), dialog.angle());
+    if (grown.width() > ImageIO::kMaxSide || grown.height() > ImageIO::kMaxSide ||
+        static_cast<qint64>(grown.width()) * grown.height() > ImageIO::kMaxPixels) {
+        if (error) {
+            *error = QCoreApplication::translate(
+                         "TFormRotate", "The turned picture would be too large (%1 × %2 pixels).")
+                         .arg(grown.width())
+                         .arg(grown.height());
+        }
+        return false;
+    }
     BusyCursor busy;
-    workingPicture.setPicture(
-        PixelOps::rotate(workingPicture.picture(), dialog.angle(), dialog.antialias()));
+    const QImage turned =
+        PixelOps::rotate(workingPicture.picture(), dialog.angle(), dialog.antialias());
+    if (turned.isNull()) {
+        if (error)
+            *error = QCoreApplication::translate("TFormRotate",
+                                                 "There is not enough memory to turn the picture.");
+        return false;
+    }
+    workingPicture.setPicture(turned);
     return true;
 }

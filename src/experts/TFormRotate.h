@@ -62,5 +62,11 @@ private:
 // The Rotate button of either expert. Nothing happens for an empty working picture; otherwise
 // the dialog starts at angle 0 with a preview of the picture and, when it returns OK, the
 // working picture is turned by the chosen angle (white where the turned picture does not
-// reach). The control keeps its place and size. True when the picture was turned.
-bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureControl& workingPicture);
+// reach). The control keeps its place and size. True when the picture was turned. A turn
+// whose picture would grow beyond the largest picture the program handles is refused: the
+// picture stays as it was and *error tells why.
+bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureControl& workingPicture,
+                          QString* error = nullptr);
+
+// The size of a W x H picture turned by Degrees: the bounding box of the turned picture.
+QSize RotatedSize(QSize size, int degrees);

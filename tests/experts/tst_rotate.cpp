@@ -25,6 +25,9 @@ private slots:
     void angleFollowsTheBoxWithinRange_data();
     void angleFollowsTheBoxWithinRange();
     void angleStartsAtZeroForEachUse();
+    void rotatedSize_data();
+    void rotatedSize();
+    void tooLargeTurnIsRefused();
 };
 
 namespace {
@@ -248,6 +251,46 @@ void TestRotate::angleStartsAtZeroForEachUse()
     RotateWorkingPicture(dialog, &t.modal, picture);
     QCOMPARE(angleShown, 0);
     QCOMPARE(textShown, QStringLiteral("0"));
+}
+
+void TestRotate::rotatedSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("0") << QSize(200, 300) << 0 << QSize(200, 300);
+    QTest::newRow("90") << QSize(200, 300) << 90 << QSize(300, 200);
+    QTest::newRow("-270") << QSize(200, 300) << -270 << QSize(300, 200);
+    QTest::newRow("180") << QSize(200, 300) << 180 << QSize(200, 300);
+    QTest::newRow("30") << QSize(200, 300) << 30 << QSize(324, 360);
+    QTest::newRow("-30") << QSize(200, 300) << -30 << QSize(324, 360);
+    QTest::newRow("45") << QSize(100, 100) << 45 << QSize(142, 142);
+}
+
+void TestRotate::rotatedSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, angle);
+    QFETCH(QSize, expected);
+    QCOMPARE(RotatedSize(size, angle), expected);
+}
+
+void TestRotate::tooLargeTurnIsRefused()
+{
+    // A 2 x 32000 strip turned by 45 degrees would need about 22600 x 22600 pixels.
+    TestContext t;
+    TFormRotate dialog(t);
+    PictureControl picture;
+    QImage strip(2, 32000, QImage::Format_RGB32);
+    strip.fill(qRgb(1, 2, 3));
+    picture.setPicture(strip);
+    t.modal.enqueue(pressOk(45));
+    QString error;
+    QVERIFY(!RotateWorkingPicture(dialog, &t.modal, picture, &error));
+    QVERIFY(error.contains("too large"));
+    QCOMPARE(picture.picture(), strip);
+    // The preview copy of so tall a picture is limited by height.
+    QVERIFY(dialog.previewSource().height() <= 4 * dialog.ImageEn1->height());
 }
 
 QTEST_MAIN(TestRotate)

@@ -1,0 +1,174 @@
+// The face expert on a 24-megapixel photograph: opening it (decode and placing it under the
+// shape template) and carving it (Lanczos3 resample to the frame's size, cut-out, mask), the
+// way a user does it: open, halve four times, carve. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen bench_experts --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
+// "bench_experts --make-photo FILE" writes the photograph used and exits, so that other tools
+// can be timed on the very same file (see compare.sh).
+#include "AppContext.h"
+#include "ImageIO.h"
+#include "PictureControl.h"
+#include "PixelOps.h"
+#include "TFormFaceExpert.h"
+#include "TMakeup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A 6000 x 4000 JPEG at quality 90 made from the portrait among the program's photographs,
+// enlarged, with grain so that it compresses like a real photograph. LUMISAGE_BENCH_PHOTO
+// names another file to use instead.
+QByteArray makePhotoJpeg()
+{
+    const ImageIO::DecodeResult r = ImageIO::decode(
+        readBytes(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg")));
+    if (!r.ok()) {
+        std::fprintf(stderr, "photograph: %s\n", qPrintable(r.error));
+        std::exit(1);
+    }
+    QImage big = PixelOps::resample(r.image, QSize(6000, 4000), PixelOps::ResampleFilter::BSpline);
+    QRandomGenerator random(42);
+    for (int y = 0; y < big.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(big.scanLine(y));
+        for (int x = 0; x < big.width(); ++x) {
+            const int grain = int(random.bounded(17)) - 8;
+            auto c = [grain](int v) { return std::clamp(v + grain, 0, 255); };
+            line[x] = qRgb(c(qRed(line[x])), c(qGreen(line[x])), c(qBlue(line[x])));
+        }
+    }
+    return ImageIO::encodeJpeg(big, 90);
+}
+
+struct Setup
+{
+    QTemporaryDir dir;
+    QString installDir;
+    QString photoPath;
+    AppContext context;
+    std::unique_ptr<TFormFaceExpert> expert;
+
+    Setup()
+    {
+        installDir = dir.filePath(QStringLiteral("Lumisage")) + QDir::separator();
+        QDir().mkpath(installDir + QStringLiteral("Shapes"));
+        // An oval template and mask of the face picture's size.
+        QImage shape(228, 314, QImage::Format_RGB32);
+        shape.fill(Qt::white);
+        QImage mask(228, 314, QImage::Format_RGB32);
+        mask.fill(qRgb(128, 128, 128));
+        for (int y = 0; y < 314; ++y)
+            for (int x = 0; x < 228; ++x) {
+                const double dx = (x - 114) / 100.0;
+                const double dy = (y - 150) / 140.0;
+                if (dx * dx + dy * dy <= 1.0 || y > 290)
+                    mask.setPixel(x, y, qRgb(255, 255, 255));
+            }
+        shape.save(installDir + QStringLiteral("Shapes/ShapeOval.bmp"), "BMP");
+        mask.save(installDir + QStringLiteral("Shapes/MaskGrayOval.bmp"), "BMP");
+
+        photoPath = dir.filePath(QStringLiteral("photo.jpg"));
+        const QByteArray given = qgetenv("LUMISAGE_BENCH_PHOTO");
+        if (!given.isEmpty()) {
+            photoPath = QString::fromLocal8Bit(given);
+        } else {
+            QFile file(photoPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(makePhotoJpeg()) <= 0)
+                std::exit(1);
+        }
+        context.installDir = installDir;
+        expert = std::make_unique<TFormFaceExpert>(context);
+        expert->PrepareFace(QImage());
+        expert->show();
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+void BM_OpenPhotograph(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        if (!s.expert->OpenPhotograph(s.photoPath))
+            state.SkipWithError("cannot open the photograph");
+        benchmark::DoNotOptimize(s.expert->ImageFace->picture().constBits());
+    }
+    state.SetLabel(QStringLiteral("%1 x %2")
+                       .arg(s.expert->ImageFace->picture().width())
+                       .arg(s.expert->ImageFace->picture().height())
+                       .toStdString());
+}
+
+void BM_OpenAndCarve(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        if (!s.expert->OpenPhotograph(s.photoPath))
+            state.SkipWithError("cannot open the photograph");
+        for (int i = 0; i < 4; ++i)
+            s.expert->bZoomInClick(); // 6000 -> 375 pixels wide
+        s.expert->tbCarveAutoClick();
+        benchmark::DoNotOptimize(s.expert->Makeup1->picture().constBits());
+    }
+    state.SetLabel(QStringLiteral("carved from %1 x %2")
+                       .arg(s.expert->ImageFace->width())
+                       .arg(s.expert->ImageFace->height())
+                       .toStdString());
+}
+
+void BM_CarveOnly(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.expert->OpenPhotograph(s.photoPath);
+        for (int i = 0; i < 4; ++i)
+            s.expert->bZoomInClick();
+        state.ResumeTiming();
+        s.expert->tbCarveAutoClick();
+        benchmark::DoNotOptimize(s.expert->Makeup1->picture().constBits());
+    }
+}
+
+BENCHMARK(BM_OpenPhotograph)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndCarve)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CarveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--make-photo") == 0) {
+        QCoreApplication app(argc, argv);
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::WriteOnly) || file.write(makePhotoJpeg()) <= 0)
+            return 1;
+        return 0;
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,354 @@
+#include "ExpertFixtures.h"
+#include "ExpertPictures.h"
+#include "ImageIO.h"
+#include "PictureControl.h"
+#include "TFormAddHair.h"
+#include "TFormRotate.h"
+#include "TFormSaveHair.h"
+#include "TFrameBox.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ExpertFixtures;
+
+class TestAddHair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showingLoadsTheOvalTemplate();
+    void missingTemplateIsReported();
+    void nothingHappensBeforeAPhotograph();
+    void openPlacesThePhotograph();
+    void savesThePartUnderTheTemplate();
+    void numbering_data();
+    void numbering();
+    void categoryDialogRemembersItsChoice();
+    void cancelledCategoryChangesNothing();
+    void noClosesAndUndoReloads();
+    void yesOpensAndBlankCanBeSavedAgain();
+    void missingCategoryFolder();
+    void halvingAndKeys();
+    void categoryDialog();
+
+private:
+    struct Expert
+    {
+        TestContext t;
+        std::unique_ptr<TFormAddHair> form;
+    };
+    static std::unique_ptr<Expert> makeExpert();
+    // Opens a photograph of the given size through the open dialog.
+    static void openPhoto(Expert& e, const QImage& photo, const QString& name = "photo.png");
+    // A modal run of the category dialog that picks Item and presses Save.
+    static ScriptedModalRunner::Script saveAs(int item);
+};
+
+std::unique_ptr<TestAddHair::Expert> TestAddHair::makeExpert()
+{
+    auto e = std::make_unique<Expert>();
+    if (!writeAllShapes(e->t))
+        qFatal("cannot write the shapes");
+    for (const char* folder : {"Short", "Medium", "Long", "Char", "Male"})
+        e->t.makeDir(QString::fromLatin1(folder));
+    e->form = std::make_unique<TFormAddHair>(e->t.context());
+    e->form->show();
+    return e;
+}
+
+void TestAddHair::openPhoto(Expert& e, const QImage& photo, const QString& name)
+{
+    QVERIFY(photo.save(e.t.path(name)));
+    e.t.dialogs.fileNames << e.t.path(name);
+    e.form->bOpen->click();
+    QCOMPARE(e.form->ImageFace->picture(), photo);
+}
+
+ScriptedModalRunner::Script TestAddHair::saveAs(int item)
+{
+    return [item](QDialog* dialog) {
+        auto* category = qobject_cast<TFormSaveHair*>(dialog);
+        category->RadioGroup1Items->button(item)->click();
+        category->BitBtn1->click();
+        return dialog->result();
+    };
+}
+
+void TestAddHair::showingLoadsTheOvalTemplate()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    QVERIFY(e->t.dialogs.calls.isEmpty());
+    QCOMPARE(f.windowTitle(), QStringLiteral("Add hairstyles expert"));
+    QCOMPARE(f.size(), QSize(605, 490));
+    QVERIFY(!f.isModal());
+    QCOMPARE(f.ImageShape->pos(), QPoint(95, 41));
+    QCOMPARE(f.ImageShape->size(), QSize(228, 314));
+    QCOMPARE(f.ImageShape->picture().pixel(1, 1), qRgb(40, 0, 0)); // the oval
+    const QObjectList order = f.PanePaint->children();
+    QVERIFY(order.indexOf(f.ImageFace) < order.indexOf(f.ImageShape));
+    QVERIFY(order.indexOf(f.ImageShape) < order.indexOf(f.FrameBoxFormat));
+}
+
+void TestAddHair::missingTemplateIsReported()
+{
+    TestContext t;
+    TFormAddHair f(t);
+    f.show();
+    QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
+    QVERIFY(t.dialogs.texts().constFirst().contains("ShapeOval.bmp"));
+    QVERIFY(f.ImageShape->picture().isNull());
+}
+
+void TestAddHair::nothingHappensBeforeAPhotograph()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    const EdgeRect frame = f.FrameBoxFormat->Frame.FrameRect;
+    f.bSave->click();
+    f.bZoomIn->click();
+    f.bRotate->click();
+    f.bUndo->click();
+    QVERIFY(e->t.modal.shown.isEmpty());
+    QVERIFY(e->t.dialogs.calls.isEmpty());
+    QCOMPARE(f.FrameBoxFormat->Frame.FrameRect, frame);
+    QVERIFY(f.ImageFace->picture().isNull());
+    QVERIFY(QDir(e->t.path("Short")).entryList(QDir::Files).isEmpty());
+}
+
+void TestAddHair::openPlacesThePhotograph()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    openPhoto(*e, quarters(QSize(300, 400)));
+    QCOMPARE(f.ImageFace->geometry(), QRect(95, 41, 300, 400));
+    QCOMPARE(f.FrameBoxFormat->Frame.FrameRect, (EdgeRect{95, 41, 394, 440}));
+    QCOMPARE(f.PhotoFileName, e->t.path("photo.png"));
+    const DialogCall open = e->t.dialogs.calls.constFirst();
+    QCOMPARE(open.filter, PhotoOpenFilter());
+
+    // An unknown extension leaves everything as it was, with the reason shown.
+    QVERIFY(e->t.writeFile("photo.emf", "not read"));
+    e->t.dialogs.fileNames << e->t.path("photo.emf");
+    f.bOpen->click();
+    QCOMPARE(e->t.dialogs.count(DialogCall::Error), 1);
+    QCOMPARE(f.ImageFace->picture(), quarters(QSize(300, 400)));
+    QCOMPARE(f.PhotoFileName, e->t.path("photo.png"));
+}
+
+void TestAddHair::savesThePartUnderTheTemplate()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    // 456 x 628 quarters placed at the template's corner: the template (228 x 314) covers
+    // exactly the top-left quarter.
+    openPhoto(*e, quarters(QSize(456, 628)));
+    e->t.modal.enqueue(saveAs(0));
+    e->t.dialogs.answers << DialogService::No;
+    f.bSave->click();
+
+    QCOMPARE(e->t.modal.shownClasses, QStringList{"TFormSaveHair"});
+    const QString file = e->t.path("Short/000.jpg");
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(f.lastSavedFile(), file);
+    const ImageIO::DecodeResult saved = ImageIO::readFile(file);
+    QCOMPARE(saved.image.size(), QSize(228, 314));
+    for (const QPoint p : {QPoint(5, 5), QPoint(220, 300), QPoint(114, 157)}) {
+        const QRgb c = saved.image.pixel(p);
+        QVERIFY2(qAbs(qRed(c) - 200) <= 6 && qGreen(c) <= 6 && qBlue(c) <= 6,
+                 qPrintable(QString::number(c, 16)));
+    }
+    QCOMPARE(e->t.dialogs.texts(), QStringList{QStringLiteral("Do you add a new hairstyle?")});
+    QCOMPARE(e->t.dialogs.calls.constLast().kind, DialogCall::WarningYesNo);
+}
+
+void TestAddHair::numbering_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    QTest::newRow("000 to 011") << twelve << "012.jpg";
+    QStringList gap = twelve;
+    gap.removeAll("004.jpg");
+    QTest::newRow("a taken number is skipped") << gap << "012.jpg";
+    QTest::newRow("empty") << QStringList() << "000.jpg";
+}
+
+void TestAddHair::numbering()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    for (const QString& name : existing)
+        QVERIFY(e->t.writeFile("Long/" + name, name.toLatin1()));
+    openPhoto(*e, quarters(QSize(100, 100)));
+    e->t.modal.enqueue(saveAs(2));
+    f.bSave->click();
+    QCOMPARE(f.lastSavedFile(), e->t.path("Long/" + expected));
+    // Nothing that was there has been replaced.
+    for (const QString& name : existing) {
+        QFile file(e->t.path("Long/" + name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), name.toLatin1());
+    }
+    QCOMPARE(QDir(e->t.path("Long")).entryList(QDir::Files).size(), existing.size() + 1);
+}
+
+void TestAddHair::categoryDialogRemembersItsChoice()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    TFormSaveHair shared(e->t);
+    f.setSaveHairDialog(&shared);
+    QCOMPARE(shared.itemIndex(), 0);
+
+    openPhoto(*e, quarters(QSize(100, 100)));
+    e->t.modal.enqueue(saveAs(3)); // "Special": the folder Char
+    f.bSave->click();
+    QVERIFY(QFile::exists(e->t.path("Char/000.jpg")));
+
+    f.show();
+    openPhoto(*e, quarters(QSize(100, 100)), "second.png");
+    int offered = -1;
+    e->t.modal.enqueue([&offered](QDialog* dialog) {
+        auto* category = qobject_cast<TFormSaveHair*>(dialog);
+        offered = category->itemIndex();
+        category->BitBtn1->click();
+        return dialog->result();
+    });
+    f.bSave->click();
+    QCOMPARE(offered, 3);
+    QVERIFY(QFile::exists(e->t.path("Char/001.jpg")));
+    QCOMPARE(e->t.modal.shown.constLast().data(), static_cast<QDialog*>(&shared));
+}
+
+void TestAddHair::cancelledCategoryChangesNothing()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    openPhoto(*e, quarters(QSize(100, 100)));
+    const QImage before = f.ImageFace->picture();
+    e->t.modal.enqueue([](QDialog* dialog) {
+        qobject_cast<TFormSaveHair*>(dialog)->BitBtn2->click();
+        return dialog->result();
+    });
+    f.bSave->click();
+    QCOMPARE(f.ImageFace->picture(), before);
+    QVERIFY(e->t.dialogs.texts().isEmpty());
+    QVERIFY(f.lastSavedFile().isEmpty());
+    QVERIFY(f.isVisible());
+}
+
+void TestAddHair::noClosesAndUndoReloads()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    const QImage photo = quarters(QSize(120, 90));
+    openPhoto(*e, photo);
+    f.bZoomIn->click();
+    const QRect bounds = f.ImageFace->geometry();
+    e->t.modal.enqueue(saveAs(0));
+    e->t.dialogs.answers << DialogService::No;
+    f.bSave->click();
+    QVERIFY(!f.isVisible());
+
+    // Shown again: the working picture is white, at the size it had on screen.
+    f.show();
+    QCOMPARE(f.ImageFace->picture(), filled(bounds.size(), Qt::white));
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+    f.bUndo->click();
+    QCOMPARE(f.ImageFace->picture(), photo);
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+}
+
+void TestAddHair::yesOpensAndBlankCanBeSavedAgain()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    openPhoto(*e, quarters(QSize(300, 350)));
+    e->t.modal.enqueue(saveAs(4));
+    e->t.dialogs.answers << DialogService::Yes; // the open dialog then is cancelled
+    f.bSave->click();
+    QVERIFY(f.isVisible());
+    QCOMPARE(e->t.dialogs.count(DialogCall::OpenFile), 2);
+    QVERIFY(!f.ImageFace->picture().isNull());
+    QCOMPARE(f.ImageFace->picture().pixel(0, 0), qRgb(255, 255, 255));
+
+    e->t.modal.enqueue(saveAs(4));
+    f.bSave->click();
+    QCOMPARE(f.lastSavedFile(), e->t.path("Male/001.jpg"));
+    const ImageIO::DecodeResult blank = ImageIO::readFile(f.lastSavedFile());
+    QCOMPARE(blank.image.size(), QSize(228, 314));
+    QVERIFY(qRed(blank.image.pixel(100, 100)) >= 250);
+}
+
+void TestAddHair::missingCategoryFolder()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    QVERIFY(QDir(e->t.path("Medium")).removeRecursively());
+    openPhoto(*e, quarters(QSize(200, 100)));
+    f.FrameBoxFormat->Stretch(10, 0);
+    e->t.modal.enqueue(saveAs(1));
+    f.bSave->click();
+    QCOMPARE(e->t.dialogs.count(DialogCall::Error), 1);
+    QVERIFY(e->t.dialogs.texts().constFirst().contains("000.jpg"));
+    QCOMPARE(e->t.dialogs.count(DialogCall::WarningYesNo), 0);
+    // The working picture stays, resampled to what the screen showed.
+    QCOMPARE(f.ImageFace->picture().size(), f.ImageFace->size());
+    QVERIFY(f.ImageFace->picture().pixel(0, 0) != qRgb(255, 255, 255));
+    QVERIFY(f.isVisible());
+}
+
+void TestAddHair::halvingAndKeys()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    openPhoto(*e, quarters(QSize(43, 86)));
+    f.bZoomIn->click();
+    QCOMPARE(RectWidth(f.FrameBoxFormat->Frame.FrameRect), 22);
+    f.bZoomIn->click();
+    QCOMPARE(RectWidth(f.FrameBoxFormat->Frame.FrameRect), 22);
+
+    QTest::keyClick(f.Edit1, Qt::Key_Left);
+    QCOMPARE(f.FrameBoxFormat->Frame.FrameRect.Left, 94);
+    QTest::keyClick(f.Edit1, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(e->t.dialogs.count(DialogCall::OpenFile), 2);
+    QTest::keyClick(&f, Qt::Key_F1);
+    f.bHelp->click();
+    QCOMPARE(e->t.help.requests,
+             (QStringList{QStringLiteral("context:9"), QStringLiteral("topic:SHM_contents0013")}));
+    f.bClose->click();
+    QVERIFY(!f.isVisible());
+}
+
+void TestAddHair::categoryDialog()
+{
+    TestContext t;
+    TFormSaveHair dialog(t);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Save the hairstyle as:"));
+    const QStringList expected{"Short", "Meddian", "Long", "Special", "Male"};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(dialog.RadioGroup1Items->button(i)->text(), expected.at(i));
+    QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("&Save"));
+    QCOMPARE(dialog.BitBtn2->text(), QStringLiteral("&Cancel"));
+    dialog.setItemIndex(1);
+    QCOMPARE(dialog.category(), 2);
+    dialog.show();
+    dialog.close();
+    QCOMPARE(dialog.result(), 2);
+    QCOMPARE(dialog.itemIndex(), 1);
+}
+
+QTEST_MAIN(TestAddHair)
+#include "tst_addhair.moc"
