@@ -1,10 +1,844 @@
 #include "TFormMain.h"
 
 #include "AppContext.h"
+#include "CursorTable.h"
+#include "Cursors.h"
+#include "FrameControls.h"
+#include "GalleryPanel.h"
+#include "HairFitting.h"
+#include "HairOverlay.h"
+#include "HairstylePage.h"
+#include "DialogService.h"
+#include "HelpService.h"
+#include "HsvColorBox.h"
+#include "Icons.h"
+#include "InstallLayout.h"
+#include "ModalRunner.h"
+#include "TFormAbout.h"
+#include "TFormAddHair.h"
+#include "TFormFaceExpert.h"
+#include "TFormOpenFace.h"
+#include "TFormPreview.h"
+#include "TMakeup.h"
+#include "Utils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 650;
+constexpr int kClientHeight = 444;
+constexpr int kFaceWidth = 228;
+constexpr int kFaceHeight = 314;
+
+// Help context numbers of the main-menu items, asked for with F1 on a highlighted item.
+const char* const kHelpContextProperty = "helpContext";
+
+QString pictureFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+} // namespace
 
 TFormMain::TFormMain(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context)
 {
+    setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Lumisage"));
-    setFixedSize(650, 444);
+    FormCreate();
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    auto* columns = new QHBoxLayout(client);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    setCentralWidget(client);
+
+    buildMenu();
+    buildFacePanel();
+    PageControl1 = new QTabWidget(client);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setFixedWidth(194);
+    PageControl1->setIconSize(QSize(20, 20));
+    TabSheetHairstyles = new QWidget;
+    TabSheetHairstyles->setObjectName(QStringLiteral("TabSheetHairstyles"));
+    TabSheetMakeup = new QWidget;
+    TabSheetMakeup->setObjectName(QStringLiteral("TabSheetMakeup"));
+    PageControl1->addTab(TabSheetHairstyles, Icons::icon(QStringLiteral("tab-hairstyle")),
+                         tr("Hairstyle"));
+    PageControl1->addTab(TabSheetMakeup, Icons::icon(QStringLiteral("tab-makeup")), tr("Make-up"));
+    HairstylePage1 = new HairstylePage(TabSheetHairstyles);
+    auto* hairLayout = new QVBoxLayout(TabSheetHairstyles);
+    hairLayout->setContentsMargins(0, 0, 0, 0);
+    hairLayout->addWidget(HairstylePage1);
+    HairFit = new HairFitting(m_context, HairstylePage1, PanelFrameControls, this);
+    HairFit->AttachFaceView(Makeup1);
+    buildMakeupPage();
+    buildPreviewPanel();
+    RandomShow1 = new RandomShow(m_context, *this, this);
+    if (auto* button = qobject_cast<QAbstractButton*>(ToolBar1->widgetForAction(tbRandomShow))) {
+        RandomShow1->setButton(button);
+        connect(button, &QAbstractButton::pressed, RandomShow1, &RandomShow::tbRandomShowMouseDown);
+    }
+    connect(tbRandomShow, &QAction::triggered, RandomShow1, &RandomShow::tbRandomShowClick);
+    connect(MenuSlideShow, &QAction::triggered, RandomShow1, &RandomShow::SlideShowClick);
+    connect(tbHairExpert, &QAction::triggered, this, &TFormMain::tbHairExpertClick);
+    connect(Addhairstyle1, &QAction::triggered, this, &TFormMain::tbHairExpertClick);
+    connect(HairFit, &HairFitting::hairExpertRequested, this, &TFormMain::tbHairExpertClick);
+    connect(MenuAdd, &QAction::triggered, Gallery, &GalleryPanel::MenuAddClick);
+    connect(MenuExport, &QAction::triggered, Gallery, &GalleryPanel::MenuExportClick);
+    connect(MenuPrint, &QAction::triggered, Gallery, &GalleryPanel::MenuExportClick);
+
+    columns->addWidget(PanelFace, 1);
+    columns->addWidget(PageControl1);
+    columns->addWidget(PanelPreview);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFormMain::PageControl1Change);
+
+    // The window keeps its size: the layout is made for it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    qApp->installEventFilter(this);
+}
+
+TFormMain::~TFormMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TFormMain::FormCreate()
+{
+    MakeupTag = 0;
+    ExportNumber = 1;
+    ExportDir = Utils::DefaultDocumentsFolder();
+    InstallDir = Utils::WithTrailingBackslash(m_context.installDir);
+    HairRootDir = InstallDir;
+    HairCategoryDir = InstallLayout::HairCategoryFolder(HairRootDir, 1);
+
+    if (QSettings* settings = m_context.settings) {
+        const QString stored = settings->value(InstallLayout::kInstallDirValue).toString();
+        if (stored != InstallDir)
+            settings->setValue(InstallLayout::kInstallDirValue, InstallDir);
+        FaceFileName = settings->value(InstallLayout::kFaceFileValue).toString();
+        settings->sync();
+    }
+    if (FaceFileName.isEmpty() || !QFileInfo(FaceFileName).isFile())
+        FaceFileName = InstallDir + QStringLiteral("Faces") + QDir::separator() +
+                       QStringLiteral("Vessa.eff");
+
+    if (m_context.cursors)
+        Cursors::registerMainWindowCursors(*m_context.cursors);
+    m_pictureFolder = pictureFolder();
+    QDir().mkdir(InstallDir + QStringLiteral("Preview"));
+}
+
+void TFormMain::buildMenu()
+{
+    auto addItem = [this](QMenu* menu, const QString& name, const QString& caption,
+                          const QKeySequence& shortcut, int helpContext) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(name);
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        if (helpContext > 0)
+            action->setProperty(kHelpContextProperty, helpContext);
+        return action;
+    };
+
+    QMenu* file = menuBar()->addMenu(tr("File"));
+    QMenu* open = file->addMenu(tr("Open"));
+    open->setObjectName(QStringLiteral("Open"));
+    OpenFaceFile = addItem(open, QStringLiteral("OpenFaceFile"), tr("Face file"),
+                           QKeySequence(Qt::CTRL | Qt::Key_O), 9);
+    OpenGraphicFile = addItem(open, QStringLiteral("OpenGraphicFile"), tr("Graphic File"),
+                              QKeySequence(Qt::CTRL | Qt::Key_G), 8);
+    Addhairstyle1 = addItem(open, QStringLiteral("Addhairstyle1"), tr("Create hairstyle"),
+                            QKeySequence(Qt::CTRL | Qt::Key_H), 15);
+    file->addSeparator();
+    ExitProgram = addItem(file, QStringLiteral("ExitProgram"), tr("EXIT"), {}, 0);
+
+    QMenu* gallery = menuBar()->addMenu(tr("Gallery"));
+    MenuAdd = addItem(gallery, QStringLiteral("MenuAdd"), tr("&Add"),
+                      QKeySequence(Qt::CTRL | Qt::Key_A), 14);
+    MenuExport = addItem(gallery, QStringLiteral("MenuExport"), tr("&Export"),
+                         QKeySequence(Qt::CTRL | Qt::Key_E), 14);
+    MenuPrint = addItem(gallery, QStringLiteral("MenuPrint"), tr("&Print"),
+                        QKeySequence(Qt::CTRL | Qt::Key_P), 14);
+    gallery->addSeparator();
+    MenuSlideShow = addItem(gallery, QStringLiteral("MenuSlideShow"), tr("Slide show"), {}, 14);
+
+    QMenu* help = menuBar()->addMenu(tr("Help"));
+    MenuHelp = addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1),
+                       1);
+    help->addSeparator();
+    M45 = addItem(help, QStringLiteral("M45"), tr("Support e-mail"), {}, 4);
+    help->addSeparator();
+    M46 = addItem(help, QStringLiteral("M46"), tr("About"), {}, 1);
+
+    for (QMenu* menu : {file, open, gallery, help})
+        menu->installEventFilter(this);
+
+    connect(OpenFaceFile, &QAction::triggered, this, &TFormMain::OpenFaceFileClick);
+    connect(OpenGraphicFile, &QAction::triggered, this, &TFormMain::OpenGraphicFileClick);
+    connect(ExitProgram, &QAction::triggered, this, &TFormMain::ExitProgramClick);
+    connect(MenuHelp, &QAction::triggered, this, &TFormMain::MenuHelpClick);
+    connect(M45, &QAction::triggered, this, &TFormMain::M45Click);
+    connect(M46, &QAction::triggered, this, &TFormMain::M46Click);
+}
+
+void TFormMain::buildToolBar()
+{
+    ToolBar1 = new QToolBar(PanelFace);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    auto add = [this](const QString& name, const QString& icon, const QString& hint) {
+        QAction* action = ToolBar1->addAction(Icons::icon(icon), hint);
+        action->setObjectName(name);
+        action->setToolTip(hint);
+        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action)))
+            button->setFixedSize(39, 38);
+        return action;
+    };
+    tbOpenFace = add(QStringLiteral("tbOpenFace"), QStringLiteral("open-face"), tr("Open face file"));
+    tbOpenFile = add(QStringLiteral("tbOpenFile"), QStringLiteral("open-file"),
+                     tr("Open graphic file"));
+    tbFaceExpert = add(QStringLiteral("tbFaceExpert"), QStringLiteral("face-expert"),
+                       tr("Face expert"));
+    tbHairExpert = add(QStringLiteral("tbHairExpert"), QStringLiteral("hair-expert"),
+                       tr("Create Hairstyle"));
+    ToolBar1->addSeparator();
+    tbRandomShow = add(QStringLiteral("tbRandomShow"), QStringLiteral("random-show"),
+                       tr("Random show"));
+    ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("help"), tr("Help contents"));
+
+    connect(tbOpenFace, &QAction::triggered, this, &TFormMain::OpenFaceFileClick);
+    connect(tbOpenFile, &QAction::triggered, this, &TFormMain::OpenGraphicFileClick);
+    connect(tbFaceExpert, &QAction::triggered, this, &TFormMain::tbFaceExpertClick);
+    connect(ToolButton1, &QAction::triggered, this, &TFormMain::ToolButton1Click);
+}
+
+void TFormMain::buildFacePanel()
+{
+    PanelFace = new QFrame(centralWidget());
+    PanelFace->setObjectName(QStringLiteral("PanelFace"));
+    PanelFace->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelFace->setLineWidth(1);
+    PanelFace->setContentsMargins(2, 2, 2, 2);
+    auto* column = new QVBoxLayout(PanelFace);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(0);
+    buildToolBar();
+    column->addWidget(ToolBar1);
+
+    PanelFrameControls = new FrameControlsPanel(PanelFace);
+    PanelFrameControls->setObjectName(QStringLiteral("PanelFrameControls"));
+    column->addWidget(PanelFrameControls, 1);
+
+    Makeup1 = new TMakeup(PanelFace);
+    Makeup1->setObjectName(QStringLiteral("Makeup1"));
+    Makeup1->setBackground(Qt::white);
+    Makeup1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    Makeup1->resize(kFaceWidth + 2 * Makeup1->frameWidth(), kFaceHeight + 2 * Makeup1->frameWidth());
+    Makeup1->raise();
+
+    // A hidden edit box behind the face: it only takes the keyboard.
+    edFrame = new QLineEdit(PanelFace);
+    edFrame->setObjectName(QStringLiteral("edFrame"));
+    edFrame->setGeometry(181, 105, 25, 21);
+    edFrame->lower();
+}
+
+QToolButton* TFormMain::makeupButton(const QString& icon, const QString& hint, int tag,
+                                     QRect geometry, bool checkable)
+{
+    auto* button = new QToolButton(TabSheetMakeup);
+    button->setAutoRaise(true);
+    button->setIcon(Icons::icon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(hint);
+    button->setGeometry(geometry);
+    button->setCheckable(checkable);
+    button->setProperty("tag", tag);
+    if (checkable)
+        connect(button, &QToolButton::clicked, this, [this, button] { makeupButtonClicked(button); });
+    return button;
+}
+
+void TFormMain::buildMakeupPage()
+{
+    Panel4 = new QFrame(TabSheetMakeup);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel4->setGeometry(0, 0, 186, 95);
+    HSVBoxMakeup = new HsvColorBox(Panel4);
+    HSVBoxMakeup->setObjectName(QStringLiteral("HSVBoxMakeup"));
+    HSVBoxMakeup->setGeometry(2, 2, 182, 91);
+
+    bOutline = makeupButton(QStringLiteral("outline"), tr("Outline make-up regions"), 11,
+                            QRect(5, 103, 38, 35), true);
+    bOutline->setObjectName(QStringLiteral("bOutline"));
+    bEyes = makeupButton(QStringLiteral("eyes"), tr("Eyes colour selection "), 21,
+                         QRect(62, 103, 37, 35), true);
+    bEyes->setObjectName(QStringLiteral("bEyes"));
+    bLipstick = makeupButton(QStringLiteral("lipstick"), tr("Lipstick colour selection"), 22,
+                             QRect(102, 103, 38, 35), true);
+    bLipstick->setObjectName(QStringLiteral("bLipstick"));
+    bLipsLine = makeupButton(QStringLiteral("lip-line"), tr("Lips line colour selection"), 23,
+                             QRect(142, 103, 37, 35), true);
+    bLipsLine->setObjectName(QStringLiteral("bLipsLine"));
+
+    PanelColor = new QFrame(TabSheetMakeup);
+    PanelColor->setObjectName(QStringLiteral("PanelColor"));
+    PanelColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelColor->setGeometry(5, 141, 36, 34);
+    PanelColor->setToolTip(tr("Preview selected colour"));
+    PanelColor->setAutoFillBackground(true);
+
+    bPencil = makeupButton(QStringLiteral("pencil"), tr("Pencil"), 31, QRect(61, 140, 38, 36), true);
+    bPencil->setObjectName(QStringLiteral("bPencil"));
+    bBrushMidle = makeupButton(QStringLiteral("applicator"), tr("Applicator"), 32,
+                               QRect(102, 140, 38, 36), true);
+    bBrushMidle->setObjectName(QStringLiteral("bBrushMidle"));
+    bBrushBig = makeupButton(QStringLiteral("big-brush"), tr("Big brush"), 33,
+                             QRect(142, 140, 37, 35), true);
+    bBrushBig->setObjectName(QStringLiteral("bBrushBig"));
+
+    bUndoMakeup = makeupButton(QStringLiteral("undo"), tr("Undo"), 0, QRect(62, 178, 37, 36), false);
+    bUndoMakeup->setObjectName(QStringLiteral("bUndoMakeup"));
+    SpeedButton1 = makeupButton(QStringLiteral("reload"), tr("Reload face"), 0,
+                                QRect(102, 178, 38, 36), false);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    bHelpMakeup = makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0,
+                               QRect(142, 178, 39, 36), false);
+    bHelpMakeup->setObjectName(QStringLiteral("bHelpMakeup"));
+
+    GroupBox1 = new QGroupBox(tr("Change face complexion"), TabSheetMakeup);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(5, 225, 176, 71);
+    GroupBox1->setToolTip(tr("Change face complexion"));
+    TrackBar1 = new QSlider(Qt::Horizontal, GroupBox1);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setGeometry(6, 26, 163, 38);
+    TrackBar1->setRange(-20, 10);
+    TrackBar1->setValue(0);
+    TrackBar1->setTickInterval(1);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setPageStep(1);
+
+    m_colourButtons = {bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle, bBrushBig};
+
+    connect(HSVBoxMakeup, &HsvColorBox::colorChanged, this,
+            [this](int r, int g, int b) { HSVBoxMakeupChange(QColor(r, g, b)); });
+    connect(bUndoMakeup, &QToolButton::clicked, this, &TFormMain::bUndoMakeupClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFormMain::SpeedButton1Click);
+    connect(bHelpMakeup, &QToolButton::clicked, this, &TFormMain::bHelpMakeupClick);
+    connect(TrackBar1, &QSlider::valueChanged, this, &TFormMain::TrackBar1Change);
+}
+
+void TFormMain::buildPreviewPanel()
+{
+    PanelPreview = new QFrame(centralWidget());
+    PanelPreview->setObjectName(QStringLiteral("PanelPreview"));
+    PanelPreview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelPreview->setFixedWidth(149);
+    auto* layout = new QVBoxLayout(PanelPreview);
+    layout->setContentsMargins(3, 3, 3, 3);
+    Gallery = new GalleryPanel(m_context, PanelPreview);
+    layout->addWidget(Gallery);
+    Gallery->setComposeSource(Makeup1, HairFit->overlay()->ImageHair);
+}
+
+void TFormMain::makeupButtonClicked(QToolButton* button)
+{
+    // The seven tool buttons are one group in which every button may be up: pressing one
+    // raises the others, pressing the pressed one raises it.
+    if (button->isChecked()) {
+        for (QToolButton* other : {bOutline, bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle,
+                                   bBrushBig})
+            if (other != button)
+                other->setChecked(false);
+    }
+    if (button == bOutline)
+        bOutlineClick();
+    else
+        bEyesClick(button);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and the face
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow()
+{
+    if (Forms.FormPreview)
+        Gallery->setPreviewForm(Forms.FormPreview);
+    LoadCurrentFace();
+
+    // The face sits in the middle of the panel below the tool bar.
+    const QRect client = PanelFace->contentsRect();
+    const int w = client.width();
+    const int h = client.height();
+    const int t = ToolBar1->height();
+    Makeup1->move(client.left() + std::abs(w - kFaceWidth) / 2 - Makeup1->frameWidth(),
+                  client.top() + std::abs(h - t - kFaceHeight) / 2 + t - Makeup1->frameWidth());
+
+    // The face picture is always 228 x 314: a larger one is cut, a smaller one extended.
+    if (!Makeup1->picture().isNull() && Makeup1->picture().size() != QSize(kFaceWidth, kFaceHeight)) {
+        QImage sized(kFaceWidth, kFaceHeight, QImage::Format_RGB32);
+        sized.fill(Qt::white);
+        for (int y = 0; y < qMin(kFaceHeight, Makeup1->picture().height()); ++y)
+            for (int x = 0; x < qMin(kFaceWidth, Makeup1->picture().width()); ++x)
+                sized.setPixel(x, y, Makeup1->picture().pixel(x, y));
+        Makeup1->setPicture(sized);
+        Makeup1->saveUndo();
+    }
+    HairFit->FormShow();
+    Gallery->FormShow();
+}
+
+void TFormMain::LoadCurrentFace()
+{
+    QString error;
+    if (Makeup1->LoadFace(FaceFileName, &error)) {
+        RandomShow1->RandomMakeupApplied = false;
+        setWindowTitle(QStringLiteral("Lumisage - ") + QFileInfo(FaceFileName).fileName());
+    } else {
+        m_context.dialogs->information(this, tr("There is not a saved face!"));
+    }
+    ResetComplexion();
+}
+
+void TFormMain::OpenFaceFileClick()
+{
+    if (!Forms.FormOpenFace)
+        return;
+    if (m_context.modal->exec(Forms.FormOpenFace) != QDialog::Accepted)
+        return;
+    LeaveOutlineMode();
+    FaceFileName = Forms.FormOpenFace->FaceFileName;
+    LoadCurrentFace();
+}
+
+QString TFormMain::pictureOpenFolder() const
+{
+    return m_pictureFolder;
+}
+
+void TFormMain::OpenGraphicFileClick()
+{
+    static const QString filter = QStringLiteral(
+        "All graphics (*.tif;*.tiff;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;*.png;*.wmf;*.emf;"
+        "*.tga;*.targa;*.vda;;*.vst;*.pix;)|*.tif;*.tiff;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;"
+        "*.dib;*.png;*.wmf;*.emf;*.tga;*.targa;*.vda;;*.vst;*.pix;|TIFF Bitmap (TIF;TIFF)|*.tif;"
+        "*.tiff|CompuServe Bitmap (GIF)|*.gif|JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|"
+        "PaintBrush (PCX)|*.pcx|Windows Bitmap (BMP;DIB;RLE)|*.bmp;*.dib;*.rle|Portable Network "
+        "Graphics (PNG)|*.png|Targa Bitmap (TGA;TARGA;VDA;ICB;VST;PIX)|*.tga;*.targa;*.vda;*.icb;"
+        "*.vst;*.pix");
+    const QString path =
+        m_context.dialogs->openFile(this, tr("Open graphic file"), m_pictureFolder, filter);
+    if (path.isEmpty())
+        return;
+    m_pictureFolder = QFileInfo(path).absolutePath();
+    // A photograph becomes a face in the face expert.
+    if (!Forms.FormFaceExpert)
+        return;
+    if (!Forms.FormFaceExpert->PrepareFace())
+        return;
+    if (!Forms.FormFaceExpert->OpenPhotograph(path))
+        return;
+    tbFaceExpertShow();
+}
+
+void TFormMain::ExitProgramClick()
+{
+    close();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+void TFormMain::FormCloseQuery()
+{
+    if (QSettings* settings = m_context.settings) {
+        settings->setValue(InstallLayout::kFaceFileValue, FaceFileName);
+        settings->sync();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Make-up page
+
+void TFormMain::SetMakeupCursors(int tag)
+{
+    int face = 0;
+    int box = 0;
+    switch (tag) {
+    case 11:
+        face = 50;
+        break;
+    case 21:
+        box = 59;
+        break;
+    case 22:
+        box = 56;
+        break;
+    case 23:
+        box = 58;
+        break;
+    case 31:
+        face = box = 51;
+        break;
+    case 32:
+        face = box = 53;
+        break;
+    case 33:
+        face = box = 55;
+        break;
+    default:
+        break;
+    }
+    const CursorTable empty;
+    const CursorTable& cursors = m_context.cursors ? *m_context.cursors : empty;
+    Makeup1->viewport()->setCursor(cursors.cursor(face));
+    HSVBoxMakeup->setCursor(cursors.cursor(box));
+}
+
+QToolButton* TFormMain::PressedMakeupButton() const
+{
+    for (QToolButton* button : {bBrushBig, bBrushMidle, bPencil, bLipsLine, bLipstick, bEyes})
+        if (button->isChecked())
+            return button;
+    return nullptr;
+}
+
+void TFormMain::bEyesClick(QToolButton* button)
+{
+    LeaveOutlineMode();
+    const TColor colour = FromQColor(HSVBoxMakeup->color());
+    Makeup1->SetMakeupColor(colour);
+    MakeupTag = button->property("tag").toInt();
+    SetMakeupCursors(MakeupTag);
+    if (MakeupTag >= 21 && MakeupTag <= 23) {
+        BrushActive = false;
+        Makeup1->SetTool(mtColourRegions);
+    } else if (MakeupTag >= 31 && MakeupTag <= 33) {
+        BrushActive = true;
+        Makeup1->SetMakeupColor(colour);
+    }
+    if (MakeupTag == 31) {
+        Makeup1->SetTool(mtPencil);
+    } else if (MakeupTag == 32) {
+        Makeup1->SetTool(mtAirbrush);
+        Makeup1->SetBrushSize(8);
+        Makeup1->SetBrushIntensity(1);
+    } else if (MakeupTag == 33) {
+        Makeup1->SetTool(mtAirbrush);
+        Makeup1->SetBrushSize(15);
+        Makeup1->SetBrushIntensity(1);
+    }
+    Makeup1->saveUndo();
+}
+
+void TFormMain::setPanelColor(const QColor& colour)
+{
+    QPalette palette = PanelColor->palette();
+    palette.setColor(QPalette::Window, colour);
+    PanelColor->setPalette(palette);
+}
+
+QColor TFormMain::panelColor() const
+{
+    return PanelColor->palette().color(QPalette::Window);
+}
+
+void TFormMain::HSVBoxMakeupChange(const QColor& colour)
+{
+    if (!PressedMakeupButton()) {
+        m_context.dialogs->information(
+            this, tr("To select a clolor you have to click one of the make-up buttons"));
+        return;
+    }
+    setPanelColor(colour);
+    const TColor value = FromQColor(colour);
+    if (!BrushActive) {
+        switch (MakeupTag) {
+        case 21:
+            Makeup1->ApplyMakeup(mkEyes, value);
+            break;
+        case 22:
+            Makeup1->ApplyMakeup(mkLipstick, value);
+            break;
+        case 23:
+            Makeup1->ApplyMakeup(mkLipLine, value);
+            break;
+        default:
+            break;
+        }
+    } else {
+        Makeup1->SetMakeupColor(value);
+    }
+}
+
+void TFormMain::bOutlineClick()
+{
+    if (bOutline->isChecked()) {
+        hideHairForMakeup();
+        MakeupTag = 11;
+        LoadCurrentFace();
+        Makeup1->SetZoomFactor(3);
+        Makeup1->setOffsetX(150);
+        Makeup1->setOffsetY(250);
+        Makeup1->SetTool(mtOutline);
+    } else {
+        MakeupTag = 0;
+        LeaveOutlineMode();
+    }
+    SetMakeupCursors(MakeupTag);
+}
+
+void TFormMain::LeaveOutlineMode()
+{
+    if (QFileInfo(FaceFileName).suffix() != QLatin1String("eff") && !Makeup1->RegionsSaved) {
+        QString error;
+        if (!Makeup1->SaveRegions(&error))
+            m_context.dialogs->error(this, error);
+    }
+    if (bOutline->isChecked()) {
+        bOutline->setChecked(false);
+        MakeupTag = 0;
+    }
+    Makeup1->SetZoomFactor(1);
+}
+
+void TFormMain::TrackBar1Change(int position)
+{
+    if (QToolButton* pressed = PressedMakeupButton()) {
+        pressed->setChecked(false);
+        SetMakeupCursors(0);
+    }
+    Makeup1->ChangeComplexion(position);
+}
+
+void TFormMain::ResetComplexion()
+{
+    TrackBar1->setValue(0);
+}
+
+void TFormMain::bUndoMakeupClick()
+{
+    Makeup1->restoreUndo();
+}
+
+void TFormMain::SpeedButton1Click()
+{
+    LoadCurrentFace();
+}
+
+void TFormMain::PageControl1Change(int index)
+{
+    Q_UNUSED(index);
+    if (PageControl1->currentWidget() == TabSheetMakeup) {
+        hideHairForMakeup();
+        SetMakeupCursors(MakeupTag);
+        stopSlideShow();
+        if (RandomShow1->RandomMakeupApplied)
+            LoadCurrentFace();
+        PanelFrameControls->setVisible(false);
+    } else {
+        LeaveOutlineMode();
+        showHairAgain();
+        Makeup1->viewport()->setCursor(Qt::ArrowCursor);
+        PanelFrameControls->setVisible(true);
+    }
+}
+
+void TFormMain::tbFaceExpertClick()
+{
+    if (!Forms.FormFaceExpert || !Forms.FormFaceExpert->PrepareFace())
+        return;
+    tbFaceExpertShow();
+}
+
+void TFormMain::tbFaceExpertShow()
+{
+    if (m_context.modal->exec(Forms.FormFaceExpert) != QDialog::Accepted)
+        return;
+    FaceFileName = Forms.FormFaceExpert->FaceFileName;
+    LoadCurrentFace();
+    PageControl1->blockSignals(true);
+    PageControl1->setCurrentWidget(TabSheetMakeup);
+    PageControl1->blockSignals(false);
+    PageControl1Change(PageControl1->currentIndex());
+    bOutline->setChecked(true);
+    makeupButtonClicked(bOutline);
+    m_context.dialogs->information(this, tr("Outline the make-up regions!"));
+}
+
+void TFormMain::hideHairForMakeup()
+{
+    HairFit->overlay()->HideAll();
+}
+
+void TFormMain::showHairAgain()
+{
+    HairFit->overlay()->ShowAll();
+}
+
+void TFormMain::stopSlideShow()
+{
+    if (RandomShow1->Timer1->isActive())
+        RandomShow1->Timer1->stop();
+}
+
+void TFormMain::tbHairExpertClick()
+{
+    if (!Forms.FormAddHair)
+        return;
+    Forms.FormAddHair->show();
+    Forms.FormAddHair->raise();
+    Forms.FormAddHair->activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The random show's view of the window
+
+void TFormMain::ShowHairstylePage()
+{
+    PageControl1->blockSignals(true);
+    PageControl1->setCurrentWidget(TabSheetHairstyles);
+    PageControl1->blockSignals(false);
+    PageControl1Change(PageControl1->currentIndex());
+}
+
+bool TFormMain::LoadFaceQuietly()
+{
+    if (!Makeup1->LoadFace(FaceFileName))
+        return false;
+    ResetComplexion();
+    return true;
+}
+
+void TFormMain::LoadHairstyle(const QString& fileName)
+{
+    HairFit->LoadHairstyle(fileName);
+}
+
+void TFormMain::UndoHairProcessing()
+{
+    HairFit->overlay()->UndoHair();
+}
+
+void TFormMain::ApplyHairTint(int red, int green, int blue)
+{
+    HairTint tint;
+    tint.Red = static_cast<quint8>(red);
+    tint.Green = static_cast<quint8>(green);
+    tint.Blue = static_cast<quint8>(blue);
+    HairFit->Hair().Tint = tint;
+    HairFit->overlay()->ApplyTint(tint);
+}
+
+void TFormMain::ShowHairOverlay()
+{
+    HairFit->overlay()->ShowHair();
+}
+
+void TFormMain::RestoreDefaultHairColor()
+{
+    HairFit->bColorResetClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help, support page, About
+
+void TFormMain::MenuHelpClick()
+{
+    m_context.help->showContents();
+}
+
+void TFormMain::ToolButton1Click()
+{
+    m_context.help->showContents();
+}
+
+void TFormMain::bHelpMakeupClick()
+{
+    m_context.help->showTopic(QStringLiteral("SHM_contents0011"));
+}
+
+void TFormMain::M45Click()
+{
+    TFormAbout::openSupportPage(m_context, this);
+}
+
+void TFormMain::M46Click()
+{
+    if (Forms.FormAbout)
+        m_context.modal->exec(Forms.FormAbout);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The window sees every key of its own controls first: Delete removes the selected
+        // hairstyle or gallery picture, whichever list has the keyboard.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && !qobject_cast<QMenu*>(widget) &&
+            key->key() == Qt::Key_Delete) {
+            if (HairFit->edFrameKeyDown(key->key(), key->modifiers()) ||
+                Gallery->edFrameKeyDown(key->key(), key->modifiers()))
+                return true;
+        }
+        // F1 on a highlighted menu item opens that item's help.
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu && key->key() == Qt::Key_F1) {
+            if (QAction* action = menu->activeAction()) {
+                const int context = action->property(kHelpContextProperty).toInt();
+                if (context > 0) {
+                    menu->close();
+                    m_context.help->showContext(context);
+                    return true;
+                }
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

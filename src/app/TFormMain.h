@@ -1,17 +1,192 @@
 #pragma once
 
+#include "ColorValue.h"
+#include "RandomShow.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 struct AppContext;
+class FrameControlsPanel;
+class GalleryPanel;
+class HairFitting;
+class HairstylePage;
+class HsvColorBox;
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TFormAbout;
+class TFormAddHair;
+class TFormFaceExpert;
+class TFormOpenFace;
+class TFormPreview;
+class TFormRotate;
+class TFormSaveHair;
+class TMakeup;
 
-// The main window: the face with its hair overlay, the Hairstyle and Make-up pages and the
-// gallery strip.
-class TFormMain : public QMainWindow
+// The windows the main window shows; all are made once at start and live as long as it does.
+struct TMainForms
+{
+    TFormPreview* FormPreview = nullptr;
+    TFormFaceExpert* FormFaceExpert = nullptr;
+    TFormAddHair* FormAddHair = nullptr;
+    TFormSaveHair* FormSaveHair = nullptr;
+    TFormAbout* FormAbout = nullptr;
+    TFormOpenFace* FormOpenFace = nullptr;
+    TFormRotate* FormRotate = nullptr;
+};
+
+// The main window: the face with its hair overlay on the left, the Hairstyle and Make-up
+// pages in the middle and the gallery strip on the right.
+class TFormMain : public QMainWindow, private RandomShowHost
 {
     Q_OBJECT
 public:
     explicit TFormMain(AppContext& context, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    void setForms(const TMainForms& forms) { Forms = forms; }
+
+    // State of the window.
+    QString InstallDir;
+    QString FaceFileName;
+    QString HairRootDir;
+    QString HairCategoryDir;
+    int MakeupTag = 0;
+    bool BrushActive = false;
+    int ExportNumber = 1;
+    QString ExportDir;
+    TMainForms Forms;
+
+    // Controls.
+    QFrame* PanelFace = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    FrameControlsPanel* PanelFrameControls = nullptr;
+    TMakeup* Makeup1 = nullptr;
+    QLineEdit* edFrame = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetHairstyles = nullptr;
+    QWidget* TabSheetMakeup = nullptr;
+    QFrame* PanelPreview = nullptr;
+    HairstylePage* HairstylePage1 = nullptr;
+
+    // The hairstyle fitting of the Hairstyle page, the gallery strip and the random show.
+    HairFitting* HairFit = nullptr;
+    GalleryPanel* Gallery = nullptr;
+    RandomShow* RandomShow1 = nullptr;
+    QAction* MenuSlideShow = nullptr;
+
+    QAction* tbOpenFace = nullptr;
+    QAction* tbOpenFile = nullptr;
+    QAction* tbFaceExpert = nullptr;
+    QAction* tbHairExpert = nullptr;
+    QAction* tbRandomShow = nullptr;
+    QAction* ToolButton1 = nullptr;
+
+    QAction* OpenFaceFile = nullptr;
+    QAction* OpenGraphicFile = nullptr;
+    QAction* Addhairstyle1 = nullptr;
+    QAction* ExitProgram = nullptr;
+    QAction* MenuAdd = nullptr;
+    QAction* MenuExport = nullptr;
+    QAction* MenuPrint = nullptr;
+    QAction* MenuHelp = nullptr;
+    QAction* M45 = nullptr;
+    QAction* M46 = nullptr;
+
+    // The Make-up page.
+    QFrame* Panel4 = nullptr;
+    HsvColorBox* HSVBoxMakeup = nullptr;
+    QToolButton* bOutline = nullptr;
+    QToolButton* bEyes = nullptr;
+    QToolButton* bLipstick = nullptr;
+    QToolButton* bLipsLine = nullptr;
+    QFrame* PanelColor = nullptr;
+    QToolButton* bPencil = nullptr;
+    QToolButton* bBrushMidle = nullptr;
+    QToolButton* bBrushBig = nullptr;
+    QToolButton* bUndoMakeup = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* bHelpMakeup = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+
+    // Start-up and the face.
+    void FormShow();
+    void LoadCurrentFace();
+    void OpenFaceFileClick();
+    void OpenGraphicFileClick();
+    void ExitProgramClick();
+    void FormCloseQuery();
+
+    // The Make-up page.
+    void SetMakeupCursors(int tag);
+    QToolButton* PressedMakeupButton() const;
+    void bEyesClick(QToolButton* button);
+    void HSVBoxMakeupChange(const QColor& colour);
+    void bOutlineClick();
+    void LeaveOutlineMode();
+    void TrackBar1Change(int position);
+    void ResetComplexion();
+    void bUndoMakeupClick();
+    void SpeedButton1Click();
+    void PageControl1Change(int index);
+    void tbFaceExpertClick();
+
+    // Help, support page, About.
+    void MenuHelpClick();
+    void ToolButton1Click();
+    void bHelpMakeupClick();
+    void M45Click();
+    void M46Click();
+
+    // The colour of PanelColor, shown as the last picked make-up colour.
+    QColor panelColor() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormCreate();
+    void buildMenu();
+    void buildToolBar();
+    void buildFacePanel();
+    void buildMakeupPage();
+    void buildPreviewPanel();
+    QToolButton* makeupButton(const QString& icon, const QString& hint, int tag, QRect geometry,
+                              bool checkable);
+    void makeupButtonClicked(QToolButton* button);
+    void setPanelColor(const QColor& colour);
+    QString pictureOpenFolder() const;
+    // Shows the face expert modally and hands a saved face over to outline mode.
+    void tbFaceExpertShow();
+    // The hair overlay and its frame buttons give way to the Make-up page and come back.
+    void hideHairForMakeup();
+    void showHairAgain();
+    void stopSlideShow();
+    void tbHairExpertClick();
+
+    // What the random show asks of the window.
+    void ShowHairstylePage() override;
+    bool LoadFaceQuietly() override;
+    TMakeup& Makeup() override { return *Makeup1; }
+    void LoadHairstyle(const QString& fileName) override;
+    void UndoHairProcessing() override;
+    void ApplyHairTint(int red, int green, int blue) override;
+    void ShowHairOverlay() override;
+    void ReloadFace() override { LoadCurrentFace(); }
+    void RestoreDefaultHairColor() override;
+
     AppContext& m_context;
+    bool m_shown = false;
+    QList<QToolButton*> m_colourButtons;
+    QString m_pictureFolder;
 };

@@ -1,6 +1,13 @@
 #include "AppContext.h"
+#include "CursorTable.h"
+#include "DesktopWebOpener.h"
+#include "ExecModalRunner.h"
+#include "HelpWindow.h"
+#include "HtmlHelpService.h"
 #include "InstallLayout.h"
+#include "QtDialogService.h"
 #include "RandomSource.h"
+#include "SystemPrinterFactory.h"
 #include "TFormAbout.h"
 #include "TFormAddHair.h"
 #include "TFormFaceExpert.h"
@@ -11,6 +18,8 @@
 #include "TFormSaveHair.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QScreen>
 #include <QSettings>
 
 int main(int argc, char** argv)
@@ -18,16 +27,33 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
     QApplication::setOrganizationName(QString::fromLatin1(InstallLayout::kOrganisation));
+    QApplication::setDesktopFileName(QStringLiteral("Lumisage"));
 
     QSettings settings(QString::fromLatin1(InstallLayout::kOrganisation),
                        QString::fromLatin1(InstallLayout::kApplication));
     RandomSource random;
     random.randomize();
+    QtDialogService dialogs;
+    ExecModalRunner modal;
+    DesktopWebOpener web;
+    SystemPrinterFactory printers;
+    CursorTable cursors;
 
     AppContext context;
     context.installDir = InstallLayout::programInstallDir();
     context.settings = &settings;
+    context.dialogs = &dialogs;
+    context.modal = &modal;
+    context.web = &web;
+    context.printers = &printers;
     context.random = &random;
+    context.cursors = &cursors;
+    HtmlHelpService help(context.installDir);
+    context.help = &help;
+
+    const QIcon icon(context.installDir + QStringLiteral("Lumisage.png"));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
 
     // Every window is made once, in this order, and lives until the program ends.
     TFormMain formMain(context);
@@ -38,7 +64,14 @@ int main(int argc, char** argv)
     TFormAbout formAbout(context, &formMain);
     TFormOpenFace formOpenFace(context, &formMain);
     TFormRotate formRotate(context, &formMain);
+    formMain.setForms({&formPreview, &formFaceExpert, &formAddHair, &formSaveHair, &formAbout,
+                       &formOpenFace, &formRotate});
 
     formMain.show();
+    if (QScreen* screen = formMain.screen()) {
+        QRect frame = formMain.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        formMain.move(frame.topLeft());
+    }
     return app.exec();
 }

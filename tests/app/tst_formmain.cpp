@@ -1,0 +1,388 @@
+#include "ColorValue.h"
+#include "FaceFile.h"
+#include "HsvColorBox.h"
+#include "InstallLayout.h"
+#include "TFormMain.h"
+#include "TMakeup.h"
+#include "TestContext.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGroupBox>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QImage facePicture()
+{
+    QImage image(228, 314, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(120 + x / 4, 100 + y / 8, 90 + (x + y) / 12));
+    return image;
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TRegionRecord faceRegions()
+{
+    TRegionRecord record{};
+    auto square = [](TRegionPolygon& p, int left, int top, int size) {
+        p.Defined = 1;
+        p.Count = 4;
+        p.Points[0] = {left, top};
+        p.Points[1] = {left + size, top};
+        p.Points[2] = {left + size, top + size};
+        p.Points[3] = {left, top + size};
+    };
+    square(record.Regions[0], 60, 110, 20);
+    square(record.Regions[1], 140, 110, 20);
+    square(record.Regions[2], 95, 220, 30);
+    return record;
+}
+
+QByteArray plainFace()
+{
+    const TRegionRecord record = faceRegions();
+    return QByteArray(reinterpret_cast<const char*>(&record), sizeof record) +
+           pngBytes(facePicture());
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An installation with the default model face and one face of the user's.
+void install(TestContext& t)
+{
+    const TRegionRecord record = faceRegions();
+    QVERIFY(t.makeDir("Faces"));
+    QVERIFY(WriteEnciphered(pngBytes(facePicture()), &record, t.path("Faces/Vessa.eff")));
+    QVERIFY(t.writeFile("Faces/Mine.mff", plainFace()));
+}
+
+void drawOutline(TMakeup* view)
+{
+    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
+    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 30);
+    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 60);
+    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
+}
+
+} // namespace
+
+class TestFormMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartWithoutSettings()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        form.show();
+        QCOMPARE(t.settings().value("InstallDir").toString(), t.installDir());
+        QCOMPARE(form.windowTitle(), QString("Lumisage - Vessa.eff"));
+        QCOMPARE(form.Makeup1->picture().size(), QSize(228, 314));
+        QVERIFY(t.dialogs.calls.isEmpty());
+        QVERIFY(QFileInfo(t.path("Preview")).isDir());
+        QCOMPARE(form.centralWidget()->size(), QSize(650, 444));
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheetHairstyles);
+
+        form.close();
+        QCOMPARE(t.settings().value("FaceFile").toString(), t.path("Faces/Vessa.eff"));
+    }
+
+    void movedInstallationFallsBackToDefaultFace()
+    {
+        TestContext t;
+        install(t);
+        t.settings().setValue("InstallDir", "/old/place/");
+        t.settings().setValue("FaceFile", "/old/place/Faces/Mine.mff");
+        TFormMain form(t);
+        form.show();
+        QCOMPARE(t.settings().value("InstallDir").toString(), t.installDir());
+        QCOMPARE(form.FaceFileName, t.path("Faces/Vessa.eff"));
+    }
+
+    void storedFaceIsShownAgain()
+    {
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
+        TFormMain form(t);
+        form.show();
+        QCOMPARE(form.windowTitle(), QString("Lumisage - Mine.mff"));
+    }
+
+    void missingDefaultFace()
+    {
+        TestContext t;
+        TFormMain form(t);
+        form.show();
+        QCOMPARE(t.dialogs.texts(), QStringList{"There is not a saved face!"});
+        QCOMPARE(form.windowTitle(), QString("Lumisage"));
+    }
+
+    void faceWithoutPictureKeepsThePreviousFace()
+    {
+        TestContext t;
+        install(t);
+        QVERIFY(t.writeFile("Faces/Broken.mff", QByteArray(4000, 'x')));
+        TFormMain form(t);
+        form.show();
+        const QImage before = form.Makeup1->picture();
+        form.FaceFileName = t.path("Faces/Broken.mff");
+        form.LoadCurrentFace();
+        QCOMPARE(t.dialogs.texts(), QStringList{"There is not a saved face!"});
+        QCOMPARE(form.windowTitle(), QString("Lumisage - Vessa.eff"));
+        QCOMPARE(form.Makeup1->picture(), before);
+        QCOMPARE(form.Makeup1->FileName, t.path("Faces/Vessa.eff"));
+    }
+
+    void colourWithoutButtonShowsMessage()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        form.show();
+        const QImage before = form.Makeup1->picture();
+        form.HSVBoxMakeupChange(QColor(200, 10, 10));
+        QCOMPARE(t.dialogs.texts(),
+                 QStringList{"To select a clolor you have to click one of the make-up buttons"});
+        QCOMPARE(form.Makeup1->picture(), before);
+
+        // Only the outline button down: the same message.
+        t.dialogs.clear();
+        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        form.bOutline->click();
+        form.HSVBoxMakeupChange(QColor(200, 10, 10));
+        QCOMPARE(t.dialogs.texts(),
+                 QStringList{"To select a clolor you have to click one of the make-up buttons"});
+    }
+
+    void eyeAndLipColoursStackAcrossButtons()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        form.show();
+        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        const QImage clean = form.Makeup1->picture();
+
+        form.bEyes->click();
+        QCOMPARE(form.MakeupTag, 21);
+        form.HSVBoxMakeupChange(QColor(150, 50, 50));
+        form.HSVBoxMakeupChange(QColor(100, 50, 50)); // replaces the first
+        QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
+        QCOMPARE(form.panelColor(), QColor(100, 50, 50));
+
+        form.bLipstick->click();
+        QVERIFY(!form.bEyes->isChecked());
+        form.HSVBoxMakeupChange(QColor(50, 50, 120));
+        QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
+        QCOMPARE(qBlue(form.Makeup1->picture().pixel(100, 230)), qBlue(clean.pixel(100, 230)) + 70);
+
+        form.bUndoMakeupClick();
+        QCOMPARE(qBlue(form.Makeup1->picture().pixel(100, 230)), qBlue(clean.pixel(100, 230)));
+        QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
+
+        // The pressed button pressed again rises; a colour then asks for a button.
+        form.bLipstick->click();
+        QVERIFY(!form.bLipstick->isChecked());
+        t.dialogs.clear();
+        form.HSVBoxMakeupChange(QColor(1, 2, 3));
+        QCOMPARE(t.dialogs.texts().size(), 1);
+    }
+
+    void toolButtonsLeaveTheirState_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("brushActive");
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("size");
+        QTest::newRow("eyes") << "bEyes" << 21 << false << int(mtColourRegions) << 10;
+        QTest::newRow("lipstick") << "bLipstick" << 22 << false << int(mtColourRegions) << 10;
+        QTest::newRow("lip line") << "bLipsLine" << 23 << false << int(mtColourRegions) << 10;
+        QTest::newRow("pencil") << "bPencil" << 31 << true << int(mtPencil) << 10;
+        QTest::newRow("applicator") << "bBrushMidle" << 32 << true << int(mtAirbrush) << 8;
+        QTest::newRow("big brush") << "bBrushBig" << 33 << true << int(mtAirbrush) << 15;
+    }
+    void toolButtonsLeaveTheirState()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, tag);
+        QFETCH(bool, brushActive);
+        QFETCH(int, tool);
+        QFETCH(int, size);
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        form.show();
+        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        auto* b = form.findChild<QToolButton*>(button);
+        QVERIFY(b);
+        b->click();
+        QCOMPARE(form.MakeupTag, tag);
+        QCOMPARE(form.BrushActive, brushActive);
+        QCOMPARE(int(form.Makeup1->Tool), tool);
+        QCOMPARE(form.Makeup1->AirBrush.Size, size);
+        QCOMPARE(form.Makeup1->ZoomFactor, 1);
+        QCOMPARE(form.PressedMakeupButton(), b);
+    }
+
+    void sliderRaisesPencilButPencilStillDraws()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        form.show();
+        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        form.bPencil->click();
+        form.TrackBar1->setValue(-20);
+        QVERIFY(!form.bPencil->isChecked());
+        QCOMPARE(int(form.Makeup1->Tool), int(mtPencil));
+        form.HSVBoxMakeupChange(QColor(0, 0, 0)); // no button: the message, no colour
+        QCOMPARE(t.dialogs.texts().size(), 1);
+        const QImage before = form.Makeup1->picture();
+        form.Makeup1->MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 10);
+        form.Makeup1->MouseMove(Qt::NoModifier, 50, 10);
+        form.Makeup1->MouseUp(Qt::LeftButton, Qt::NoModifier, 50, 10);
+        QVERIFY(form.Makeup1->picture() != before);
+
+        // Complexion -20 then back to 0 gives back the face before the change.
+        form.SpeedButton1Click();
+        const QImage reloaded = form.Makeup1->picture();
+        form.TrackBar1->setValue(-20);
+        QVERIFY(form.Makeup1->picture() != reloaded);
+        form.TrackBar1->setValue(0);
+        QCOMPARE(form.Makeup1->picture(), reloaded);
+    }
+
+    void outlinesOnModelFacesAreNeverWritten()
+    {
+        TestContext t;
+        install(t);
+        const QByteArray before = bytesOf(t.path("Faces/Vessa.eff"));
+        TFormMain form(t);
+        form.show();
+        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        form.bOutline->click();
+        QCOMPARE(form.Makeup1->ZoomFactor, 3);
+        QCOMPARE(int(form.Makeup1->Tool), int(mtOutline));
+        QCOMPARE(form.Makeup1->offsetX(), 150);
+        QCOMPARE(form.Makeup1->offsetY(), 250);
+        drawOutline(form.Makeup1);
+        QVERIFY(!form.Makeup1->RegionsSaved);
+        form.bOutline->click();
+        QCOMPARE(form.Makeup1->ZoomFactor, 1);
+        QCOMPARE(bytesOf(t.path("Faces/Vessa.eff")), before);
+    }
+
+    void outlinesOnOwnFacesAreWrittenOnTabSwitch()
+    {
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
+        const QByteArray before = bytesOf(t.path("Faces/Mine.mff"));
+        TFormMain form(t);
+        form.show();
+        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        form.bOutline->click();
+        drawOutline(form.Makeup1);
+        form.PageControl1->setCurrentWidget(form.TabSheetHairstyles);
+        QVERIFY(form.Makeup1->RegionsSaved);
+        QCOMPARE(form.Makeup1->zoom(), 100);
+        QVERIFY(!form.bOutline->isChecked());
+        const QByteArray after = bytesOf(t.path("Faces/Mine.mff"));
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.mid(kRegionRecordSize), before.mid(kRegionRecordSize));
+        QVERIFY(after.left(kRegionRecordSize) != before.left(kRegionRecordSize));
+    }
+
+    void readOnlyFaceReportsAndRetries()
+    {
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
+        TFormMain form(t);
+        form.show();
+        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        form.bOutline->click();
+        drawOutline(form.Makeup1);
+        // A folder in place of the file: it cannot be written, whoever we are.
+        QVERIFY(QFile::remove(t.path("Faces/Mine.mff")));
+        QVERIFY(t.makeDir("Faces/Mine.mff"));
+        form.bOutline->click();
+        QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
+        QVERIFY(!form.Makeup1->RegionsSaved);
+        form.LeaveOutlineMode();
+        QCOMPARE(t.dialogs.count(DialogCall::Error), 2);
+    }
+
+    void cursorsFollowTheTools_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("face");
+        QTest::addColumn<int>("box");
+        QTest::newRow("outline") << 11 << 50 << 0;
+        QTest::newRow("eyes") << 21 << 0 << 59;
+        QTest::newRow("lipstick") << 22 << 0 << 56;
+        QTest::newRow("lip line") << 23 << 0 << 58;
+        QTest::newRow("pencil") << 31 << 51 << 51;
+        QTest::newRow("applicator") << 32 << 53 << 53;
+        QTest::newRow("big brush") << 33 << 55 << 55;
+        QTest::newRow("none") << 0 << 0 << 0;
+    }
+    void cursorsFollowTheTools()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, face);
+        QFETCH(int, box);
+        TestContext t;
+        // Stand-ins for the custom cursors, one distinct shape per number.
+        const QHash<int, Qt::CursorShape> shapes{{50, Qt::CrossCursor},     {51, Qt::IBeamCursor},
+                                                 {53, Qt::WaitCursor},      {55, Qt::BusyCursor},
+                                                 {56, Qt::SizeAllCursor},   {58, Qt::SplitHCursor},
+                                                 {59, Qt::WhatsThisCursor}, {60, Qt::OpenHandCursor}};
+        TFormMain form(t);
+        QVERIFY(t.cursors.contains(50) && t.cursors.contains(61)); // registered at start
+        for (auto it = shapes.begin(); it != shapes.end(); ++it)
+            t.cursors.registerCursor(it.key(), QCursor(it.value()));
+        form.SetMakeupCursors(tag);
+        QCOMPARE(form.Makeup1->viewport()->cursor().shape(), shapes.value(face, Qt::ArrowCursor));
+        QCOMPARE(form.HSVBoxMakeup->cursor().shape(), shapes.value(box, Qt::ArrowCursor));
+    }
+
+    void helpTriggers()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        form.show();
+        form.MenuHelp->trigger();
+        form.ToolButton1->trigger();
+        form.bHelpMakeup->click();
+        QCOMPARE(t.help.requests,
+                 QStringList({"contents", "contents", "topic:SHM_contents0011"}));
+        form.M45->trigger();
+        QCOMPARE(t.web.opened.size(), 1);
+        QVERIFY(t.web.opened.first().toString().endsWith("/lumisage/support.html"));
+    }
+};
+
+QTEST_MAIN(TestFormMain)
+#include "tst_formmain.moc"
