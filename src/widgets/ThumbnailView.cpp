@@ -271,7 +271,11 @@ void ThumbnailView::requestVisible()
 void ThumbnailView::pump()
 {
     const int maxJobs = qMax(1, m_pool->maxThreadCount());
-    const QSize box = pictureBox(QRect(0, 0, m_grid.thumbWidth, m_grid.thumbHeight)).size();
+    // Decoded for the screen's pixels, so thumbnails stay sharp on high-density screens.
+    const qreal scale = qMax<qreal>(1.0, viewport()->devicePixelRatioF());
+    const QSize box =
+        (QSizeF(pictureBox(QRect(0, 0, m_grid.thumbWidth, m_grid.thumbHeight)).size()) * scale)
+            .toSize();
     while (m_inFlight.size() < maxJobs && !m_wanted.isEmpty()) {
         const auto [index, id] = m_wanted.takeFirst();
         m_wantedIds.remove(id);
@@ -286,7 +290,7 @@ void ThumbnailView::pump()
         m_inFlight.insert(watcher, id);
         m_inFlightIds.insert(id);
         ++m_decodesStarted;
-        watcher->setFuture(QtConcurrent::run(m_pool, [path, box, id, generation] {
+        watcher->setFuture(QtConcurrent::run(m_pool, [path, box, scale, id, generation] {
             Decoded decoded{id, generation, QImage()};
             ImageIO::DecodeResult result = ImageIO::readThumbnail(path, box);
             if (result.ok()) {
@@ -296,6 +300,7 @@ void ThumbnailView::pump()
                 decoded.image =
                     result.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                decoded.image.setDevicePixelRatio(scale);
             }
             return decoded;
         }));
@@ -363,8 +368,9 @@ void ThumbnailView::paintEvent(QPaintEvent* event)
         if (!cell.adjusted(-mark, -mark, mark, mark).intersects(exposed))
             continue;
         if (const QImage* image = m_cache.object(m_items.at(i).id)) {
-            const QRect target = ViewMath::fitInto(image->size(), pictureBox(cell));
-            painter.drawImage(target.topLeft(), *image);
+            const QRect target =
+                ViewMath::fitInto(image->deviceIndependentSize().toSize(), pictureBox(cell));
+            painter.drawImage(target, *image);
         }
         if (m_drawHook) {
             painter.save();

@@ -95,8 +95,9 @@ public:
     QRect cellRect(int index) const;
 
     // ---- thumbnails
-    // The decoded thumbnail of an item: a null image while it is not decoded (or when the
-    // file could not be read).
+    // The decoded thumbnail of an item, fitted to its cell in the screen's pixels (its
+    // device-independent size is its size in the cell): a null image while it is not decoded (or
+    // when the file could not be read).
     QImage thumbnail(int index) const;
     bool thumbnailFailed(int index) const;
     // Decodes what the visible cells still need and waits for it, delivering the results.

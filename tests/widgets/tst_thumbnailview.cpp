@@ -104,7 +104,7 @@ private slots:
         view.show();
         view.waitForThumbnails();
         // 100 x 50 into the 48 x 60 picture box above the bottom gap: 48 x 24 from y 18.
-        QCOMPARE(view.thumbnail(0).size(), QSize(48, 24));
+        QCOMPARE(view.thumbnail(0).deviceIndependentSize(), QSizeF(48, 24));
         const QRect cell = view.cellRect(0);
         QVERIFY(near(at(view, cell.topLeft() + QPoint(24, 18)), Qt::red));
         QVERIFY(near(at(view, cell.topLeft() + QPoint(24, 41)), Qt::red));
