@@ -109,6 +109,7 @@ private slots:
 
     void previewOfSelection();
     void doubleClickOpensPreview();
+    void corruptPicture();
     void help();
 };
 
@@ -565,6 +566,26 @@ void TestGalleryPanel::doubleClickOpensPreview()
     QCOMPARE(t.modal.shown.size(), 1);
     QCOMPARE(opened, QStringLiteral("0001.jpg"));
     QCOMPARE(t.dialogs.texts(), QStringList{});
+}
+
+void TestGalleryPanel::corruptPicture()
+{
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0001.jpg"}));
+    Fixture f(t);
+    f.panel.MenuAddClick();
+    ThumbnailView* strip = f.panel.ImageEnMViewPreview;
+    strip->waitForThumbnails();
+    // The damaged picture shows as an empty cell beside the good one ...
+    QVERIFY(strip->thumbnailFailed(0));
+    QVERIFY(!strip->thumbnailFailed(1));
+    QVERIFY(!strip->thumbnail(1).isNull());
+    // ... and the preview says why it cannot show it.
+    strip->setSelectedIndex(0);
+    f.panel.MenuExportClick();
+    QVERIFY(t.modal.shown.isEmpty());
+    QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
+    QVERIFY(t.dialogs.texts().constFirst().startsWith(QStringLiteral("Cannot open file")));
 }
 
 void TestGalleryPanel::help()
