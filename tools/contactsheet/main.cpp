@@ -3,6 +3,10 @@
 // (5, 5) transparent, default tint red 60, green 40, blue 20) and writes one sheet per category
 // and face, OUTDIR/<Category>-<Face>.png, plus OUTDIR/<Category>-plain.png with the pictures as
 // they are stored.
+//
+// lumisage-contactsheet --help-pictures STAGEDIR PLACED.png OUTDIR: draws the pictures of the
+// help pages from the staged data (PLACED.png is the photograph of the default face as it lies
+// under the face outline before carving).
 #include "FaceFile.h"
 
 #include <QDir>
@@ -13,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -68,13 +73,151 @@ bool writeSheet(const QString& path, const QStringList& files, const QImage* fac
     return true;
 }
 
+QImage faceOf(const QDir& stage, const QString& name, TRegionRecord* record = nullptr)
+{
+    TRegionRecord scratch{};
+    QByteArray picture;
+    if (!ReadFaceFile(stage.filePath(QStringLiteral("Faces/") + name), record ? *record : scratch,
+                      picture))
+        return {};
+    return QImage::fromData(picture).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage hairOf(const QDir& stage, const char* category, int number)
+{
+    return QImage(stage.filePath(QStringLiteral("%1/%2.jpg")
+                                     .arg(QLatin1String(category))
+                                     .arg(number, 3, 10, QLatin1Char('0'))));
+}
+
+// Pictures side by side on white, each scaled by `scale`, with a gap between them.
+QImage row(const QList<QImage>& pictures, double scale)
+{
+    const int gap = 8;
+    int width = -gap;
+    int height = 0;
+    for (const QImage& p : pictures) {
+        width += qRound(p.width() * scale) + gap;
+        height = std::max(height, qRound(p.height() * scale));
+    }
+    QImage out(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    int x = 0;
+    for (const QImage& p : pictures) {
+        const QSize size(qRound(p.width() * scale), qRound(p.height() * scale));
+        painter.drawImage(QRect(QPoint(x, 0), size), p);
+        x += size.width() + gap;
+    }
+    return out;
+}
+
+// The template drawn as the face expert draws it: its bottom-left colour left out.
+void drawTemplate(QImage& target, const QImage& shape)
+{
+    const QImage t = shape.convertToFormat(QImage::Format_RGB32);
+    const QRgb key = t.pixel(0, t.height() - 1);
+    for (int y = 0; y < std::min(t.height(), target.height()); ++y)
+        for (int x = 0; x < std::min(t.width(), target.width()); ++x)
+            if (t.pixel(x, y) != key)
+                target.setPixel(x, y, t.pixel(x, y));
+}
+
+void tintRegion(QImage& image, const TRegionPolygon& region, int dr, int dg, int db)
+{
+    QPolygon polygon;
+    for (int i = 0; i < region.usableCount(); ++i)
+        polygon << QPoint(region.Points[i].X, region.Points[i].Y);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!polygon.containsPoint(QPoint(x, y), Qt::OddEvenFill))
+                continue;
+            const QRgb c = image.pixel(x, y);
+            image.setPixel(x, y,
+                           qRgb(std::min(255, qRed(c) + dr), std::min(255, qGreen(c) + dg),
+                                std::min(255, qBlue(c) + db)));
+        }
+    }
+}
+
+bool helpPictures(const QDir& stage, const QString& placedPath, const QDir& out)
+{
+    TRegionRecord record{};
+    const QImage vessa = faceOf(stage, QStringLiteral("Vessa.eff"), &record);
+    const QImage grace = faceOf(stage, QStringLiteral("Grace.eff"));
+    const QImage placed(placedPath);
+    if (vessa.isNull() || grace.isNull() || placed.isNull()) {
+        std::fprintf(stderr, "the model faces or the placed photograph are missing\n");
+        return false;
+    }
+    bool ok =
+        overlay(vessa, hairOf(stage, "Short", 0)).save(out.filePath(QStringLiteral("start.png")));
+    ok = ok &&
+         row({overlay(vessa, hairOf(stage, "Short", 0)), overlay(grace, hairOf(stage, "Medium", 0)),
+              overlay(vessa, hairOf(stage, "Long", 3)), overlay(grace, hairOf(stage, "Char", 4)),
+              overlay(grace, hairOf(stage, "Male", 1))},
+             0.5)
+             .save(out.filePath(QStringLiteral("categories.png")));
+
+    // Make-up: the regions outlined, and the face with eye colour and lipstick.
+    const QRect crop(50, 70, 128, 130);
+    QImage outlined = vessa.copy();
+    {
+        QPainter painter(&outlined);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 255, 255), 1));
+        for (int r = 0; r < 3; ++r) {
+            QPolygonF polygon;
+            for (int i = 0; i < record.Regions[r].usableCount(); ++i)
+                polygon << QPointF(record.Regions[r].Points[i].X + 0.5,
+                                   record.Regions[r].Points[i].Y + 0.5);
+            painter.drawPolygon(polygon);
+        }
+    }
+    QImage madeUp = vessa.copy();
+    tintRegion(madeUp, record.Regions[0], 0, 50, 80);
+    tintRegion(madeUp, record.Regions[1], 0, 50, 80);
+    tintRegion(madeUp, record.Regions[2], 80, 0, 20);
+    ok = ok && row({outlined.copy(crop), madeUp.copy(crop)}, 1.5)
+                   .save(out.filePath(QStringLiteral("makeup.png")));
+
+    // The face expert: the photograph under the oval outline, the oval mask, the carved face.
+    QImage underShape = placed.convertToFormat(QImage::Format_RGB32);
+    drawTemplate(underShape, QImage(stage.filePath(QStringLiteral("Shapes/ShapeOval.bmp"))));
+    ok = ok &&
+         row({underShape, QImage(stage.filePath(QStringLiteral("Shapes/MaskGrayOval.bmp"))), vessa},
+             0.75)
+             .save(out.filePath(QStringLiteral("carve.png")));
+
+    QList<QImage> shapes;
+    for (const char* name : {"Oval", "Wide", "Long", "Rect", "Try"})
+        shapes << QImage(
+            stage.filePath(QStringLiteral("Shapes/Shape%1.bmp").arg(QLatin1String(name))));
+    ok = ok && row(shapes, 0.5).save(out.filePath(QStringLiteral("shapes.png")));
+    if (!ok)
+        std::fprintf(stderr, "cannot write the help pictures into %s\n", qPrintable(out.path()));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--help-pictures") == 0) {
+        QDir out(QString::fromLocal8Bit(argv[4]));
+        if (!out.mkpath(QStringLiteral(".")))
+            return 1;
+        return helpPictures(QDir(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[3]),
+                            out)
+                   ? 0
+                   : 1;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: lumisage-contactsheet STAGEDIR OUTDIR\n");
+        std::fprintf(stderr,
+                     "usage: lumisage-contactsheet STAGEDIR OUTDIR\n"
+                     "       lumisage-contactsheet --help-pictures STAGEDIR PLACED.png OUTDIR\n");
         return 2;
     }
     const QDir stage(QString::fromLocal8Bit(argv[1]));

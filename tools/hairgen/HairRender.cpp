@@ -622,7 +622,7 @@ void Builder::fringeLocks(std::vector<Lock>& out, int count)
         }
         Lock lock;
         lock.grey = lockGrey();
-        lock.shine = rng.range(0.5, 1.0);
+        lock.shine = rng.range(0.3, 0.7);
         lock.spread = s.fringe == Fringe::Wispy ? rng.range(0.6, 1.4) : rng.range(1.2, 2.4);
         const int steps = std::max(8, int(std::hypot(end.x() - root.x(), end.y() - root.y())));
         for (int k = 0; k <= steps; ++k) {
@@ -632,7 +632,7 @@ void Builder::fringeLocks(std::vector<Lock>& out, int count)
             const double c = 3 * (1 - t) * t * t;
             const double d = t * t * t;
             lock.path.push_back(root * a + c1 * b + c2 * c + end * d);
-            lock.layer.push_back(float(0.55 - 0.3 * t));
+            lock.layer.push_back(float(0.4 - 0.15 * t));
         }
         out.push_back(std::move(lock));
     }
@@ -937,8 +937,11 @@ QImage Builder::build()
         drawLocks(canvas, bodies, 0, 0.0, true, 1.0);
         break;
     }
+    case Extra::Buzz:
+        stubble(loose, 0.0, int(9000 * density));
+        break;
     case Extra::Mohawk:
-        stubble(loose, 0.35, int(4200 * density));
+        stubble(loose, 0.0, int(5600 * density));
         spikes(locks, -0.3, 0.3, 9, 30, true);
         break;
     case Extra::Undercut: {
@@ -1017,24 +1020,26 @@ QImage Builder::build()
             bun(locks, QPointF(OvalHead::kCentreX - 30, 40), 22, 15, int(1000 * density));
             bun(locks, QPointF(OvalHead::kCentreX + 30, 40), 22, 15, int(1000 * density));
         }
-        if (!s.parted && s.length > 150) {
-            // Brushed back but long: the length falls at the sides from behind the ears.
-            std::vector<Lock> sides;
-            crownLocks(sides, int(200 * density));
-            for (Lock& lock : sides) {
-                // Only the part below the temples shows.
-                size_t first = 0;
-                while (first < lock.path.size() && lock.path[first].y() < 112)
-                    ++first;
-                if (lock.path.size() - first > 4) {
-                    lock.path.erase(lock.path.begin(), lock.path.begin() + long(first));
-                    lock.layer.erase(lock.layer.begin(), lock.layer.begin() + long(first));
-                    lock.rooted = false;
-                    locks.push_back(std::move(lock));
-                }
+        break;
+    }
+
+    const bool gathered = s.extra == Extra::Ponytail || s.extra == Extra::Braid;
+    if (!s.parted && s.length > 150 && !gathered) {
+        // Brushed back but long: the length falls at the sides from behind the ears.
+        std::vector<Lock> sides;
+        crownLocks(sides, int(200 * density));
+        for (Lock& lock : sides) {
+            // Only the part below the temples shows.
+            size_t first = 0;
+            while (first < lock.path.size() && lock.path[first].y() < 112)
+                ++first;
+            if (lock.path.size() - first > 4) {
+                lock.path.erase(lock.path.begin(), lock.path.begin() + long(first));
+                lock.layer.erase(lock.layer.begin(), lock.layer.begin() + long(first));
+                lock.rooted = false;
+                locks.push_back(std::move(lock));
             }
         }
-        break;
     }
 
     if (s.extra == Extra::Locs) {

@@ -34,6 +34,7 @@ enum class Extra
     Beehive,   // a tall smooth dome
     Rolls,     // victory rolls: two big rolls on top
     Undercut,  // shaved sides, longer top swept over
+    Buzz,      // clipped close all over
 };
 
 struct Style

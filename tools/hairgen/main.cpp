@@ -1,6 +1,8 @@
 // lumisage-hairgen OUTROOT CATEGORY...: draws the hairstyle pictures of the named category
 // folders ("Short", "Medium", "Long", "Char", "Male") into OUTROOT/<folder>/000.jpg, 001.jpg ...
 // (228 x 314, JPEG quality 90).
+// lumisage-hairgen --artwork FOLDER: draws the About banner and the program icon.
+#include "Artwork.h"
 #include "HairRender.h"
 #include "HairStyle.h"
 
@@ -15,8 +17,17 @@
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--artwork") == 0) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        if (!QDir().mkpath(folder) || !Hair::drawArtwork(folder)) {
+            std::fprintf(stderr, "cannot draw the artwork into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: lumisage-hairgen OUTROOT CATEGORY...\n");
+        std::fprintf(stderr, "usage: lumisage-hairgen OUTROOT CATEGORY...\n"
+                             "       lumisage-hairgen --artwork FOLDER\n");
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));

@@ -1,4 +1,4 @@
-// lumisage-modelfaces PARAMS PHOTODIR OUT.eff [PREVIEW.png]
+// lumisage-modelfaces PARAMS PHOTODIR OUT.eff [PREVIEW.png [PLACED.png]]
 //
 // Makes one model face of the installation from a photograph and a small parameter file: the
 // photograph is scaled and turned so that its eyes land on the eyes of the Oval head, carved
@@ -7,7 +7,8 @@
 // with its eye and lip outlines as an enciphered ".eff" face file.
 //
 // With PREVIEW the tool also writes an enlarged picture of the face with its outlines and with
-// the eyes and lips tinted, for checking that make-up lands where it should.
+// the eyes and lips tinted, for checking that make-up lands where it should; with PLACED, the
+// photograph as it lies under the face outline before carving (for the help pages).
 #include "FaceFile.h"
 #include "OvalHead.h"
 
@@ -387,8 +388,9 @@ QImage previewSheet(const QImage& face, const TRegionRecord& record)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: lumisage-modelfaces PARAMS PHOTODIR OUT.eff [PREVIEW.png]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: lumisage-modelfaces PARAMS PHOTODIR OUT.eff "
+                             "[PREVIEW.png [PLACED.png]]\n");
         return 2;
     }
     const QString paramsPath = QString::fromLocal8Bit(argv[1]);
@@ -403,6 +405,10 @@ int main(int argc, char** argv)
     }
 
     QImage face = placePhoto(photo, photoToPicture(params));
+    if (argc == 6 && !face.save(QString::fromLocal8Bit(argv[5]))) {
+        std::fprintf(stderr, "%s: cannot write the placed photograph\n", argv[5]);
+        return 1;
+    }
     repairForehead(face, params.skinTop, params.sampleLeft, params.sampleRight);
     face = carve(face, params.erase);
 
@@ -437,7 +443,7 @@ int main(int argc, char** argv)
         QFile::remove(outPath);
         return 1;
     }
-    if (argc == 5 &&
+    if (argc >= 5 &&
         !previewSheet(QImage::fromData(plain).convertToFormat(QImage::Format_RGB32), record)
              .save(QString::fromLocal8Bit(argv[4]))) {
         std::fprintf(stderr, "%s: cannot write the preview\n", argv[4]);

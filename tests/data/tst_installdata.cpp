@@ -1,0 +1,311 @@
+// The installation data as the program finds it in the staged install directory: face shapes
+// and masks, model faces, the hairstyle catalogue, the help pages and the artwork.
+#include "FaceFile.h"
+#include "OvalHead.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QDir kStage(QStringLiteral(LUMISAGE_STAGE_DIR));
+
+// The main window's view of a hairstyle: every channel above 180 becomes 255.
+QImage thresholded(const QImage& picture)
+{
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            auto cut = [](int v) { return v > 180 ? 255 : v; };
+            line[x] = qRgb(cut(qRed(line[x])), cut(qGreen(line[x])), cut(qBlue(line[x])));
+        }
+    }
+    return out;
+}
+
+const QRgb kWhite = qRgb(255, 255, 255);
+
+QList<QString> categoryFiles(const QString& folder)
+{
+    return QDir(kStage.filePath(folder))
+        .entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class InstallDataTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shapes_data();
+    void shapes();
+    void modelFaces_data();
+    void modelFaces();
+    void catalogueSize_data();
+    void catalogueSize();
+    void hairstyles_data();
+    void hairstyles();
+    void stylesDiffer_data();
+    void stylesDiffer();
+    void helpPages();
+    void artwork();
+};
+
+void InstallDataTest::shapes_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Oval", "Wide", "Long", "Rect", "Try"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void InstallDataTest::shapes()
+{
+    QFETCH(QString, name);
+    const QString shapePath = kStage.filePath(QStringLiteral("Shapes/Shape%1.bmp").arg(name));
+    const QString maskPath = kStage.filePath(QStringLiteral("Shapes/MaskGray%1.bmp").arg(name));
+    for (const QString& path : {shapePath, maskPath}) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray header = file.read(30);
+        QCOMPARE(header.left(2), QByteArray("BM"));
+        QCOMPARE(int(uchar(header[28])) | int(uchar(header[29])) << 8, 24); // bits per pixel
+    }
+    const QImage shape = QImage(shapePath).convertToFormat(QImage::Format_RGB32);
+    const QImage mask = QImage(maskPath).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shape.size(), QSize(228, 314));
+    QCOMPARE(mask.size(), QSize(228, 314));
+
+    // The mask: the key colour at the bottom-left, the same at the manual carve's seed, white
+    // outside the head, and only those two colours.
+    const QRgb key = mask.pixel(0, 313);
+    QVERIFY(key != kWhite);
+    QCOMPARE(mask.pixel(0, 310), key);
+    QCOMPARE(mask.pixel(114, 120), key);
+    QCOMPARE(mask.pixel(0, 0), kWhite);
+    QCOMPARE(mask.pixel(227, 0), kWhite);
+    QCOMPARE(mask.pixel(5, 150), kWhite);
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            QVERIFY(mask.pixel(x, y) == key || mask.pixel(x, y) == kWhite);
+
+    // The template: background in its bottom-left pixel, a dark outline that runs along the
+    // mask's edge and nowhere else.
+    const QRgb background = shape.pixel(0, 313);
+    int outline = 0;
+    for (int y = 0; y < shape.height(); ++y) {
+        for (int x = 0; x < shape.width(); ++x) {
+            if (qGray(shape.pixel(x, y)) > 128)
+                continue;
+            ++outline;
+            bool nearEdge = false;
+            for (int dy = -2; dy <= 2 && !nearEdge; ++dy)
+                for (int dx = -2; dx <= 2 && !nearEdge; ++dx) {
+                    const QPoint p(x + dx, y + dy);
+                    const QPoint q(x - dx, y - dy);
+                    nearEdge = mask.rect().contains(p) && mask.rect().contains(q) &&
+                               mask.pixel(p) != mask.pixel(q);
+                }
+            QVERIFY2(
+                nearEdge,
+                qPrintable(QStringLiteral("outline pixel %1,%2 off the mask edge").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(outline > 500);
+    QCOMPARE(shape.pixel(114, 120), background);
+}
+
+void InstallDataTest::modelFaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Vessa") << QStringLiteral("Vessa.eff");
+    QTest::newRow("Grace") << QStringLiteral("Grace.eff");
+}
+
+void InstallDataTest::modelFaces()
+{
+    QFETCH(QString, name);
+    TRegionRecord record{};
+    QByteArray payload;
+    QVERIFY(ReadFaceFile(kStage.filePath(QStringLiteral("Faces/") + name), record, payload));
+    QVERIFY(payload.startsWith("\xFF\xD8")); // a JPEG once deciphered
+    const QImage face = QImage::fromData(payload).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(face.size(), QSize(228, 314));
+
+    QPointF centre[3];
+    for (int r = 0; r < 3; ++r) {
+        const TRegionPolygon& region = record.Regions[r];
+        QVERIFY(region.Defined != 0);
+        QVERIFY2(region.Count >= 8 && region.Count <= 20,
+                 qPrintable(QString::number(region.Count)));
+        for (int i = 0; i < region.Count; ++i) {
+            QVERIFY(face.rect().contains(region.Points[i].X, region.Points[i].Y));
+            centre[r] += QPointF(region.Points[i].X, region.Points[i].Y) / region.Count;
+        }
+    }
+    QCOMPARE(record.Regions[3].Defined, uint8_t(0));
+    // Region 1 is the eye on the left of the picture, region 2 the other, the lips below.
+    QVERIFY(centre[0].x() < 114 && centre[1].x() > 114);
+    QVERIFY(std::abs(centre[0].y() - centre[1].y()) < 6);
+    QVERIFY(centre[2].y() > centre[0].y() + 35);
+    QVERIFY(std::abs(centre[2].x() - 114) < 8);
+    // Carved: white around the head and above the hairline, photograph in the middle.
+    QCOMPARE(face.pixel(3, 3), kWhite);
+    QCOMPARE(face.pixel(224, 150), kWhite);
+    QCOMPARE(face.pixel(114, 30), kWhite);
+    QVERIFY(face.pixel(114, 140) != kWhite);
+}
+
+void InstallDataTest::catalogueSize_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("least");
+    QTest::newRow("Short") << QStringLiteral("Short") << 30;
+    QTest::newRow("Medium") << QStringLiteral("Medium") << 30;
+    QTest::newRow("Long") << QStringLiteral("Long") << 30;
+    QTest::newRow("Char") << QStringLiteral("Char") << 30;
+    QTest::newRow("Male") << QStringLiteral("Male") << 15;
+}
+
+void InstallDataTest::catalogueSize()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, least);
+    const QList<QString> files = categoryFiles(folder);
+    QVERIFY2(files.size() >= least, qPrintable(QString::number(files.size())));
+    // Numbered without gaps from 000: the random show picks 000 to 029 blindly.
+    for (qsizetype i = 0; i < files.size(); ++i)
+        QCOMPARE(files[i], QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+}
+
+void InstallDataTest::hairstyles_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char* folder : {"Short", "Medium", "Long", "Char", "Male"})
+        for (const QString& name : categoryFiles(QString::fromLatin1(folder)))
+            QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(QLatin1String(folder), name)))
+                << kStage.filePath(QStringLiteral("%1/%2").arg(QLatin1String(folder), name));
+}
+
+void InstallDataTest::hairstyles()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(2) == QByteArray("\xFF\xD8"));
+    const QImage hair = thresholded(QImage(path));
+    QCOMPARE(hair.size(), QSize(228, 314));
+    // The transparent colour is white, so the face shows through.
+    QCOMPARE(hair.pixel(5, 5), kWhite);
+    for (const QPoint& p : {QPoint(114, 150), QPoint(int(OvalHead::kLeftEyeX), 118),
+                            QPoint(int(OvalHead::kRightEyeX), 118), QPoint(114, 168),
+                            QPoint(114, 200), QPoint(114, 230)})
+        QVERIFY2(hair.pixel(p) == kWhite,
+                 qPrintable(QStringLiteral("face at %1,%2 covered").arg(p.x()).arg(p.y())));
+    // Hair over the crown, in tones that stay visible under any tint.
+    int crown = 0;
+    for (int x = 94; x <= 134; ++x)
+        crown += hair.pixel(x, 40) != kWhite ? 1 : 0;
+    QVERIFY2(crown > 30, qPrintable(QString::number(crown)));
+    int inked = 0;
+    int dark = 0;
+    for (int y = 0; y < hair.height(); ++y) {
+        for (int x = 0; x < hair.width(); ++x) {
+            const QRgb c = hair.pixel(x, y);
+            if (c == kWhite)
+                continue;
+            ++inked;
+            dark += qRed(c) < 180 && qGreen(c) < 180 && qBlue(c) < 180 ? 1 : 0;
+        }
+    }
+    QVERIFY(inked > 2000);
+    QVERIFY2(dark > inked * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(dark).arg(inked)));
+}
+
+void InstallDataTest::stylesDiffer_data()
+{
+    QTest::addColumn<QString>("folder");
+    for (const char* folder : {"Short", "Medium", "Long", "Char", "Male"})
+        QTest::newRow(folder) << QString::fromLatin1(folder);
+}
+
+// No two hairstyles of a category are near copies of each other.
+void InstallDataTest::stylesDiffer()
+{
+    QFETCH(QString, folder);
+    QList<QImage> small;
+    const QList<QString> files = categoryFiles(folder);
+    for (const QString& name : files)
+        small << thresholded(QImage(kStage.filePath(folder + QLatin1Char('/') + name)))
+                     .scaled(57, 79, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_Grayscale8);
+    for (qsizetype a = 0; a < small.size(); ++a) {
+        for (qsizetype b = a + 1; b < small.size(); ++b) {
+            double difference = 0;
+            for (int y = 0; y < small[a].height(); ++y)
+                for (int x = 0; x < small[a].width(); ++x)
+                    difference +=
+                        std::abs(small[a].constScanLine(y)[x] - small[b].constScanLine(y)[x]);
+            difference /= small[a].width() * small[a].height();
+            QVERIFY2(difference > 2.0, qPrintable(QStringLiteral("%1 and %2 look alike (%3)")
+                                                      .arg(files[a], files[b])
+                                                      .arg(difference)));
+        }
+    }
+}
+
+void InstallDataTest::helpPages()
+{
+    const QDir help(kStage.filePath(QStringLiteral("Help")));
+    QStringList pages = {QStringLiteral("index.html")};
+    for (const char* topic : {"SHM_contents0006", "SHM_contents0008", "SHM_contents0011",
+                              "SHM_contents0012", "SHM_contents0013"})
+        pages << QString::fromLatin1(topic) + QStringLiteral(".html");
+
+    QFile contexts(help.filePath(QStringLiteral("contexts.txt")));
+    QVERIFY(contexts.open(QIODevice::ReadOnly | QIODevice::Text));
+    QMap<int, QString> mapped;
+    while (!contexts.atEnd()) {
+        const QString line = QString::fromUtf8(contexts.readLine()).section(QLatin1Char('#'), 0, 0);
+        const QStringList parts = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() == 2)
+            mapped[parts[0].toInt()] = parts[1];
+    }
+    for (int number : {1, 4, 8, 9, 14, 15}) {
+        QVERIFY2(mapped.contains(number), qPrintable(QString::number(number)));
+        pages << mapped[number];
+    }
+
+    // Every page exists, has a title, and every link and picture it names is there.
+    static const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"#:]+)\""));
+    pages.removeDuplicates();
+    for (const QString& page : pages) {
+        QFile file(help.filePath(page));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(page));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY2(html.contains(QStringLiteral("<h1>")), qPrintable(page));
+        auto it = reference.globalMatch(html);
+        while (it.hasNext()) {
+            const QString target = it.next().captured(1);
+            QVERIFY2(QFile::exists(help.filePath(target)),
+                     qPrintable(page + QStringLiteral(" names ") + target));
+            if (target.endsWith(QLatin1String(".png")))
+                QVERIFY2(!QImage(help.filePath(target)).isNull(), qPrintable(target));
+        }
+    }
+}
+
+void InstallDataTest::artwork()
+{
+    QCOMPARE(QImage(kStage.filePath(QStringLiteral("Banner.png"))).size(), QSize(310, 50));
+    QCOMPARE(QImage(kStage.filePath(QStringLiteral("Lumisage.png"))).size(), QSize(256, 256));
+}
+
+QTEST_GUILESS_MAIN(InstallDataTest)
+#include "tst_installdata.moc"

@@ -1,0 +1,146 @@
+#include "Artwork.h"
+
+#include "HairRender.h"
+#include "OvalHead.h"
+
+#include <QDir>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+namespace Hair {
+
+namespace {
+
+// A portrait for the artwork: a smooth skin-coloured head and shoulders with a hairstyle in
+// warm brown over it, on a transparent background, in picture coordinates of the Oval head.
+QImage portrait()
+{
+    Style style;
+    style.part = -0.35;
+    style.volumeTop = 12;
+    style.volumeSide = 14;
+    style.length = 250;
+    style.backLength = 250;
+    style.flare = 14;
+    style.layers = 0.4;
+    style.waveAmp = 4;
+    style.waveLength = 34;
+    style.shade = 70;
+    const QImage hair = render(style, 7);
+
+    QImage out(OvalHead::kWidth, OvalHead::kHeight, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient skin(QPointF(100, 120), 120);
+    skin.setColorAt(0, QColor(250, 222, 200));
+    skin.setColorAt(1, QColor(222, 176, 146));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(skin);
+    painter.drawPath(OvalHead::headOutline(OvalHead::FaceShape::Oval));
+    painter.drawPath(OvalHead::neck());
+    QPainterPath shoulders = OvalHead::neckAndShoulders().subtracted(OvalHead::neck());
+    painter.setBrush(QColor(122, 62, 84));
+    painter.drawPath(shoulders);
+    // Closed eyes and a smile are enough at icon size.
+    painter.setPen(QPen(QColor(120, 70, 60), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(OvalHead::kLeftEyeX - 10, OvalHead::kEyeY - 6, 20, 12), 200 * 16,
+                    140 * 16);
+    painter.drawArc(QRectF(OvalHead::kRightEyeX - 10, OvalHead::kEyeY - 6, 20, 12), 200 * 16,
+                    140 * 16);
+    painter.setPen(QPen(QColor(196, 70, 84), 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(OvalHead::kCentreX - 18, OvalHead::kMouthY - 14, 36, 20), 200 * 16,
+                    140 * 16);
+    painter.end();
+
+    // The hair: dark where the picture is dark, in a warm brown, over the portrait.
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(hair.constScanLine(y));
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int g = qGreen(in[x]);
+            const double cover = std::clamp((255.0 - g) / 120.0, 0.0, 1.0);
+            if (cover <= 0)
+                continue;
+            const int r = std::min(255, g + 70);
+            const int gr = std::min(255, g + 38);
+            const int b = std::min(255, g + 12);
+            const QColor under = QColor::fromRgba(line[x]);
+            const double a = under.alphaF();
+            const double outA = cover + a * (1 - cover);
+            auto mix = [&](int top, int bottom) {
+                return int((top * cover + bottom * a * (1 - cover)) / std::max(outA, 1e-6));
+            };
+            line[x] = qPremultiply(qRgba(mix(r, under.red()), mix(gr, under.green()),
+                                         mix(b, under.blue()), int(outA * 255)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool drawArtwork(const QString& folder)
+{
+    const QDir dir(folder);
+    const QImage face = portrait();
+
+    // The icon: the portrait on a rounded, softly lit tile.
+    QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QLinearGradient tile(0, 0, 0, 256);
+        tile.setColorAt(0, QColor(255, 236, 214));
+        tile.setColorAt(1, QColor(232, 176, 132));
+        painter.setPen(QPen(QColor(150, 92, 60), 6));
+        painter.setBrush(tile);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(6, 6, 244, 244), 44, 44);
+        painter.drawPath(rounded);
+        painter.setClipPath(rounded);
+        // Head and shoulders fill the tile, crown at the top.
+        painter.drawImage(QRectF(20, 6, 216, 216.0 * OvalHead::kHeight / OvalHead::kWidth), face);
+    }
+
+    // The banner: the portrait's head on the left, the name and what the program does beside it.
+    QImage banner(310, 50, QImage::Format_ARGB32_Premultiplied);
+    banner.fill(Qt::transparent);
+    {
+        QPainter painter(&banner);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QRectF source(20, 10, 188, 168);
+        painter.drawImage(QRectF(4, 0, 56, 50), face, source);
+        QFont title(QStringLiteral("DejaVu Serif"));
+        title.setPixelSize(30);
+        title.setBold(true);
+        QPainterPath name;
+        name.addText(70, 32, title, QStringLiteral("Lumisage"));
+        QLinearGradient ink(0, 6, 0, 34);
+        ink.setColorAt(0, QColor(150, 84, 44));
+        ink.setColorAt(1, QColor(96, 46, 24));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawPath(name);
+        QFont tagline(QStringLiteral("DejaVu Sans"));
+        tagline.setPixelSize(11);
+        painter.setFont(tagline);
+        painter.setPen(QColor(120, 88, 70));
+        painter.drawText(QRectF(72, 34, 236, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Try hairstyles and make-up on any face"));
+    }
+    return icon.save(dir.filePath(QStringLiteral("Lumisage.png"))) &&
+           banner.save(dir.filePath(QStringLiteral("Banner.png")));
+}
+
+} // namespace Hair
