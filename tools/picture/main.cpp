@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QtEndian>
 
@@ -74,8 +73,9 @@ bool load(const QString& path, QImage& image)
 
 bool writePpm(const QImage& image, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A plain file: the tool's output needs no flush to disk before it counts as written.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = file.errorString();
         return false;
     }
@@ -103,7 +103,8 @@ bool writePpm(const QImage& image, const QString& path, QString* error)
         }
         file.write(reinterpret_cast<const char*>(block.data()), out - block.data());
     }
-    if (!file.commit()) {
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
         return false;
     }
