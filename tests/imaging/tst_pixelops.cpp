@@ -106,6 +106,7 @@ private slots:
     void resampleReductionAveragesFineDetail();
     void resampleKeepsUnchangedAxis();
     void resampleLargePictureMatchesBands();
+    void resampleKeepsTransparentColourOut();
     void rotateQuarterTurns_data();
     void rotateQuarterTurns();
     void rotateZeroAndFullTurns_data();
@@ -581,6 +582,27 @@ void TestPixelOps::resampleLargePictureMatchesBands()
     for (int y = 0; y < 190; ++y)
         for (int x = 0; x < 600; ++x)
             QCOMPARE(out.pixel(x, y), top.pixel(x, y));
+}
+
+void TestPixelOps::resampleKeepsTransparentColourOut()
+{
+    // The colour of invisible pixels must not bleed into the visible ones.
+    QImage image(20, 10, QImage::Format_ARGB32);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            image.setPixel(x, y, x < 10 ? qRgba(255, 0, 0, 255) : qRgba(0, 255, 0, 0));
+    for (const auto filter : {ResampleFilter::Lanczos3, ResampleFilter::BSpline}) {
+        const QImage out = resample(image, QSize(47, 13), filter);
+        QCOMPARE(out.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb p = out.pixel(x, y);
+                if (qAlpha(p) > 0)
+                    QCOMPARE(qGreen(p), 0);
+            }
+        QCOMPARE(out.pixel(0, 6), qRgba(255, 0, 0, 255));
+        QCOMPARE(qAlpha(out.pixel(46, 6)), 0);
+    }
 }
 
 void TestPixelOps::rotateQuarterTurns_data()
