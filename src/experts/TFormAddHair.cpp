@@ -108,6 +108,11 @@ TFormAddHair::~TFormAddHair() = default;
 
 TFormSaveHair* TFormAddHair::saveHairDialog()
 {
+    if (!m_saveHair && parentWidget()) {
+        // The program makes one category dialog beside the experts; it keeps the choice.
+        m_saveHair =
+            parentWidget()->findChild<TFormSaveHair*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     if (!m_saveHair)
         m_saveHair = new TFormSaveHair(m_context, this);
     return m_saveHair;
@@ -220,7 +225,7 @@ void TFormAddHair::bRotateClick()
     if (!Panel2->hasPicture())
         return;
     if (!m_rotateDialog)
-        m_rotateDialog = new TFormRotate(m_context, this);
+        m_rotateDialog = SharedRotateDialog(m_context, this);
     QString error;
     if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error) &&
         !error.isEmpty())

@@ -24,7 +24,7 @@ public:
     ~TFormAddHair() override;
 
     // The category dialog and the rotation dialog, each made once by the program. Without
-    // them the expert makes its own on first use.
+    // them the expert uses those beside it under its owner window, or makes its own.
     void setSaveHairDialog(TFormSaveHair* dialog) { m_saveHair = dialog; }
     void setRotateDialog(TFormRotate* dialog) { m_rotateDialog = dialog; }
     TFormSaveHair* saveHairDialog();

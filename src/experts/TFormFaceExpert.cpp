@@ -213,6 +213,18 @@ void TFormFaceExpert::setMainFaceView(const PictureView* view)
 
 bool TFormFaceExpert::PrepareFace()
 {
+    if (!m_mainFaceView && parentWidget()) {
+        // Without a face view handed over, the owner window's face view "Makeup1" is the one
+        // (our own view of that name lies inside this window and does not count).
+        const QList<PictureView*> views =
+            parentWidget()->findChildren<PictureView*>(QStringLiteral("Makeup1"));
+        for (PictureView* view : views) {
+            if (!isAncestorOf(view)) {
+                m_mainFaceView = view;
+                break;
+            }
+        }
+    }
     return PrepareFace(m_mainFaceView ? m_mainFaceView->picture() : QImage());
 }
 
@@ -383,7 +395,7 @@ void TFormFaceExpert::bRotateClick()
     if (!Panel3->hasPicture())
         return;
     if (!m_rotateDialog)
-        m_rotateDialog = new TFormRotate(m_context, this);
+        m_rotateDialog = SharedRotateDialog(m_context, this);
     QString error;
     if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error) &&
         !error.isEmpty())

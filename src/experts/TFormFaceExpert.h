@@ -37,15 +37,16 @@ public:
     // template's corner with the frame around it. Always true.
     bool PrepareFace();
     bool PrepareFace(const QImage& currentFace);
-    // The main window's face view, whose picture PrepareFace() copies.
+    // The main window's face view, whose picture PrepareFace() copies. Without one, the
+    // owner window's face view named "Makeup1" is used.
     void setMainFaceView(const PictureView* view);
 
     // Opens a photograph as the working picture, as the Open button does after its dialog.
     // False, with the reason shown and nothing changed, when it cannot be read.
     bool OpenPhotograph(const QString& path);
 
-    // The rotation dialog shared with the hairstyle expert. Without one, the expert makes its
-    // own on first use.
+    // The rotation dialog shared with the hairstyle expert. Without one, the expert uses the
+    // one beside it under its owner window, or makes its own on first use.
     void setRotateDialog(TFormRotate* dialog) { m_rotateDialog = dialog; }
 
     // Window state.

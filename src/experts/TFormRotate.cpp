@@ -146,6 +146,15 @@ void TFormRotate::showEvent(QShowEvent* event)
     FormActivate();
 }
 
+TFormRotate* SharedRotateDialog(AppContext& context, QWidget* expert)
+{
+    if (QWidget* owner = expert->parentWidget()) {
+        if (auto* shared = owner->findChild<TFormRotate*>(QString(), Qt::FindDirectChildrenOnly))
+            return shared;
+    }
+    return new TFormRotate(context, expert);
+}
+
 QSize RotatedSize(QSize size, int degrees)
 {
     const int turn = ((degrees % 360) + 360) % 360;

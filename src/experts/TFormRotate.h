@@ -68,5 +68,9 @@ private:
 bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureControl& workingPicture,
                           QString* error = nullptr);
 
+// The rotation dialog an expert uses: the one the program made beside the expert (a child of
+// the expert's owner window), or else a new one owned by the expert.
+TFormRotate* SharedRotateDialog(AppContext& context, QWidget* expert);
+
 // The size of a W x H picture turned by Degrees: the bounding box of the turned picture.
 QSize RotatedSize(QSize size, int degrees);

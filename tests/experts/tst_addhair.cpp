@@ -31,6 +31,7 @@ private slots:
     void numbering_data();
     void numbering();
     void categoryDialogRemembersItsChoice();
+    void usesTheDialogsBesideIt();
     void cancelledCategoryChangesNothing();
     void noClosesAndUndoReloads();
     void yesOpensAndBlankCanBeSavedAgain();
@@ -230,6 +231,25 @@ void TestAddHair::categoryDialogRemembersItsChoice()
     QCOMPARE(offered, 3);
     QVERIFY(QFile::exists(e->t.path("Char/001.jpg")));
     QCOMPARE(e->t.modal.shown.constLast().data(), static_cast<QDialog*>(&shared));
+}
+
+void TestAddHair::usesTheDialogsBesideIt()
+{
+    TestContext t;
+    QVERIFY(writeAllShapes(t));
+    QVERIFY(t.makeDir("Short"));
+    QWidget owner;
+    auto* f = new TFormAddHair(t, &owner);
+    auto* category = new TFormSaveHair(t, &owner);
+    auto* rotate = new TFormRotate(t, &owner);
+    QCOMPARE(f->saveHairDialog(), category);
+    f->show();
+    QVERIFY(quarters(QSize(50, 50)).save(t.path("p.png")));
+    t.dialogs.fileNames << t.path("p.png");
+    f->bOpen->click();
+    t.modal.enqueueResult(2);
+    f->bRotate->click();
+    QCOMPARE(t.modal.shown.constLast().data(), static_cast<QDialog*>(rotate));
 }
 
 void TestAddHair::cancelledCategoryChangesNothing()

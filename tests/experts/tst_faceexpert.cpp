@@ -4,6 +4,7 @@
 #include "FaceFile.h"
 #include "ImageIO.h"
 #include "PictureControl.h"
+#include "PictureView.h"
 #include "TFormFaceExpert.h"
 #include "TFormRotate.h"
 #include "TFrameBox.h"
@@ -29,6 +30,7 @@ class TestFaceExpert : public QObject
 
 private slots:
     void prepareFacePlacesTheCurrentFace();
+    void findsTheOwnersFaceViewAndRotationDialog();
     void shapeButtonCyclesEverythingTogether();
     void menuItemChoosesShapeAndShowingKeepsIt();
     void missingTemplateChangesNoShape();
@@ -124,6 +126,28 @@ void TestFaceExpert::prepareFacePlacesTheCurrentFace()
     f.FrameBoxFormat->Stretch(5, 0);
     QCOMPARE(f.ImageFace->width(), 128);
     QCOMPARE(f.ImageFace->picture().width(), 120);
+}
+
+void TestFaceExpert::findsTheOwnersFaceViewAndRotationDialog()
+{
+    // The program makes the main window first, with its face view "Makeup1", and the
+    // rotation dialog beside the experts, all owned by the main window.
+    TestContext t;
+    QVERIFY(writeAllShapes(t));
+    QWidget owner;
+    auto* panel = new QWidget(&owner);
+    auto* mainFace = new PictureView(panel);
+    mainFace->setObjectName(QStringLiteral("Makeup1"));
+    mainFace->setPicture(filled(QSize(228, 314), QColor(9, 99, 199)));
+    auto* f = new TFormFaceExpert(t, &owner);
+    auto* rotate = new TFormRotate(t, &owner);
+
+    QVERIFY(f->PrepareFace());
+    QCOMPARE(f->ImageFace->picture(), mainFace->picture());
+    t.modal.enqueueResult(2);
+    f->bRotate->click();
+    QCOMPARE(t.modal.shown.size(), 1);
+    QCOMPARE(t.modal.shown.constFirst().data(), static_cast<QDialog*>(rotate));
 }
 
 void TestFaceExpert::shapeButtonCyclesEverythingTogether()
