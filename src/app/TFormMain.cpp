@@ -37,6 +37,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -83,6 +84,12 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setFixedWidth(194);
     PageControl1->setIconSize(QSize(20, 20));
+    // Both tabs must show in the narrow column: no scroll arrows, a compact font.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setExpanding(true);
+    QFont tabFont = PageControl1->tabBar()->font();
+    tabFont.setPixelSize(11);
+    PageControl1->tabBar()->setFont(tabFont);
     TabSheetHairstyles = new QWidget;
     TabSheetHairstyles->setObjectName(QStringLiteral("TabSheetHairstyles"));
     TabSheetMakeup = new QWidget;
@@ -259,6 +266,10 @@ void TFormMain::buildFacePanel()
 
     PanelFrameControls = new FrameControlsPanel(PanelFace);
     PanelFrameControls->setObjectName(QStringLiteral("PanelFrameControls"));
+    // The Make-up page hides the frame buttons; the tool bar and the face stay where they are.
+    QSizePolicy keep = PanelFrameControls->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    PanelFrameControls->setSizePolicy(keep);
     column->addWidget(PanelFrameControls, 1);
 
     Makeup1 = new TMakeup(PanelFace);
