@@ -508,7 +508,8 @@ void Builder::crownLocks(std::vector<Lock>& out, int count)
             u += side * 1.0 / std::max(20.0, r);
         }
         // Layered cuts are shorter round the face (the inner layers).
-        double endY = s.length + rng.symmetric(4);
+        // Curls never end in a straight line.
+        double endY = s.length + rng.symmetric(4 + 3 * s.curlAmp);
         endY -= s.layers * (1 - layer) * std::max(0.0, s.length - 130) * 0.55;
         endY -= s.layers * rng.uniform() * 18;
         hang(lock, side, layerEnd, endY, rng.range(0, 2 * kPi) * 0.25 + side * 0.0);

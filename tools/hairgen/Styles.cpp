@@ -159,7 +159,7 @@ const std::vector<Category>& catalogue()
              {.name = "shoulder length", .volumeTop = 7, .volumeSide = 6, .length = 235, .backLength = 240, .shade = 50},
              {.name = "man bun", .parted = false, .length = 130, .extra = E::TopBun, .shade = 40},
              {.name = "spiky", .length = 133, .shortStrands = 7, .extra = E::Spikes, .shade = 45},
-             {.name = "ivy league", .part = -0.35, .volumeTop = 5, .volumeSide = 1.5, .length = 133, .shortStrands = 10, .shade = 65},
+             {.name = "swept fringe", .part = -0.4, .volumeTop = 8, .volumeSide = 3, .length = 136, .shortStrands = 16, .fringe = F::Swept, .fringeLength = 100, .sweep = 40, .shade = 65},
              {.name = "short afro", .volumeTop = 10, .volumeSide = 10, .length = 145, .extra = E::Afro, .shade = 30},
              {.name = "surfer waves", .part = 0.1, .volumeTop = 10, .volumeSide = 9, .length = 200, .flare = 10, .waveAmp = 4, .waveLength = 26, .frizz = 0.5, .shade = 70},
              {.name = "short mohawk", .extra = E::Mohawk, .shade = 30},
