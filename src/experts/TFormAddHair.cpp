@@ -62,6 +62,8 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    // The tool bar hides the keyboard's edit box lying behind it.
+    ToolBar1->setAutoFillBackground(true);
     ToolBar1->setIconSize(QSize(38, 36));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);

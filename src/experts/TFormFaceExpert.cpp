@@ -124,6 +124,8 @@ void TFormFaceExpert::buildFormatTab()
 
     ToolBar1 = makeToolBar(TabSheetFormat);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    // The tool bar hides the keyboard's edit box lying behind it.
+    ToolBar1->setAutoFillBackground(true);
     layout->addWidget(ToolBar1);
     bOpen = addToolButton(ToolBar1, tr("Open primary graphic face file"), ExpertIcon("open"));
     bZoomIn =
