@@ -100,10 +100,14 @@ struct Setup
     }
 };
 
+// Made on first use and destroyed before the application object, as widgets must be.
+std::unique_ptr<Setup> g_setup;
+
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
 }
 
 void BM_OpenPhotograph(benchmark::State& state)
@@ -170,5 +174,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_setup.reset();
     return 0;
 }
