@@ -3,6 +3,7 @@
 // window then outlines the regions of the new face and colours its lips. Each stage is
 // photographed from the screen into the folder LUMISAGE_SCREENSHOTS (default: screens/ beside
 // this test program) for a person to look at.
+#include "ExpertPictures.h"
 #include "FaceFile.h"
 #include "HsvColorBox.h"
 #include "PictureControl.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -243,6 +245,33 @@ void TestFaceJourney::photographToFaceToMakeup()
     const QImage after = main.Makeup1->picture();
     QVERIFY(after.pixel(115, 178) != before.pixel(115, 178)); // inside the lips
     QCOMPARE(after.pixel(115, 60), before.pixel(115, 60));    // the forehead
+
+    // A hairstyle from the same photograph: the expert beside the main window.
+    const QString shortFolder = t.path("Short");
+    QVERIFY(t.makeDir("Short"));
+    const qsizetype hairstyles = QDir(shortFolder).entryList({"*.jpg"}, QDir::Files).size();
+    main.tbHairExpert->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&addHair));
+    addHair.move(main.width() + 10, 0);
+    t.dialogs.fileNames << photo;
+    addHair.bOpen->click();
+    addHair.bZoomIn->click();
+    shot("hair-expert-placed");
+    t.modal.enqueue([](QDialog* dialog) {
+        auto* category = qobject_cast<TFormSaveHair*>(dialog);
+        if (!category)
+            return 0;
+        category->setItemIndex(0);
+        category->BitBtn1->click();
+        return dialog->result();
+    });
+    t.dialogs.answers << DialogService::No;
+    addHair.bSave->click();
+    QVERIFY(!addHair.isVisible());
+    QCOMPARE(QDir(shortFolder).entryList({"*.jpg"}, QDir::Files).size(), hairstyles + 1);
+    QCOMPARE(addHair.lastSavedFile(), HairstylePath(shortFolder, int(hairstyles)));
+    QCOMPARE(QImage(addHair.lastSavedFile()).size(), QSize(228, 314));
+    shot("hair-expert-saved");
     qInfo("screenshots in %s", qPrintable(m_shots));
 }
 
