@@ -19,6 +19,8 @@
 #include "TFormFaceExpert.h"
 #include "TFormOpenFace.h"
 #include "TFormPreview.h"
+#include "TFormRotate.h"
+#include "TFormSaveHair.h"
 #include "TMakeup.h"
 #include "Utils.h"
 
@@ -136,6 +138,19 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+}
+
+void TFormMain::setForms(const TMainForms& forms)
+{
+    Forms = forms;
+    if (Forms.FormFaceExpert) {
+        Forms.FormFaceExpert->setMainFaceView(Makeup1);
+        Forms.FormFaceExpert->setRotateDialog(Forms.FormRotate);
+    }
+    if (Forms.FormAddHair) {
+        Forms.FormAddHair->setRotateDialog(Forms.FormRotate);
+        Forms.FormAddHair->setSaveHairDialog(Forms.FormSaveHair);
+    }
 }
 
 void TFormMain::FormCreate()

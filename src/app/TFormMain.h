@@ -51,7 +51,8 @@ public:
     explicit TFormMain(AppContext& context, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    void setForms(const TMainForms& forms) { Forms = forms; }
+    // Hands the other windows to the main window and ties the experts to their dialogs.
+    void setForms(const TMainForms& forms);
 
     // State of the window.
     QString InstallDir;

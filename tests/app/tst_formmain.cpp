@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -381,6 +382,48 @@ private slots:
         form.M45->trigger();
         QCOMPARE(t.web.opened.size(), 1);
         QVERIFY(t.web.opened.first().toString().endsWith("/lumisage/support.html"));
+        t.web.result = false;
+        form.M45->trigger();
+        QCOMPARE(t.dialogs.texts().last(), QString("Error: File not found"));
+    }
+
+    // F1 on a highlighted menu item asks for that item's help context.
+    void f1OnMenuItems_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("Face file") << "OpenFaceFile" << "context:9";
+        QTest::newRow("Graphic File") << "OpenGraphicFile" << "context:8";
+        QTest::newRow("Create hairstyle") << "Addhairstyle1" << "context:15";
+        QTest::newRow("Add") << "MenuAdd" << "context:14";
+        QTest::newRow("Print") << "MenuPrint" << "context:14";
+        QTest::newRow("Support e-mail") << "M45" << "context:4";
+        QTest::newRow("About") << "M46" << "context:1";
+    }
+    void f1OnMenuItems()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, request);
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        form.show();
+        auto* action = form.findChild<QAction*>(item);
+        QVERIFY(action);
+        QMenu* menu = nullptr;
+        for (QMenu* m : form.findChildren<QMenu*>())
+            if (m->actions().contains(action))
+                menu = m;
+        QVERIFY(menu);
+        menu->popup(QPoint(0, 0));
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_F1);
+        QCOMPARE(t.help.requests, QStringList{request});
+        QVERIFY(!menu->isVisible());
+        // F1 outside a menu is the shortcut of "Contents".
+        t.help.requests.clear();
+        form.MenuHelp->trigger();
+        QCOMPARE(t.help.requests, QStringList{"contents"});
     }
 };
 
