@@ -1,5 +1,6 @@
 #include "FormatChecks.h"
 
+#include "ImageIO.h"
 #include "PcxReader.h"
 #include "TgaReader.h"
 
@@ -109,6 +110,27 @@ bool isClassicTiff(const QByteArray& data)
 }
 
 } // namespace
+
+bool acceptableSize(qint64 w, qint64 h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+QString tooLarge(qint64 w, qint64 h)
+{
+    return QCoreApplication::translate("ImageIO", "The picture is too large (%1 × %2 pixels).")
+        .arg(w)
+        .arg(h);
+}
+
+QSize fitted(QSize size, QSize bound)
+{
+    if (!bound.isValid() || bound.isEmpty() ||
+        (size.width() <= bound.width() && size.height() <= bound.height()))
+        return size;
+    QSize s = size.scaled(bound, Qt::KeepAspectRatio);
+    return s.expandedTo(QSize(1, 1));
+}
 
 bool probeSize(const QByteArray& data, const QString& format, qint64* width, qint64* height,
                int* components)

@@ -1,12 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 // Content checks that the decoders themselves do not make: recognising a format from its first
 // bytes, and telling a complete file from a truncated one for the formats whose decoders
 // quietly fill a missing tail with grey or black.
 namespace ImageIO::detail {
+
+// True when a picture of W x H pixels is within the largest size we decode.
+bool acceptableSize(qint64 w, qint64 h);
+// The reason given for a picture larger than that.
+QString tooLarge(qint64 w, qint64 h);
+// Size scaled down to fit Bound with its aspect kept; unchanged when it fits already or Bound
+// is not a valid size.
+QSize fitted(QSize size, QSize bound);
 
 // "jpeg", "png", "gif", "bmp", "tiff", "ico", "cur", "pcx", "tga", or empty when unknown.
 QString sniffFormat(const QByteArray& data);

@@ -1,6 +1,7 @@
 #include "ImageIO.h"
 
 #include "FormatChecks.h"
+#include "JpegReader.h"
 #include "PcxReader.h"
 #include "TgaReader.h"
 
@@ -14,14 +15,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include <atomic>
-#include <cstdlib>
 #include <mutex>
-#include <thread>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace ImageIO {
 
@@ -42,16 +36,6 @@ void ensureAllocationLimit()
     std::call_once(once, [] {
         QImageReader::setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)) + 1);
     });
-}
-
-bool acceptableSize(qint64 w, qint64 h)
-{
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
-}
-
-QString tooLarge(qint64 w, qint64 h)
-{
-    return tr("The picture is too large (%1 × %2 pixels).").arg(w).arg(h);
 }
 
 DecodeResult failure(const QString& format, const QString& why)
@@ -82,15 +66,6 @@ QImage normalised(QImage image)
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
-}
-
-QSize fitted(QSize size, QSize bound)
-{
-    if (!bound.isValid() || bound.isEmpty() ||
-        (size.width() <= bound.width() && size.height() <= bound.height()))
-        return size;
-    QSize s = size.scaled(bound, Qt::KeepAspectRatio);
-    return s.expandedTo(QSize(1, 1));
 }
 
 quint32 le32(const uchar* p)
@@ -136,65 +111,6 @@ QByteArray withIconMasksApplied(const QByteArray& data)
     return out;
 }
 
-// A large decoded picture costs tens of thousands of page faults as the decoder first writes
-// each page. Its memory is therefore prepared by a second thread, ahead of the decoder, while
-// the decoder works; the contents are never touched, so the two do not race. The block is
-// shared by the picture and the preparing thread and freed by whichever lets go last.
-struct SharedBlock
-{
-    void* memory = nullptr;
-    std::atomic<int> owners{2};
-};
-
-void releaseBlock(void* info)
-{
-    auto* block = static_cast<SharedBlock*>(info);
-    if (block->owners.fetch_sub(1) == 1) {
-        std::free(block->memory);
-        delete block;
-    }
-}
-
-struct Preallocated
-{
-    QImage image;
-    std::thread preparer;
-    SharedBlock* block = nullptr;
-
-    ~Preallocated()
-    {
-        if (preparer.joinable())
-            preparer.join();
-        if (block)
-            releaseBlock(block);
-    }
-};
-
-void preallocate(Preallocated& out, qint64 width, qint64 height)
-{
-    constexpr size_t kPage = 4096;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (bytes < 8 * 1024 * 1024)
-        return;
-    const size_t rounded = (bytes + kPage - 1) / kPage * kPage;
-    void* memory = std::aligned_alloc(kPage, rounded);
-    if (!memory)
-        return;
-    out.block = new SharedBlock{memory};
-    out.image =
-        QImage(static_cast<uchar*>(memory), static_cast<int>(width), static_cast<int>(height),
-               static_cast<qsizetype>(width) * 4, QImage::Format_RGB32, releaseBlock, out.block);
-#if defined(MADV_POPULATE_WRITE)
-    out.preparer = std::thread([memory, rounded] {
-        constexpr size_t kChunk = 4 * 1024 * 1024;
-        auto* base = static_cast<char*>(memory);
-        for (size_t at = 0; at < rounded; at += kChunk)
-            if (madvise(base + at, std::min(kChunk, rounded - at), MADV_POPULATE_WRITE) != 0)
-                break; // an older system without it: the decoder takes the faults itself
-    });
-#endif
-}
-
 // The picture with the most pixels of a multi-picture icon or cursor file.
 bool readLargestIcon(QImageReader& reader, QImage* out)
 {
@@ -229,8 +145,7 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
     reader.setAutoTransform(true);
     qint64 declaredWidth = 0;
     qint64 declaredHeight = 0;
-    int components = 0;
-    if (probeSize(data, format, &declaredWidth, &declaredHeight, &components) &&
+    if (probeSize(data, format, &declaredWidth, &declaredHeight) &&
         !acceptableSize(declaredWidth, declaredHeight))
         return failure(format, tooLarge(declaredWidth, declaredHeight));
     const QSize size = reader.size();
@@ -259,13 +174,7 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
             reader.setQuality(100);
         }
     }
-    // The JPEG reader fills a picture handed to it when size and format already match, which
-    // three-component files at full size do.
-    Preallocated prepared;
-    if (format == QLatin1String("jpeg") && components == 3 && size.isValid() &&
-        fitted(size, bound) == size && size == QSize(int(declaredWidth), int(declaredHeight)))
-        preallocate(prepared, declaredWidth, declaredHeight);
-    QImage image = std::move(prepared.image);
+    QImage image;
     const bool ok = icon ? readLargestIcon(reader, &image) : reader.read(&image);
     if (!ok || image.isNull()) {
         const QString detail = reader.errorString();
@@ -296,6 +205,22 @@ DecodeResult decodeAs(const QByteArray& data, const QString& format, QSize bound
         r.format = format;
         r.image = normalised(std::move(image));
         return r;
+    }
+    if (format == QLatin1String("jpeg")) {
+        // libjpeg-turbo decodes grey and colour files straight into our pixel layout; other
+        // colour layouts (CMYK, YCCK) go through Qt's reader, which converts them. libjpeg
+        // fills a missing tail with grey, so the structure is checked first.
+        const QString structure = checkJpegStructure(data);
+        if (!structure.isEmpty())
+            return failure(format, structure);
+        JpegDecode jpeg = readJpeg(data, bound);
+        if (jpeg.handled) {
+            if (jpeg.image.isNull())
+                return failure(format, jpeg.error);
+            r.format = format;
+            r.image = std::move(jpeg.image);
+            return r;
+        }
     }
     r = decodeWithQt(data, format, bound);
     if (r.ok() && bound.isValid()) {

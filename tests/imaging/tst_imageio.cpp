@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -142,6 +143,10 @@ private slots:
     void thumbnails_data();
     void thumbnails();
     void largeJpegDecodesCompletely();
+    void jpegLayoutsMatchQt_data();
+    void jpegLayoutsMatchQt();
+    void jpegOrientation_data();
+    void jpegOrientation();
 
 private:
     QTemporaryDir m_dir;
@@ -392,6 +397,13 @@ void TestImageIO::badInputFailsCleanly_data()
         << "tail.tif" << readBytes(fixture("tiff-lzw.tif")).chopped(1);
     QTest::newRow("gif without its last block")
         << "tail.gif" << readBytes(fixture("gif-colour.gif")).chopped(10);
+    // A restart marker where the file declares no restart interval: libjpeg stops decoding
+    // there and would hand back grey rows.
+    const QByteArray jpeg = readBytes(fixture("jpeg-photo.jpg"));
+    const qsizetype scanEnd = jpeg.lastIndexOf(QByteArray::fromHex("ffd9"));
+    QTest::newRow("jpeg with a marker inside its data")
+        << "marker.jpg"
+        << jpeg.left(scanEnd - 200) + QByteArray::fromHex("ffd3") + jpeg.mid(scanEnd - 200);
 }
 
 void TestImageIO::badInputFailsCleanly()
@@ -593,6 +605,10 @@ void TestImageIO::thumbnails_data()
     QTest::newRow("jpeg reduced at decode")
         << "jpg" << QSize(640, 480) << QSize(160, 160) << QSize(160, 120);
     QTest::newRow("jpeg tall") << "jpg" << QSize(300, 900) << QSize(53, 73) << QSize(24, 73);
+    QTest::newRow("jpeg exactly half")
+        << "jpg" << QSize(640, 480) << QSize(320, 240) << QSize(320, 240);
+    QTest::newRow("jpeg just over half")
+        << "jpg" << QSize(640, 480) << QSize(330, 330) << QSize(330, 247);
     QTest::newRow("png") << "png" << QSize(400, 200) << QSize(100, 100) << QSize(100, 50);
     QTest::newRow("small not enlarged")
         << "png" << QSize(40, 30) << QSize(100, 100) << QSize(40, 30);
@@ -637,6 +653,163 @@ void TestImageIO::largeJpegDecodesCompletely()
     QImage copy = r.image;
     copy.setPixel(0, 0, qRgb(1, 2, 3));
     QCOMPARE(r.image.pixel(0, 0), byQt.pixel(0, 0));
+}
+
+void TestImageIO::jpegLayoutsMatchQt_data()
+{
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<int>("components");
+    QTest::newRow("grey") << true << false << 1;
+    QTest::newRow("grey progressive") << true << true << 1;
+    QTest::newRow("colour progressive") << false << true << 3;
+}
+
+void TestImageIO::jpegLayoutsMatchQt()
+{
+    // Qt's reader runs the same libjpeg, so every pixel must agree with it.
+    QFETCH(bool, grey);
+    QFETCH(bool, progressive);
+    QFETCH(int, components);
+    QImage picture = smoothPicture(203, 117);
+    if (grey)
+        picture.convertTo(QImage::Format_Grayscale8);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    writer.setProgressiveScanWrite(progressive);
+    QVERIFY(writer.write(picture));
+    const qsizetype sof = jpeg.indexOf(QByteArray::fromHex(progressive ? "ffc2" : "ffc0"));
+    QVERIFY(sof > 0);
+    QCOMPARE(int(uchar(jpeg[sof + 9])), components);
+
+    const DecodeResult r = ImageIO::decode(jpeg);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    QImage byQt;
+    QVERIFY(byQt.loadFromData(jpeg, "JPEG"));
+    QCOMPARE(r.image, byQt.convertToFormat(QImage::Format_RGB32));
+    // RGB32 words carry 0xff in their top byte; drawing code relies on it.
+    for (int y = 0; y < r.image.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(r.image.constScanLine(y));
+        for (int x = 0; x < r.image.width(); ++x)
+            QVERIFY2(line[x] >> 24 == 0xff, qPrintable(QString("at %1, %2").arg(x).arg(y)));
+    }
+    if (grey)
+        for (int y = 0; y < r.image.height(); y += 7)
+            for (int x = 0; x < r.image.width(); x += 5) {
+                const QRgb p = r.image.pixel(x, y);
+                QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+            }
+}
+
+namespace {
+
+// A JPEG from Picture with an EXIF segment holding only the orientation tag.
+QByteArray withExifOrientation(const QImage& picture, int orientation, bool bigEndian)
+{
+    const QByteArray plain = ImageIO::encodeJpeg(picture, 100);
+    auto u16 = [bigEndian](int v) {
+        QByteArray b(2, 0);
+        b[bigEndian ? 0 : 1] = char(v >> 8);
+        b[bigEndian ? 1 : 0] = char(v & 0xff);
+        return b;
+    };
+    auto u32 = [&](quint32 v) {
+        return bigEndian ? u16(int(v >> 16)) + u16(int(v & 0xffff))
+                         : u16(int(v & 0xffff)) + u16(int(v >> 16));
+    };
+    QByteArray tiff = bigEndian ? QByteArray("MM") : QByteArray("II");
+    tiff += u16(42) + u32(8) + u16(1);
+    tiff += u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0); // SHORT, one value
+    tiff += u32(0);                                                    // no further directory
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment = QByteArray::fromHex("ffe1");
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xff);
+    return plain.left(2) + segment + body + plain.mid(2);
+}
+
+} // namespace
+
+void TestImageIO::jpegOrientation_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("bigEndian");
+    for (int o = 1; o <= 8; ++o)
+        QTest::addRow("orientation %d", o) << o << false;
+    QTest::newRow("orientation 6, big-endian") << 6 << true;
+    QTest::newRow("orientation 7, big-endian") << 7 << true;
+}
+
+void TestImageIO::jpegOrientation()
+{
+    // Eight flat blocks of different colours, four across and two down, so that every turn
+    // and mirror puts a different colour in each place.
+    QFETCH(int, orientation);
+    QFETCH(bool, bigEndian);
+    constexpr int kBlock = 16;
+    const int w = 4 * kBlock;
+    const int h = 2 * kBlock;
+    const QRgb colours[8] = {qRgb(230, 30, 30),  qRgb(30, 200, 40),  qRgb(40, 40, 220),
+                             qRgb(230, 220, 40), qRgb(220, 40, 220), qRgb(40, 210, 210),
+                             qRgb(20, 20, 20),   qRgb(240, 240, 240)};
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, colours[(y / kBlock) * 4 + x / kBlock]);
+    const QByteArray jpeg = withExifOrientation(picture, orientation, bigEndian);
+
+    const DecodeResult r = ImageIO::decode(jpeg);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    const bool turned = orientation >= 5;
+    QCOMPARE(r.image.size(), turned ? QSize(h, w) : QSize(w, h));
+    // Where each shown pixel comes from in the stored picture.
+    auto source = [&](int x, int y) -> QPoint {
+        switch (orientation) {
+        case 2:
+            return {w - 1 - x, y};
+        case 3:
+            return {w - 1 - x, h - 1 - y};
+        case 4:
+            return {x, h - 1 - y};
+        case 5:
+            return {y, x};
+        case 6:
+            return {y, h - 1 - x};
+        case 7:
+            return {w - 1 - y, h - 1 - x};
+        case 8:
+            return {w - 1 - y, x};
+        default:
+            return {x, y};
+        }
+    };
+    for (int y = kBlock / 2; y < r.image.height(); y += kBlock)
+        for (int x = kBlock / 2; x < r.image.width(); x += kBlock) {
+            const QRgb want = picture.pixel(source(x, y));
+            const QRgb got = r.image.pixel(x, y);
+            QVERIFY2(std::abs(qRed(got) - qRed(want)) <= 8 &&
+                         std::abs(qGreen(got) - qGreen(want)) <= 8 &&
+                         std::abs(qBlue(got) - qBlue(want)) <= 8,
+                     qPrintable(QString("at %1, %2").arg(x).arg(y)));
+        }
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    QCOMPARE(r.image, reader.read().convertToFormat(QImage::Format_RGB32));
+
+    // A thumbnail fits its bound the way the picture is shown.
+    const QString path = m_dir.filePath("turned.jpg");
+    QVERIFY(writeBytes(path, jpeg));
+    const DecodeResult t = ImageIO::readThumbnail(path, QSize(16, 16));
+    QVERIFY2(t.ok(), qPrintable(t.error));
+    QCOMPARE(t.image.size(), turned ? QSize(8, 16) : QSize(16, 8));
 }
 
 QTEST_GUILESS_MAIN(TestImageIO)
