@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FaceLandmarks.h"
+
+#include <QPolygonF>
+
+// The make-up regions proposed for a face, picture coordinates.
+struct ProposedRegions
+{
+    QPolygonF LeftEye;  // region 1: the eye on the left of the picture, with its lid
+    QPolygonF RightEye; // region 2
+    QPolygonF Lips;     // region 3: the outer lip line, less the open mouth
+};
+
+// Region outlines from the 68 landmarks: each eye region covers the eye and its lid up towards
+// the brow (where eye colour tints), the lips follow the outer lip line. Each outline is a
+// smooth closed curve resampled to evenly spaced points: kRegionPoints for an eye; for the lips
+// kLipOuterPoints on the outer line, then that line's first point again, kLipInnerPoints on the
+// inner line and its first point again (kLipPoints in all), so that under the alternate fill rule
+// the region is the lips alone.
+ProposedRegions RegionsFromLandmarks(const FacePoints& points);
+
+inline constexpr int kRegionPoints = 20;
+inline constexpr int kLipOuterPoints = 14;
+inline constexpr int kLipInnerPoints = 8;
+inline constexpr int kLipPoints = kLipOuterPoints + kLipInnerPoints + 2;
+
+// A closed polygon smoothed (Catmull-Rom through its corners) and resampled to `count` points
+// evenly spaced along its length.
+QPolygonF SmoothClosed(const QPolygonF& corners, int count);

@@ -1,0 +1,348 @@
+#include "FaceFile.h"
+#include "FaceLandmarks.h"
+#include "FaceRegions.h"
+#include "ImageIO.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QPolygonF polygonOf(const TRegionPolygon& polygon)
+{
+    QPolygonF result;
+    for (int i = 0; i < polygon.usableCount(); ++i)
+        result << QPointF(polygon.Points[i].X, polygon.Points[i].Y);
+    return result;
+}
+
+// Pixels whose centres lie inside each polygon, compared over the picture.
+struct Overlap
+{
+    double iou = 0;
+    double covered = 0; // the share of b's pixels that a covers
+};
+
+Overlap overlapOf(const QPolygonF& a, const QPolygonF& b, QSize size)
+{
+    qint64 both = 0, onlyA = 0, onlyB = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPointF p(x, y);
+            const bool inA = a.containsPoint(p, Qt::OddEvenFill);
+            const bool inB = b.containsPoint(p, Qt::OddEvenFill);
+            both += inA && inB;
+            onlyA += inA && !inB;
+            onlyB += inB && !inA;
+        }
+    Overlap o;
+    if (both + onlyA + onlyB > 0)
+        o.iou = double(both) / double(both + onlyA + onlyB);
+    if (both + onlyB > 0)
+        o.covered = double(both) / double(both + onlyB);
+    return o;
+}
+
+QImage faceImage(const QString& name, TRegionRecord* record = nullptr)
+{
+    TRegionRecord r{};
+    QByteArray stream;
+    const QString file = QStringLiteral(LUMISAGE_STAGE_DIR "/Faces/") + name;
+    if (!ReadFaceFile(file, r, stream))
+        return {};
+    if (record)
+        *record = r;
+    return ImageIO::decode(stream).image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool modelPresent()
+{
+    return QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath));
+}
+
+// A full set of landmarks drawn by hand for a face some 150 pixels wide.
+FacePoints syntheticPoints()
+{
+    FacePoints p{};
+    for (int i = 0; i <= 16; ++i) // jaw
+        p[i] = QPointF(40 + i * 10, 120 + 60 * std::sin(i * M_PI / 16));
+    const double browsX[10] = {55, 68, 82, 96, 108, 132, 144, 158, 172, 185};
+    for (int i = 0; i < 10; ++i)
+        p[17 + i] = QPointF(browsX[i], i < 5 ? 90 - (i == 2) * 4 : 90 - (i == 7) * 4);
+    for (int i = 27; i <= 35; ++i)
+        p[i] = QPointF(120, 110 + (i - 27) * 6);
+    // Eyes: left corner, upper, upper, right corner, lower, lower.
+    const QPointF eyeL[6] = {{65, 115}, {75, 109}, {88, 109}, {98, 115}, {88, 120}, {75, 120}};
+    const QPointF eyeR[6] = {{142, 115}, {152, 109}, {165, 109},
+                             {175, 115}, {165, 120}, {152, 120}};
+    for (int i = 0; i < 6; ++i) {
+        p[36 + i] = eyeL[i];
+        p[42 + i] = eyeR[i];
+    }
+    for (int i = 0; i < 12; ++i) { // outer lips, an ellipse from the left corner clockwise
+        const double a = M_PI + i * 2 * M_PI / 12;
+        p[48 + i] = QPointF(120 + 30 * std::cos(a), 175 + 12 * std::sin(a));
+    }
+    for (int i = 0; i < 8; ++i) { // inner lips
+        const double a = M_PI + i * 2 * M_PI / 8;
+        p[60 + i] = QPointF(120 + 22 * std::cos(a), 175 + 4 * std::sin(a));
+    }
+    return p;
+}
+
+} // namespace
+
+class TestLandmarks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qunsetenv("LUMISAGE_LANDMARK_MODEL"); }
+
+    void modelPathFollowsEnvironment()
+    {
+        QCOMPARE(FaceLandmarks::modelPath(), QString::fromLatin1(FaceLandmarks::kDefaultModelPath));
+        qputenv("LUMISAGE_LANDMARK_MODEL", "/elsewhere/model.dat");
+        QCOMPARE(FaceLandmarks::modelPath(), QStringLiteral("/elsewhere/model.dat"));
+    }
+
+    void unusableModelIsNotReady_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("missing") << QByteArray() << QStringLiteral("missing");
+        QTest::newRow("damaged") << QByteArray("this is no shape predictor", 26)
+                                 << QStringLiteral("cannot be read");
+    }
+    void unusableModelIsNotReady()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reasonPart);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("model.dat"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(path));
+        FaceLandmarks landmarks;
+        QVERIFY(!landmarks.ready());
+        QVERIFY(!landmarks.reason().isEmpty());
+        QSignalSpy loaded(&landmarks, &FaceLandmarks::loaded);
+        landmarks.load();
+        landmarks.waitForLoaded();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(loaded.takeFirst().at(0).toBool(), false);
+        QVERIFY(!landmarks.ready());
+        QVERIFY2(landmarks.reason().contains(reasonPart), qPrintable(landmarks.reason()));
+        QVERIFY(landmarks.reason().contains(path));
+        QImage picture(228, 314, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(!landmarks.detect(picture).has_value());
+    }
+
+    void smoothClosedResamplesEvenly()
+    {
+        QPolygonF square;
+        square << QPointF(0, 0) << QPointF(100, 0) << QPointF(100, 100) << QPointF(0, 100);
+        const QPolygonF smooth = SmoothClosed(square, 16);
+        QCOMPARE(smooth.size(), 16);
+        double shortest = 1e9, longest = 0;
+        for (int i = 0; i < smooth.size(); ++i) {
+            const double d = QLineF(smooth[i], smooth[(i + 1) % smooth.size()]).length();
+            shortest = std::min(shortest, d);
+            longest = std::max(longest, d);
+        }
+        QVERIFY2(longest < shortest * 1.15,
+                 qPrintable(QStringLiteral("%1 .. %2").arg(shortest).arg(longest)));
+        // The curve passes through the corners' neighbourhood and stays round the centre.
+        for (const QPointF& p : smooth)
+            QVERIFY(QLineF(p, QPointF(50, 50)).length() > 40 &&
+                    QLineF(p, QPointF(50, 50)).length() < 75);
+        QCOMPARE(smooth.first(), QPointF(0, 0));
+    }
+
+    void regionsFromLandmarks()
+    {
+        const FacePoints p = syntheticPoints();
+        const ProposedRegions regions = RegionsFromLandmarks(p);
+        QCOMPARE(regions.LeftEye.size(), kRegionPoints);
+        QCOMPARE(regions.RightEye.size(), kRegionPoints);
+        QCOMPARE(regions.Lips.size(), kLipPoints);
+        QVERIFY(kLipPoints >= 12 && kLipPoints <= 24);
+        // Each eye region holds its whole eye and reaches above the upper lid, below the brow.
+        const struct
+        {
+            const QPolygonF* region;
+            int eye;
+            int brow;
+        } eyes[] = {{&regions.LeftEye, 36, 19}, {&regions.RightEye, 42, 24}};
+        for (const auto& e : eyes) {
+            for (int i = e.eye; i < e.eye + 6; ++i)
+                QVERIFY2(e.region->containsPoint(p[i], Qt::OddEvenFill),
+                         qPrintable(QString::number(i)));
+            const QRectF box = e.region->boundingRect();
+            QVERIFY(box.top() < p[e.eye + 1].y() - 5);
+            QVERIFY(box.top() > p[e.brow].y());
+            QVERIFY(box.bottom() < p[e.eye + 4].y() + 7);
+        }
+        QVERIFY(regions.LeftEye.boundingRect().right() < 120);
+        QVERIFY(regions.RightEye.boundingRect().left() > 120);
+        // The lips follow the outer line, then the inner one: the lips are inside, the open
+        // mouth between the inner lines and the skin outside the outer line are not.
+        for (int i = 0; i < kLipPoints; ++i) {
+            const QPointF q = regions.Lips[i];
+            const bool outer = i <= kLipOuterPoints;
+            const double dx = (q.x() - 120) / (outer ? 30 : 22);
+            const double dy = (q.y() - 175) / (outer ? 12 : 4);
+            QVERIFY2(std::abs(std::hypot(dx, dy) - 1) < 0.08,
+                     qPrintable(QStringLiteral("%1: %2,%3").arg(i).arg(q.x()).arg(q.y())));
+        }
+        QCOMPARE(regions.Lips[kLipOuterPoints], regions.Lips[0]);
+        QCOMPARE(regions.Lips[kLipPoints - 1], regions.Lips[kLipOuterPoints + 1]);
+        for (const QPointF& lip : {QPointF(120, 166), QPointF(120, 184), QPointF(95, 175)})
+            QVERIFY(regions.Lips.containsPoint(lip, Qt::OddEvenFill));
+        for (const QPointF& other : {QPointF(120, 175), QPointF(120, 160), QPointF(85, 175)})
+            QVERIFY(!regions.Lips.containsPoint(other, Qt::OddEvenFill));
+    }
+
+    void modelFacesMatchHandMadeRegions_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<double>("lipIoU");
+        // Grace's lips are closed and full. Vessa smiles with her teeth showing: her lips are
+        // some five pixels thick, so a two-pixel difference in the corners or the lower line
+        // costs half the overlap; she is held to a lower mark.
+        QTest::newRow("Vessa") << QStringLiteral("Vessa.eff") << 0.4;
+        QTest::newRow("Grace") << QStringLiteral("Grace.eff") << 0.7;
+    }
+    void modelFacesMatchHandMadeRegions()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        QFETCH(QString, face);
+        QFETCH(double, lipIoU);
+        TRegionRecord record{};
+        const QImage picture = faceImage(face, &record);
+        QVERIFY(!picture.isNull());
+        const std::optional<FaceDetection> found = sharedLandmarks().detect(picture);
+        QVERIFY(found.has_value());
+        const ProposedRegions regions = RegionsFromLandmarks(found->Points);
+        const QPolygonF* proposed[3] = {&regions.LeftEye, &regions.RightEye, &regions.Lips};
+        Overlap results[3];
+        for (int r = 0; r < 3; ++r) {
+            const QPolygonF handMade = polygonOf(record.Regions[r]);
+            QVERIFY(handMade.size() >= 3);
+            const Overlap o = overlapOf(*proposed[r], handMade, picture.size());
+            qInfo("%s region %d: IoU %.3f, hand-made region covered %.3f", qPrintable(face), r + 1,
+                  o.iou, o.covered);
+            results[r] = o;
+        }
+        for (int r = 0; r < 3; ++r) {
+            const Overlap o = results[r];
+            if (r == 2) {
+                QVERIFY2(o.iou >= lipIoU, qPrintable(QString::number(o.iou)));
+            } else {
+                // The hand-made eye regions hold the eye between the lids only; the proposal
+                // adds the lid up towards the brow, so it must hold nearly all of the hand-made
+                // region and be no more than about two and a half times its size.
+                QVERIFY2(o.covered >= 0.85, qPrintable(QString::number(o.covered)));
+                QVERIFY2(o.iou >= 0.4, qPrintable(QString::number(o.iou)));
+            }
+        }
+    }
+
+    void pointsMapBackFromReducedAndPlacedPictures_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QSize>("canvas"); // empty: the scaled face alone
+        QTest::newRow("placed in a larger picture") << 1 << QPoint(301, 157) << QSize(900, 700);
+        QTest::newRow("enlarged 8 times, searched reduced") << 8 << QPoint(0, 0) << QSize();
+        QTest::newRow("enlarged 6 times off centre") << 6 << QPoint(1000, 333) << QSize(4000, 3000);
+    }
+    void pointsMapBackFromReducedAndPlacedPictures()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        QFETCH(int, scale);
+        QFETCH(QPoint, offset);
+        QFETCH(QSize, canvas);
+        const QImage face = faceImage(QStringLiteral("Vessa.eff"));
+        QVERIFY(!face.isNull());
+        const std::optional<FaceDetection> reference = sharedLandmarks().detect(face);
+        QVERIFY(reference.has_value());
+
+        const QImage scaled =
+            face.scaled(face.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage picture = scaled;
+        if (canvas.isValid()) {
+            picture = QImage(canvas, QImage::Format_RGB32);
+            picture.fill(QColor(200, 210, 220));
+            QPainter painter(&picture);
+            painter.drawImage(offset, scaled);
+        }
+        const std::optional<FaceDetection> found = sharedLandmarks().detect(picture);
+        QVERIFY(found.has_value());
+        // Measured in face pixels: the same eyes, nose and mouth within two pixels.
+        for (int i : {36, 39, 42, 45, 30, 48, 54, 57}) {
+            const QPointF expected =
+                (reference->Points[i] + QPointF(0.5, 0.5)) * scale - QPointF(0.5, 0.5) + offset;
+            const double distance = QLineF(found->Points[i], expected).length() / scale;
+            QVERIFY2(distance < 2.0,
+                     qPrintable(QStringLiteral("point %1 off by %2").arg(i).arg(distance)));
+        }
+    }
+
+    void pictureWithoutFaceGivesNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("flat") << 0;
+        QTest::newRow("noise") << 1;
+        QTest::newRow("face upside down") << 2;
+    }
+    void pictureWithoutFaceGivesNothing()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        QFETCH(int, kind);
+        QImage picture(640, 480, QImage::Format_RGB32);
+        if (kind == 0) {
+            picture.fill(QColor(180, 140, 120));
+        } else if (kind == 1) {
+            QRandomGenerator random(7);
+            for (int y = 0; y < picture.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x)
+                    line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+            }
+        } else {
+            picture = faceImage(QStringLiteral("Vessa.eff")).mirrored(false, true);
+            QVERIFY(!picture.isNull());
+        }
+        QVERIFY(!sharedLandmarks().detect(picture).has_value());
+    }
+
+private:
+    // One loaded model for the whole run: it takes a second or two to read.
+    FaceLandmarks& sharedLandmarks()
+    {
+        if (!m_landmarks) {
+            qunsetenv("LUMISAGE_LANDMARK_MODEL");
+            m_landmarks = std::make_unique<FaceLandmarks>();
+            m_landmarks->load();
+            m_landmarks->waitForLoaded();
+        }
+        return *m_landmarks;
+    }
+    std::unique_ptr<FaceLandmarks> m_landmarks;
+};
+
+QTEST_GUILESS_MAIN(TestLandmarks)
+#include "tst_landmarks.moc"
