@@ -1,0 +1,25 @@
+#!/bin/sh
+# Starts a program, waits until its window is mapped and painted, and ends it. Timed as a
+# whole process, it is the start-up of the program to its first window:
+#   bench/app/startup.sh build/stage/Lumisage/Lumisage 'Lumisage - '
+#   bench/app/startup.sh build/bench/app/minimal_window 'Minimal window'
+# Run it under xvfb-run (or on a desktop).
+set -eu
+program="$1"
+title="$2"
+config=$(mktemp -d)
+export XDG_CONFIG_HOME="$config"
+"$program" >/dev/null 2>&1 &
+pid=$!
+# Poll without pauses: xdotool's own --sync waits half a second between looks.
+tries=0
+until xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ $tries -gt 20000 ]; then
+        kill "$pid"
+        exit 1
+    fi
+done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+rm -rf "$config"
