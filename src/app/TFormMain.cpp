@@ -9,6 +9,8 @@
 #include "HairOverlay.h"
 #include "HairstylePage.h"
 #include "DialogService.h"
+#include "FaceLandmarks.h"
+#include "FaceRegions.h"
 #include "HelpService.h"
 #include "HsvColorBox.h"
 #include "Icons.h"
@@ -364,6 +366,13 @@ void TFormMain::buildMakeupPage()
     bHelpMakeup = makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0,
                                QRect(142, 178, 39, 36), false);
     bHelpMakeup->setObjectName(QStringLiteral("bHelpMakeup"));
+    bFindRegions = makeupButton(QStringLiteral("find-regions"), tr("Find eyes and lips"), 0,
+                                QRect(5, 178, 38, 36), false);
+    bFindRegions->setObjectName(QStringLiteral("bFindRegions"));
+    connect(bFindRegions, &QToolButton::clicked, this, &TFormMain::bFindRegionsClick);
+    Landmarks = new FaceLandmarks(this);
+    connect(Landmarks, &FaceLandmarks::loaded, this, &TFormMain::UpdateFindRegionsButton);
+    UpdateFindRegionsButton();
 
     GroupBox1 = new QGroupBox(tr("Change face complexion"), TabSheetMakeup);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -674,6 +683,34 @@ void TFormMain::LeaveOutlineMode()
     Makeup1->SetZoomFactor(1);
 }
 
+void TFormMain::UpdateFindRegionsButton()
+{
+    const QString hint = tr("Find eyes and lips");
+    bFindRegions->setEnabled(Landmarks->ready());
+    bFindRegions->setToolTip(Landmarks->ready() ? hint
+                                                : hint + QLatin1Char('\n') + Landmarks->reason());
+}
+
+void TFormMain::bFindRegionsClick()
+{
+    if (!Landmarks->ready() || !Makeup1->Loaded)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<FaceDetection> found = Landmarks->detect(Makeup1->picture());
+    QApplication::restoreOverrideCursor();
+    if (!found) {
+        m_context.dialogs->information(this, tr("No face was found in the picture."));
+        return;
+    }
+    // An outline half drawn gives way to the proposal.
+    if (Makeup1->OutlineState == osCapturing)
+        Makeup1->CancelOutline();
+    const ProposedRegions regions = RegionsFromLandmarks(found->Points);
+    Makeup1->CommitRegion(1, regions.LeftEye.toPolygon());
+    Makeup1->CommitRegion(2, regions.RightEye.toPolygon());
+    Makeup1->CommitRegion(3, regions.Lips.toPolygon());
+}
+
 void TFormMain::TrackBar1Change(int position)
 {
     if (QToolButton* pressed = PressedMakeupButton()) {
@@ -702,6 +739,8 @@ void TFormMain::PageControl1Change(int index)
 {
     Q_UNUSED(index);
     if (PageControl1->currentWidget() == TabSheetMakeup) {
+        Landmarks->load();
+        UpdateFindRegionsButton();
         hideHairForMakeup();
         SetMakeupCursors(MakeupTag);
         stopSlideShow();

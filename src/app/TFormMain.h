@@ -12,6 +12,7 @@ class GalleryPanel;
 class HairFitting;
 class HairstylePage;
 class HsvColorBox;
+class FaceLandmarks;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -115,6 +116,10 @@ public:
     QToolButton* bUndoMakeup = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* bHelpMakeup = nullptr;
+    QToolButton* bFindRegions = nullptr;
+    // The face landmarks behind "Find eyes and lips"; the model loads when the Make-up page is
+    // first shown.
+    FaceLandmarks* Landmarks = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QSlider* TrackBar1 = nullptr;
 
@@ -133,6 +138,11 @@ public:
     void HSVBoxMakeupChange(const QColor& colour);
     void bOutlineClick();
     void LeaveOutlineMode();
+    // Proposes the eye and lip regions from the face's landmarks and commits them as drawn
+    // outlines are committed.
+    void bFindRegionsClick();
+    // Enables "Find eyes and lips" when the landmarks are ready, with the reason when not.
+    void UpdateFindRegionsButton();
     void TrackBar1Change(int position);
     void ResetComplexion();
     void bUndoMakeupClick();

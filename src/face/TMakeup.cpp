@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -126,6 +127,22 @@ void TMakeup::CommitOutline()
     setScreenCursor(Qt::ArrowCursor);
     FrameRegion(copy, clYellow);
     ClearOutline();
+    Regions.CommitMark = 0;
+    RegionsSaved = false;
+}
+
+void TMakeup::CommitRegion(uint8_t region, const QPolygon& polygon)
+{
+    if (region < 1 || region > 4 || polygon.size() < 3)
+        return;
+    TRegionPolygon stored{};
+    stored.Defined = 1;
+    stored.Count =
+        static_cast<int32_t>(std::min<qsizetype>(polygon.size(), TRegionPolygon::kMaxPoints));
+    for (int i = 0; i < stored.Count; ++i)
+        stored.Points[i] = {polygon[i].x(), polygon[i].y()};
+    Regions.Regions[region - 1] = stored;
+    FrameRegion(stored, clYellow);
     Regions.CommitMark = 0;
     RegionsSaved = false;
 }

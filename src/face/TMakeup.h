@@ -75,6 +75,10 @@ public:
     int RegionAt(int x, int y) const;
 
     void CommitOutline();
+    // Commits a region outline given in picture coordinates (a proposed one) as CommitOutline
+    // commits a drawn one: stored in Regions (at most 100 points), framed in yellow, to be
+    // written back. Nothing happens for a region outside 1..4 or fewer than three points.
+    void CommitRegion(uint8_t region, const QPolygon& polygon);
     void CancelOutline();
     void ClearOutline();
     // Completes a symmetric outline drawn as one half starting on the axis, and commits it.

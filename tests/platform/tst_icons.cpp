@@ -16,7 +16,7 @@ private slots:
             "tab-hairstyle", "tab-makeup",
             // make-up page
             "outline", "eyes", "lipstick", "lip-line", "pencil", "applicator", "big-brush", "undo",
-            "reload", "color-reset",
+            "reload", "color-reset", "find-regions",
             // gallery tool bar
             "gallery-add", "first", "last", "export", "print", "delete-all", "show-numbers",
             // frame buttons

@@ -1,0 +1,223 @@
+#include "ColorValue.h"
+#include "FaceFile.h"
+#include "FaceLandmarks.h"
+#include "FaceRegions.h"
+#include "TFormMain.h"
+#include "TMakeup.h"
+#include "TestContext.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstring>
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Regions a user drew before: one small square in each.
+TRegionRecord drawnRegions()
+{
+    TRegionRecord record{};
+    for (int r = 0; r < 3; ++r) {
+        TRegionPolygon& p = record.Regions[r];
+        p.Defined = 1;
+        p.Count = 4;
+        p.Points[0] = {10 + 20 * r, 10};
+        p.Points[1] = {20 + 20 * r, 10};
+        p.Points[2] = {20 + 20 * r, 20};
+        p.Points[3] = {10 + 20 * r, 20};
+    }
+    return record;
+}
+
+QByteArray plainFace(const QByteArray& picture)
+{
+    const TRegionRecord record = drawnRegions();
+    return QByteArray(reinterpret_cast<const char*>(&record), sizeof record) + picture;
+}
+
+// The model face Vessa, the same picture as a face of the user's, and a picture of no face.
+void install(TestContext& t)
+{
+    QVERIFY(t.makeDir("Faces"));
+    QVERIFY(t.copyFile(QStringLiteral(LUMISAGE_STAGE_DIR "/Faces/Vessa.eff"), "Faces/Vessa.eff"));
+    TRegionRecord record{};
+    QByteArray picture;
+    QVERIFY(ReadFaceFile(t.path("Faces/Vessa.eff"), record, picture));
+    QVERIFY(t.writeFile("Faces/Mine.mff", plainFace(picture)));
+    QImage wall(228, 314, QImage::Format_RGB32);
+    wall.fill(QColor(200, 190, 170));
+    QVERIFY(t.writeFile("Faces/Wall.mff", plainFace(pngBytes(wall))));
+}
+
+bool modelPresent()
+{
+    return QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath));
+}
+
+// Shows the Make-up page, which starts loading the model, and waits until it has loaded.
+bool showMakeupPage(TFormMain& form)
+{
+    QSignalSpy loaded(form.Landmarks, &FaceLandmarks::loaded);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+    return loaded.wait(120000);
+}
+
+bool sameRegions(const TRegionRecord& a, const TRegionRecord& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+class TestFindRegions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qunsetenv("LUMISAGE_LANDMARK_MODEL"); }
+    void cleanup() { qunsetenv("LUMISAGE_LANDMARK_MODEL"); }
+
+    void missingModelDisablesTheButtonOnly()
+    {
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
+        qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(t.path("no-model.dat")));
+        TFormMain form(t);
+        QVERIFY(!form.bFindRegions->isEnabled());
+        QVERIFY(showMakeupPage(form));
+        QVERIFY(!form.Landmarks->ready());
+        QVERIFY(!form.bFindRegions->isEnabled());
+        QVERIFY(form.bFindRegions->toolTip().startsWith("Find eyes and lips\n"));
+        QVERIFY2(form.bFindRegions->toolTip().contains("no-model.dat"),
+                 qPrintable(form.bFindRegions->toolTip()));
+        const TRegionRecord before = form.Makeup1->Regions;
+        form.bFindRegionsClick();
+        QVERIFY(sameRegions(form.Makeup1->Regions, before));
+        QVERIFY(form.Makeup1->RegionsSaved);
+        QVERIFY(t.dialogs.calls.isEmpty());
+        // Outlining by hand is untouched.
+        QVERIFY(form.bOutline->isEnabled());
+        form.bOutline->click();
+        QCOMPARE(int(form.Makeup1->Tool), int(mtOutline));
+    }
+
+    void proposedRegionsAreCommitted_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("inOutlineMode");
+        QTest::addColumn<bool>("writtenBack");
+        QTest::newRow("own face") << "Mine.mff" << false << true;
+        QTest::newRow("own face, outline mode") << "Mine.mff" << true << true;
+        QTest::newRow("model face, outline mode") << "Vessa.eff" << true << false;
+    }
+    void proposedRegionsAreCommitted()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        QFETCH(QString, face);
+        QFETCH(bool, inOutlineMode);
+        QFETCH(bool, writtenBack);
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/" + face));
+        const QByteArray before = bytesOf(t.path("Faces/" + face));
+        TFormMain form(t);
+        QVERIFY(showMakeupPage(form));
+        QVERIFY(form.bFindRegions->isEnabled());
+        QCOMPARE(form.bFindRegions->toolTip(), QString("Find eyes and lips"));
+        if (inOutlineMode) {
+            form.bOutline->click();
+            QVERIFY(form.bOutline->isChecked());
+        }
+        const QImage picture = form.Makeup1->picture();
+        form.bFindRegions->click();
+        QVERIFY(t.dialogs.calls.isEmpty());
+        QVERIFY(!form.Makeup1->RegionsSaved);
+        const TRegionRecord regions = form.Makeup1->Regions;
+        QCOMPARE(regions.Regions[0].Count, kRegionPoints);
+        QCOMPARE(regions.Regions[1].Count, kRegionPoints);
+        QCOMPARE(regions.Regions[2].Count, kLipPoints);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(int(regions.Regions[r].Defined), 1);
+        const QRect left = TMakeup::polygonOf(regions.Regions[0]).boundingRect();
+        const QRect right = TMakeup::polygonOf(regions.Regions[1]).boundingRect();
+        const QRect lips = TMakeup::polygonOf(regions.Regions[2]).boundingRect();
+        QVERIFY(left.right() < right.left());
+        QVERIFY(lips.top() > left.bottom() && lips.top() > right.bottom());
+        QVERIFY(picture.rect().contains(left.united(right).united(lips)));
+        // The regions are framed in yellow, as a drawn outline is when committed.
+        const QImage framed = form.Makeup1->picture();
+        int yellow = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (framed.pixel(x, y) != picture.pixel(x, y)) {
+                    QCOMPARE(framed.pixel(x, y) | 0xff000000u, ToQRgb(clYellow) | 0xff000000u);
+                    ++yellow;
+                }
+        QVERIFY(yellow > 100);
+
+        // Leaving the page writes them into the user's own face, never into a model face.
+        form.PageControl1->setCurrentWidget(form.TabSheetHairstyles);
+        const QByteArray after = bytesOf(t.path("Faces/" + face));
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.mid(kRegionRecordSize), before.mid(kRegionRecordSize));
+        if (writtenBack) {
+            QVERIFY(form.Makeup1->RegionsSaved);
+            TRegionRecord stored{};
+            std::memcpy(&stored, after.constData(), sizeof stored);
+            for (int r = 0; r < 3; ++r)
+                QVERIFY(std::memcmp(&stored.Regions[r], &regions.Regions[r],
+                                    sizeof(TRegionPolygon)) == 0);
+        } else {
+            QCOMPARE(after, before);
+        }
+    }
+
+    void noFaceChangesNothing()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Wall.mff"));
+        const QByteArray before = bytesOf(t.path("Faces/Wall.mff"));
+        TFormMain form(t);
+        QVERIFY(showMakeupPage(form));
+        QVERIFY(form.bFindRegions->isEnabled());
+        const TRegionRecord regions = form.Makeup1->Regions;
+        const QImage picture = form.Makeup1->picture();
+        form.bFindRegions->click();
+        QCOMPARE(t.dialogs.calls.size(), 1);
+        QCOMPARE(int(t.dialogs.calls.first().kind), int(DialogCall::Information));
+        QCOMPARE(t.dialogs.calls.first().text, QString("No face was found in the picture."));
+        QVERIFY(sameRegions(form.Makeup1->Regions, regions));
+        QVERIFY(form.Makeup1->RegionsSaved);
+        QCOMPARE(form.Makeup1->picture(), picture);
+        form.PageControl1->setCurrentWidget(form.TabSheetHairstyles);
+        QCOMPARE(bytesOf(t.path("Faces/Wall.mff")), before);
+    }
+};
+
+QTEST_MAIN(TestFindRegions)
+#include "tst_findregions.moc"
