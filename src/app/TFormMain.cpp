@@ -693,14 +693,20 @@ void TFormMain::UpdateFindRegionsButton()
 
 void TFormMain::bFindRegionsClick()
 {
+    ProposeRegions(true);
+}
+
+bool TFormMain::ProposeRegions(bool reportNoFace)
+{
     if (!Landmarks->ready() || !Makeup1->Loaded)
-        return;
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::optional<FaceDetection> found = Landmarks->detect(Makeup1->picture());
     QApplication::restoreOverrideCursor();
     if (!found) {
-        m_context.dialogs->information(this, tr("No face was found in the picture."));
-        return;
+        if (reportNoFace)
+            m_context.dialogs->information(this, tr("No face was found in the picture."));
+        return false;
     }
     // An outline half drawn gives way to the proposal.
     if (Makeup1->OutlineState == osCapturing)
@@ -709,6 +715,7 @@ void TFormMain::bFindRegionsClick()
     Makeup1->CommitRegion(1, regions.LeftEye.toPolygon());
     Makeup1->CommitRegion(2, regions.RightEye.toPolygon());
     Makeup1->CommitRegion(3, regions.Lips.toPolygon());
+    return true;
 }
 
 void TFormMain::TrackBar1Change(int position)
@@ -759,6 +766,8 @@ void TFormMain::tbFaceExpertClick()
 {
     if (!Forms.FormFaceExpert || !Forms.FormFaceExpert->PrepareFace())
         return;
+    // The landmarks load while the user works in the expert, for the hand-over after it.
+    Landmarks->load();
     tbFaceExpertShow();
 }
 
@@ -774,6 +783,8 @@ void TFormMain::tbFaceExpertShow()
     PageControl1Change(PageControl1->currentIndex());
     bOutline->setChecked(true);
     makeupButtonClicked(bOutline);
+    // With the landmarks at hand the regions are proposed at once; any can be drawn again.
+    ProposeRegions(false);
     m_context.dialogs->information(this, tr("Outline the make-up regions!"));
 }
 

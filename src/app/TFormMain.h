@@ -141,6 +141,8 @@ public:
     // Proposes the eye and lip regions from the face's landmarks and commits them as drawn
     // outlines are committed.
     void bFindRegionsClick();
+    // The same; false when there is no face (reported only when reportNoFace) or no landmarks.
+    bool ProposeRegions(bool reportNoFace);
     // Enables "Find eyes and lips" when the landmarks are ready, with the reason when not.
     void UpdateFindRegionsButton();
     void TrackBar1Change(int position);

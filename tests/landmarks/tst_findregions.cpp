@@ -2,6 +2,7 @@
 #include "FaceFile.h"
 #include "FaceLandmarks.h"
 #include "FaceRegions.h"
+#include "TFormFaceExpert.h"
 #include "TFormMain.h"
 #include "TMakeup.h"
 #include "TestContext.h"
@@ -191,6 +192,50 @@ private slots:
                                     sizeof(TRegionPolygon)) == 0);
         } else {
             QCOMPARE(after, before);
+        }
+    }
+
+    void faceExpertHandOverProposesRegions_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("proposed");
+        QTest::newRow("a face") << "Mine.mff" << true;
+        QTest::newRow("no face") << "Wall.mff" << false;
+    }
+    void faceExpertHandOverProposesRegions()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        QFETCH(QString, face);
+        QFETCH(bool, proposed);
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        TFormFaceExpert expert(t, &form);
+        TMainForms forms;
+        forms.FormFaceExpert = &expert;
+        form.setForms(forms);
+        form.show();
+        QVERIFY(!form.Landmarks->ready());
+        // The user makes and saves a face in the expert while the model loads.
+        t.modal.enqueue([&](QDialog*) {
+            form.Landmarks->waitForLoaded();
+            expert.FaceFileName = t.path("Faces/" + face);
+            return int(QDialog::Accepted);
+        });
+        form.tbFaceExpertClick();
+        QCOMPARE(form.FaceFileName, t.path("Faces/" + face));
+        QVERIFY(form.bOutline->isChecked());
+        QCOMPARE(t.dialogs.texts(), QStringList{"Outline the make-up regions!"});
+        const TRegionRecord regions = form.Makeup1->Regions;
+        if (proposed) {
+            QVERIFY(!form.Makeup1->RegionsSaved);
+            QCOMPARE(regions.Regions[0].Count, kRegionPoints);
+            QCOMPARE(regions.Regions[1].Count, kRegionPoints);
+            QCOMPARE(regions.Regions[2].Count, kLipPoints);
+        } else {
+            QVERIFY(form.Makeup1->RegionsSaved);
+            QVERIFY(sameRegions(regions, drawnRegions()));
         }
     }
 
