@@ -6,6 +6,8 @@
 #include "ExpertIcons.h"
 #include "ExpertPictures.h"
 #include "FaceFile.h"
+#include "FaceFit.h"
+#include "FaceLandmarks.h"
 #include "FormattingArea.h"
 #include "HelpService.h"
 #include "ImageIO.h"
@@ -33,6 +35,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -79,7 +83,8 @@ TFormFaceExpert::TFormFaceExpert(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("FormFaceExpert"));
     setWindowTitle(tr("Face expert"));
-    setFixedSize(470, 490);
+    // Wide enough for every button of the formatting tab's tool bar.
+    setFixedSize(520, 490);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -134,6 +139,10 @@ void TFormFaceExpert::buildFormatTab()
     bUndo = addToolButton(ToolBar1, tr("Undo"), ExpertIcon("undo"));
     bShape = addToolButton(ToolBar1, tr("Select proper face shape "), ShapeIcon(1));
     bShape->setFixedSize(58, 42);
+    bFitFace =
+        addToolButton(ToolBar1, tr("Fit the face automatically"), ExpertIcon("find-regions"));
+    bFitFace->setObjectName(QStringLiteral("bFitFace"));
+    bFitFace->setEnabled(false);
     tbCarveAuto = addToolButton(ToolBar1, tr("Carve automatically "), ExpertIcon("carve-auto"));
     bCutByHand = addToolButton(ToolBar1, tr("Carve manually"), ExpertIcon("carve-hand"));
     bHelp = addToolButton(ToolBar1, tr("Help"), ExpertIcon("help"));
@@ -170,6 +179,7 @@ void TFormFaceExpert::buildFormatTab()
     connect(bRotate, &QToolButton::clicked, this, &TFormFaceExpert::bRotateClick);
     connect(bUndo, &QToolButton::clicked, this, &TFormFaceExpert::bUndoClick);
     connect(bShape, &QToolButton::clicked, this, &TFormFaceExpert::bShapeClick);
+    connect(bFitFace, &QToolButton::clicked, this, &TFormFaceExpert::bFitFaceClick);
     connect(tbCarveAuto, &QToolButton::clicked, this, &TFormFaceExpert::tbCarveAutoClick);
     connect(bCutByHand, &QToolButton::clicked, this, &TFormFaceExpert::bCutByHandClick);
     connect(bHelp, &QToolButton::clicked, this, &TFormFaceExpert::bHelpClick);
@@ -211,6 +221,29 @@ void TFormFaceExpert::buildMakeupTab()
 void TFormFaceExpert::setMainFaceView(const PictureView* view)
 {
     m_mainFaceView = view;
+}
+
+void TFormFaceExpert::setLandmarks(FaceLandmarks* landmarks)
+{
+    if (m_landmarks == landmarks)
+        return;
+    if (m_landmarks)
+        disconnect(m_landmarks, nullptr, this, nullptr);
+    m_landmarks = landmarks;
+    if (m_landmarks)
+        connect(m_landmarks, &FaceLandmarks::loaded, this, &TFormFaceExpert::UpdateFitFaceButton);
+    UpdateFitFaceButton();
+}
+
+void TFormFaceExpert::UpdateFitFaceButton()
+{
+    const QString hint = tr("Fit the face automatically");
+    const bool ready = m_landmarks && m_landmarks->ready();
+    bFitFace->setEnabled(ready);
+    if (ready || !m_landmarks)
+        bFitFace->setToolTip(hint);
+    else
+        bFitFace->setToolTip(hint + QLatin1Char('\n') + m_landmarks->reason());
 }
 
 bool TFormFaceExpert::PrepareFace()
@@ -257,6 +290,16 @@ void TFormFaceExpert::FormShow()
     setEraser();
     Carved = false;
     FormActivate();
+
+    // The owner's landmarks when none were handed over, so the model is loaded once for the
+    // program.
+    if (!m_landmarks) {
+        if (QWidget* owner = parentWidget())
+            setLandmarks(owner->findChild<FaceLandmarks*>(QString(), Qt::FindDirectChildrenOnly));
+    }
+    if (m_landmarks)
+        m_landmarks->load();
+    UpdateFitFaceButton();
 
     // A new showing keeps the shape chosen last: template, menu, button and mask agree.
     QString error;
@@ -434,6 +477,50 @@ void TFormFaceExpert::Oval1Click(int shapeNumber)
     ShapeItems->actions().at(shape.number - 1)->setChecked(true);
     bShape->setToolTip(QLatin1String(shape.name) + tr(" face shape"));
     ShapeIndex = shape.number;
+}
+
+bool TFormFaceExpert::bFitFaceClick()
+{
+    if (!m_landmarks || !m_landmarks->ready() || !Panel3->hasPicture())
+        return false;
+    std::optional<FaceDetection> found;
+    {
+        BusyCursor busy;
+        found = m_landmarks->detect(ImageFace->picture());
+    }
+    FaceFeatures features;
+    if (found)
+        features = FeaturesFromLandmarks(found->Points);
+    QSize size = ImageFace->picture().size();
+    const FaceFeatures target = ShapeFeatures(ShapeIndex);
+    if (!found || FitBounds(features, size, target).isEmpty()) {
+        if (m_context.dialogs)
+            m_context.dialogs->information(this, tr("No face was found in the picture."));
+        return false;
+    }
+
+    // Level the eyes with the Rotate button's turn; the points turn with the picture.
+    const double tilt = EyeLineTilt(features);
+    if (std::abs(tilt) > 1.0) {
+        const int degrees = static_cast<int>(std::lround(tilt));
+        QString error;
+        if (!TurnWorkingPicture(*ImageFace, degrees, true, &error)) {
+            if (!error.isEmpty())
+                showError(error);
+            return false;
+        }
+        features = RotatedFeatures(features, size, degrees);
+        size = ImageFace->picture().size();
+    }
+
+    // The frame's bounds in the picture area: the face picture starts at the template's corner.
+    const QRect bounds = FitBounds(features, size, target).translated(ImageShape->pos());
+    if (bounds.isEmpty())
+        return false;
+    ImageFace->setGeometry(bounds);
+    FrameBoxFormat->Attach(ImageFace);
+    FrameBoxFormat->RepaintBox();
+    return true;
 }
 
 void TFormFaceExpert::tbCarveAutoClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FaceLandmarks.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -48,6 +50,10 @@ public:
     // The rotation dialog shared with the hairstyle expert. Without one, the expert uses the
     // one beside it under its owner window, or makes its own on first use.
     void setRotateDialog(TFormRotate* dialog) { m_rotateDialog = dialog; }
+    // The face landmarks behind "Fit the face automatically". Without them the expert uses
+    // those of its owner window, if any; the model starts loading when the expert is shown.
+    void setLandmarks(FaceLandmarks* landmarks);
+    FaceLandmarks* landmarks() const { return m_landmarks; }
 
     // Window state.
     QString InstallDir;
@@ -70,6 +76,7 @@ public:
     QToolButton* bRotate = nullptr;
     QToolButton* bUndo = nullptr;
     QToolButton* bShape = nullptr;
+    QToolButton* bFitFace = nullptr;
     QToolButton* tbCarveAuto = nullptr;
     QToolButton* bCutByHand = nullptr;
     QToolButton* bHelp = nullptr;
@@ -111,6 +118,11 @@ public:
     void bUndoClick();
     void bShapeClick();
     void Oval1Click(int shapeNumber);
+    // Finds the eyes and mouth, levels the eyes by turning the working picture and sets the
+    // frame so that they land where the chosen shape expects them. False when nothing changed.
+    bool bFitFaceClick();
+    // Enables "Fit the face automatically" when the landmarks are ready, with the reason when not.
+    void UpdateFitFaceButton();
     void tbCarveAutoClick();
     void bCutByHandClick();
     void bHelpClick();
@@ -142,6 +154,7 @@ private:
 
     AppContext& m_context;
     TFormRotate* m_rotateDialog = nullptr;
+    QPointer<FaceLandmarks> m_landmarks;
     QPointer<const PictureView> m_mainFaceView;
     int m_shapeIconIndex = 8;
     int m_currentTab = 0;

@@ -183,7 +183,14 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
     const int result = modal ? modal->exec(&dialog) : dialog.exec();
     if (result != 1)
         return false;
-    const QSize grown = RotatedSize(workingPicture.picture().size(), dialog.angle());
+    return TurnWorkingPicture(workingPicture, dialog.angle(), dialog.antialias(), error);
+}
+
+bool TurnWorkingPicture(PictureControl& workingPicture, int degrees, bool antialias, QString* error)
+{
+    if (workingPicture.picture().isNull())
+        return false;
+    const QSize grown = RotatedSize(workingPicture.picture().size(), degrees);
     if (grown.width() > ImageIO::kMaxSide || grown.height() > ImageIO::kMaxSide ||
         static_cast<qint64>(grown.width()) * grown.height() > ImageIO::kMaxPixels) {
         if (error) {
@@ -195,8 +202,7 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
         return false;
     }
     BusyCursor busy;
-    const QImage turned =
-        PixelOps::rotate(workingPicture.picture(), dialog.angle(), dialog.antialias());
+    const QImage turned = PixelOps::rotate(workingPicture.picture(), degrees, antialias);
     if (turned.isNull()) {
         if (error)
             *error = QCoreApplication::translate("TFormRotate",

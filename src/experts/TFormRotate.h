@@ -68,6 +68,12 @@ private:
 bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureControl& workingPicture,
                           QString* error = nullptr);
 
+// The turn itself: the working picture turned by Degrees (positive counter-clockwise on
+// screen), with the same limits and messages as the Rotate button; the control keeps its place
+// and size.
+bool TurnWorkingPicture(PictureControl& workingPicture, int degrees, bool antialias,
+                        QString* error = nullptr);
+
 // The rotation dialog an expert uses: the one the program made beside the expert (a child of
 // the expert's owner window), or else a new one owned by the expert.
 TFormRotate* SharedRotateDialog(AppContext& context, QWidget* expert);

@@ -1,0 +1,102 @@
+#include "FaceFit.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+QPointF meanOf(const FacePoints& points, int first, int last)
+{
+    QPointF sum;
+    for (int i = first; i <= last; ++i)
+        sum += points[static_cast<size_t>(i)];
+    // Landmarks name pixels; their centres lie half a pixel in.
+    return sum / (last - first + 1) + QPointF(0.5, 0.5);
+}
+
+QPointF midpoint(QPointF a, QPointF b)
+{
+    return (a + b) / 2.0;
+}
+
+} // namespace
+
+FaceFeatures ShapeFeatures(int shapeNumber)
+{
+    Q_UNUSED(shapeNumber);
+    return {QPointF(kShapeLeftEyeX, kShapeEyeY), QPointF(kShapeRightEyeX, kShapeEyeY),
+            QPointF(kShapeMouthX, kShapeMouthY)};
+}
+
+FaceFeatures FeaturesFromLandmarks(const FacePoints& points)
+{
+    return {meanOf(points, 36, 41), meanOf(points, 42, 47), meanOf(points, 60, 67)};
+}
+
+double EyeLineTilt(const FaceFeatures& features)
+{
+    const QPointF d = features.RightEye - features.LeftEye;
+    return std::atan2(d.y(), d.x()) * 180.0 / std::numbers::pi;
+}
+
+QPointF RotatedPoint(QPointF point, QSize size, int degrees)
+{
+    const double theta = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    const double w = size.width();
+    const double h = size.height();
+    // The grown size exactly as the turn computes it; quarter turns come out exact the same way.
+    const int turn = ((degrees % 360) + 360) % 360;
+    double dw = w;
+    double dh = h;
+    if (turn % 180 == 90) {
+        dw = h;
+        dh = w;
+    } else if (turn % 180 != 0) {
+        dw = std::max(1.0, std::ceil(w * std::abs(c) + h * std::abs(s) - 1e-6));
+        dh = std::max(1.0, std::ceil(w * std::abs(s) + h * std::abs(c) - 1e-6));
+    }
+    // The turn takes output offset d from the source offset R(theta) d; this is the inverse.
+    const double ax = point.x() - w / 2.0;
+    const double ay = point.y() - h / 2.0;
+    return {dw / 2.0 + ax * c + ay * s, dh / 2.0 - ax * s + ay * c};
+}
+
+FaceFeatures RotatedFeatures(const FaceFeatures& features, QSize size, int degrees)
+{
+    return {RotatedPoint(features.LeftEye, size, degrees),
+            RotatedPoint(features.RightEye, size, degrees),
+            RotatedPoint(features.Mouth, size, degrees)};
+}
+
+QRect FitBounds(const FaceFeatures& detected, QSize pictureSize, const FaceFeatures& target)
+{
+    const QPointF eyes = midpoint(detected.LeftEye, detected.RightEye);
+    const QPointF targetEyes = midpoint(target.LeftEye, target.RightEye);
+    const double eyeDistance = QLineF(detected.LeftEye, detected.RightEye).length();
+    const double mouthDistance = QLineF(eyes, detected.Mouth).length();
+    const double targetEyeDistance = QLineF(target.LeftEye, target.RightEye).length();
+    const double targetMouthDistance = QLineF(targetEyes, target.Mouth).length();
+    // The least-squares scale of the two distances.
+    const double denominator = eyeDistance * eyeDistance + mouthDistance * mouthDistance;
+    if (denominator <= 0 || pictureSize.isEmpty())
+        return {};
+    const double scale =
+        (eyeDistance * targetEyeDistance + mouthDistance * targetMouthDistance) / denominator;
+    // Features a few pixels apart are no face to fit; the bounds would outgrow any picture.
+    constexpr double kLargestSide = 65535;
+    if (!(scale > 0) || pictureSize.width() * scale > kLargestSide ||
+        pictureSize.height() * scale > kLargestSide)
+        return {};
+    const int width = std::max(1, static_cast<int>(std::lround(pictureSize.width() * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(pictureSize.height() * scale)));
+    const double scaleX = double(width) / pictureSize.width();
+    const double scaleY = double(height) / pictureSize.height();
+    const int left = static_cast<int>(std::lround(targetEyes.x() - eyes.x() * scaleX));
+    const int top = static_cast<int>(std::lround(targetEyes.y() - eyes.y() * scaleY));
+    return {left, top, width, height};
+}

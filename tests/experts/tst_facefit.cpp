@@ -1,0 +1,249 @@
+#include "ExpertFixtures.h"
+#include "FaceFit.h"
+#include "FaceLandmarks.h"
+#include "FormattingArea.h"
+#include "OvalHead.h"
+#include "PictureControl.h"
+#include "PixelOps.h"
+#include "TFormFaceExpert.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace ExpertFixtures;
+
+namespace {
+
+bool modelPresent()
+{
+    return QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath));
+}
+
+// The portrait of the repository turned by Degrees and laid on a white canvas twice its size,
+// off centre, as a photograph taken at a slant.
+QImage slantedPhotograph(int degrees)
+{
+    QImage portrait(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg"));
+    if (portrait.isNull())
+        return {};
+    const QImage turned =
+        PixelOps::rotate(portrait.convertToFormat(QImage::Format_RGB32), degrees, true);
+    QImage canvas(turned.size() * 2, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.drawImage(turned.width() / 3, turned.height() / 2, turned);
+    painter.end();
+    return canvas;
+}
+
+struct Expert
+{
+    TestContext t;
+    FaceLandmarks landmarks;
+    std::unique_ptr<TFormFaceExpert> form;
+};
+
+// An expert over an install directory with every shape, shown, with the given landmarks
+// loaded (or failed).
+std::unique_ptr<Expert> makeExpert()
+{
+    auto e = std::make_unique<Expert>();
+    if (!writeAllShapes(e->t))
+        qFatal("cannot write the shapes");
+    e->form = std::make_unique<TFormFaceExpert>(e->t.context());
+    e->form->setLandmarks(&e->landmarks);
+    e->form->PrepareFace(filled(QSize(228, 314), QColor(30, 60, 90)));
+    e->form->show();
+    e->landmarks.waitForLoaded();
+    // The loaded signal arrives through the event loop; the handler is what it calls.
+    e->form->UpdateFitFaceButton();
+    return e;
+}
+
+} // namespace
+
+class TestFaceFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shapesExpectTheHeadDescriptionsFeatures();
+    void rotatedPointFollowsTheTurn_data();
+    void rotatedPointFollowsTheTurn();
+    void fitBoundsPutsTheFeaturesOnTheTarget();
+    void fitLevelsAndPlacesTheEyes_data();
+    void fitLevelsAndPlacesTheEyes();
+    void noFaceChangesNothing();
+    void missingModelDisablesTheButton();
+};
+
+void TestFaceFit::shapesExpectTheHeadDescriptionsFeatures()
+{
+    // The shapes are drawn to one head description; the expert's copy must not drift from it.
+    for (int shape = 1; shape <= 5; ++shape) {
+        const FaceFeatures f = ShapeFeatures(shape);
+        QCOMPARE(f.LeftEye, QPointF(OvalHead::kLeftEyeX, OvalHead::kEyeY));
+        QCOMPARE(f.RightEye, QPointF(OvalHead::kRightEyeX, OvalHead::kEyeY));
+        QCOMPARE(f.Mouth, QPointF(OvalHead::kCentreX, OvalHead::kMouthY));
+    }
+    QCOMPARE(TFormFaceExpert::kFaceWidth, OvalHead::kWidth);
+    QCOMPARE(TFormFaceExpert::kFaceHeight, OvalHead::kHeight);
+}
+
+void TestFaceFit::rotatedPointFollowsTheTurn_data()
+{
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::newRow("+10") << 10 << QPoint(150, 20);
+    QTest::newRow("-10") << -10 << QPoint(150, 20);
+    QTest::newRow("+37") << 37 << QPoint(30, 90);
+    QTest::newRow("-90") << -90 << QPoint(150, 20);
+    QTest::newRow("+180") << 180 << QPoint(10, 70);
+}
+
+void TestFaceFit::rotatedPointFollowsTheTurn()
+{
+    QFETCH(int, degrees);
+    QFETCH(QPoint, pixel);
+    QImage picture = filled(QSize(200, 120), Qt::white);
+    picture.setPixel(pixel, qRgb(0, 0, 0));
+    const QImage turned = PixelOps::rotate(picture, degrees, false);
+    QPointF dark;
+    int count = 0;
+    for (int y = 0; y < turned.height(); ++y)
+        for (int x = 0; x < turned.width(); ++x)
+            if (qRed(turned.pixel(x, y)) < 128) {
+                dark += QPointF(x + 0.5, y + 0.5);
+                ++count;
+            }
+    QVERIFY(count > 0);
+    dark /= count;
+    const QPointF expected =
+        RotatedPoint(QPointF(pixel) + QPointF(0.5, 0.5), picture.size(), degrees);
+    QVERIFY2(QLineF(dark, expected).length() <= 1.0,
+             qPrintable(QStringLiteral("turned pixel at (%1, %2), expected (%3, %4)")
+                            .arg(dark.x())
+                            .arg(dark.y())
+                            .arg(expected.x())
+                            .arg(expected.y())));
+}
+
+void TestFaceFit::fitBoundsPutsTheFeaturesOnTheTarget()
+{
+    // A face twice the size of the shape's, its proportions those of the shape.
+    const FaceFeatures target = ShapeFeatures(1);
+    const FaceFeatures face{QPointF(400, 300), QPointF(496, 300), QPointF(448, 400)};
+    const QRect bounds = FitBounds(face, QSize(1000, 800), target);
+    QCOMPARE(bounds.size(), QSize(500, 400));
+    auto place = [&](QPointF p) {
+        return QPointF(bounds.left() + p.x() * bounds.width() / 1000.0,
+                       bounds.top() + p.y() * bounds.height() / 800.0);
+    };
+    QVERIFY(QLineF(place(face.LeftEye), target.LeftEye).length() <= 0.5);
+    QVERIFY(QLineF(place(face.RightEye), target.RightEye).length() <= 0.5);
+    QVERIFY(QLineF(place(face.Mouth), target.Mouth).length() <= 0.5);
+    // Features on one spot give no scale.
+    QVERIFY(FitBounds({QPointF(5, 5), QPointF(5, 5), QPointF(5, 5)}, QSize(100, 100), target)
+                .isEmpty());
+}
+
+void TestFaceFit::fitLevelsAndPlacesTheEyes_data()
+{
+    QTest::addColumn<int>("degrees");
+    QTest::addColumn<int>("shape");
+    QTest::newRow("turned +10, oval") << 10 << 1;
+    QTest::newRow("turned -10, long") << -10 << 3;
+}
+
+void TestFaceFit::fitLevelsAndPlacesTheEyes()
+{
+    if (!modelPresent())
+        QSKIP("The face landmark model is not installed.");
+    QFETCH(int, degrees);
+    QFETCH(int, shape);
+    auto e = makeExpert();
+    TFormFaceExpert& f = *e->form;
+    QVERIFY(f.bFitFace->isEnabled());
+    // The tool bar still has room for every button.
+    QVERIFY(f.bClose->isVisible());
+    QVERIFY(f.bClose->geometry().right() < f.ToolBar1->width());
+    f.Oval1Click(shape);
+    const QImage photo = slantedPhotograph(degrees);
+    QVERIFY(!photo.isNull());
+    QVERIFY(photo.save(e->t.path(QStringLiteral("photo.png"))));
+    QVERIFY(f.OpenPhotograph(e->t.path(QStringLiteral("photo.png"))));
+
+    f.bFitFace->click();
+    QCOMPARE(e->t.dialogs.calls.size(), 0);
+    QCOMPARE(e->t.modal.shown.size(), 0);
+    // The picture was turned back (it grew to the turned bounding box).
+    QVERIFY(f.ImageFace->picture().size() != photo.size());
+
+    // The face the expert would carve: its eyes on the shape's eye line, where the shape has
+    // them.
+    const QImage face = f.Panel3->cutOutUnderTemplate();
+    QCOMPARE(face.size(), QSize(228, 314));
+    const std::optional<FaceDetection> found = e->landmarks.detect(face);
+    QVERIFY(found);
+    const FaceFeatures got = FeaturesFromLandmarks(found->Points);
+    const FaceFeatures want = ShapeFeatures(shape);
+    const double leftError = std::abs(got.LeftEye.y() - want.LeftEye.y());
+    const double rightError = std::abs(got.RightEye.y() - want.RightEye.y());
+    qInfo("eye line error: left %.2f px, right %.2f px; eye x %.1f / %.1f (shape %.0f / %.0f); "
+          "mouth y %.1f (shape %.0f)",
+          leftError, rightError, got.LeftEye.x(), got.RightEye.x(), want.LeftEye.x(),
+          want.RightEye.x(), got.Mouth.y(), want.Mouth.y());
+    QVERIFY(leftError <= 3.0);
+    QVERIFY(rightError <= 3.0);
+    QVERIFY(std::abs(got.LeftEye.x() - want.LeftEye.x()) <= 6.0);
+    QVERIFY(std::abs(got.RightEye.x() - want.RightEye.x()) <= 6.0);
+    QVERIFY(std::abs(got.Mouth.y() - want.Mouth.y()) <= 8.0);
+}
+
+void TestFaceFit::noFaceChangesNothing()
+{
+    if (!modelPresent())
+        QSKIP("The face landmark model is not installed.");
+    auto e = makeExpert();
+    TFormFaceExpert& f = *e->form;
+    QVERIFY(quarters(QSize(300, 200)).save(e->t.path(QStringLiteral("photo.png"))));
+    QVERIFY(f.OpenPhotograph(e->t.path(QStringLiteral("photo.png"))));
+    const QImage before = f.ImageFace->picture();
+    const QRect bounds = f.ImageFace->geometry();
+    QVERIFY(!f.bFitFaceClick());
+    QCOMPARE(e->t.dialogs.texts(),
+             QStringList{QStringLiteral("No face was found in the picture.")});
+    QCOMPARE(f.ImageFace->picture(), before);
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+}
+
+void TestFaceFit::missingModelDisablesTheButton()
+{
+    qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(QDir::tempPath() + "/no-such-model.dat"));
+    auto e = makeExpert();
+    qunsetenv("LUMISAGE_LANDMARK_MODEL");
+    TFormFaceExpert& f = *e->form;
+    QVERIFY(!e->landmarks.ready());
+    QVERIFY(!f.bFitFace->isEnabled());
+    QVERIFY(f.bFitFace->toolTip().startsWith(QStringLiteral("Fit the face automatically\n")));
+    QVERIFY(f.bFitFace->toolTip().contains(e->landmarks.reason()));
+
+    const QImage photo = slantedPhotograph(10);
+    QVERIFY(!photo.isNull());
+    QVERIFY(photo.save(e->t.path(QStringLiteral("photo.png"))));
+    QVERIFY(f.OpenPhotograph(e->t.path(QStringLiteral("photo.png"))));
+    const QRect bounds = f.ImageFace->geometry();
+    QVERIFY(!f.bFitFaceClick());
+    QCOMPARE(f.ImageFace->picture(), photo);
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+    QCOMPARE(e->t.dialogs.calls.size(), 0);
+    QCOMPARE(e->t.modal.shown.size(), 0);
+}
+
+QTEST_MAIN(TestFaceFit)
+#include "tst_facefit.moc"
