@@ -3,14 +3,14 @@
 #include "AppContext.h"
 #include "CursorTable.h"
 #include "Cursors.h"
-#include "DialogService.h"
-#include "FaceLandmarks.h"
-#include "FaceRegions.h"
 #include "FrameControls.h"
 #include "GalleryPanel.h"
 #include "HairFitting.h"
 #include "HairOverlay.h"
 #include "HairstylePage.h"
+#include "DialogService.h"
+#include "FaceLandmarks.h"
+#include "FaceRegions.h"
 #include "HelpService.h"
 #include "HsvColorBox.h"
 #include "Icons.h"
@@ -43,9 +43,9 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,7 +68,8 @@ QString pictureFolder()
 
 } // namespace
 
-TFormMain::TFormMain(AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+TFormMain::TFormMain(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Lumisage"));
@@ -172,8 +173,8 @@ void TFormMain::FormCreate()
         settings->sync();
     }
     if (FaceFileName.isEmpty() || !QFileInfo(FaceFileName).isFile())
-        FaceFileName =
-            InstallDir + QStringLiteral("Faces") + QDir::separator() + QStringLiteral("Vessa.eff");
+        FaceFileName = InstallDir + QStringLiteral("Faces") + QDir::separator() +
+                       QStringLiteral("Vessa.eff");
 
     if (m_context.cursors)
         Cursors::registerMainWindowCursors(*m_context.cursors);
@@ -217,8 +218,8 @@ void TFormMain::buildMenu()
     MenuSlideShow = addItem(gallery, QStringLiteral("MenuSlideShow"), tr("Slide show"), {}, 14);
 
     QMenu* help = menuBar()->addMenu(tr("Help"));
-    MenuHelp =
-        addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1), 1);
+    MenuHelp = addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1),
+                       1);
     help->addSeparator();
     M45 = addItem(help, QStringLiteral("M45"), tr("Support e-mail"), {}, 4);
     help->addSeparator();
@@ -250,17 +251,16 @@ void TFormMain::buildToolBar()
             button->setFixedSize(39, 38);
         return action;
     };
-    tbOpenFace =
-        add(QStringLiteral("tbOpenFace"), QStringLiteral("open-face"), tr("Open face file"));
-    tbOpenFile =
-        add(QStringLiteral("tbOpenFile"), QStringLiteral("open-file"), tr("Open graphic file"));
-    tbFaceExpert =
-        add(QStringLiteral("tbFaceExpert"), QStringLiteral("face-expert"), tr("Face expert"));
-    tbHairExpert =
-        add(QStringLiteral("tbHairExpert"), QStringLiteral("hair-expert"), tr("Create Hairstyle"));
+    tbOpenFace = add(QStringLiteral("tbOpenFace"), QStringLiteral("open-face"), tr("Open face file"));
+    tbOpenFile = add(QStringLiteral("tbOpenFile"), QStringLiteral("open-file"),
+                     tr("Open graphic file"));
+    tbFaceExpert = add(QStringLiteral("tbFaceExpert"), QStringLiteral("face-expert"),
+                       tr("Face expert"));
+    tbHairExpert = add(QStringLiteral("tbHairExpert"), QStringLiteral("hair-expert"),
+                       tr("Create Hairstyle"));
     ToolBar1->addSeparator();
-    tbRandomShow =
-        add(QStringLiteral("tbRandomShow"), QStringLiteral("random-show"), tr("Random show"));
+    tbRandomShow = add(QStringLiteral("tbRandomShow"), QStringLiteral("random-show"),
+                       tr("Random show"));
     ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("help"), tr("Help contents"));
 
     connect(tbOpenFace, &QAction::triggered, this, &TFormMain::OpenFaceFileClick);
@@ -294,8 +294,7 @@ void TFormMain::buildFacePanel()
     Makeup1->setObjectName(QStringLiteral("Makeup1"));
     Makeup1->setBackground(Qt::white);
     Makeup1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    Makeup1->resize(kFaceWidth + 2 * Makeup1->frameWidth(),
-                    kFaceHeight + 2 * Makeup1->frameWidth());
+    Makeup1->resize(kFaceWidth + 2 * Makeup1->frameWidth(), kFaceHeight + 2 * Makeup1->frameWidth());
     Makeup1->raise();
 
     // A hidden edit box behind the face: it only takes the keyboard.
@@ -317,8 +316,7 @@ QToolButton* TFormMain::makeupButton(const QString& icon, const QString& hint, i
     button->setCheckable(checkable);
     button->setProperty("tag", tag);
     if (checkable)
-        connect(button, &QToolButton::clicked, this,
-                [this, button] { makeupButtonClicked(button); });
+        connect(button, &QToolButton::clicked, this, [this, button] { makeupButtonClicked(button); });
     return button;
 }
 
@@ -352,8 +350,7 @@ void TFormMain::buildMakeupPage()
     PanelColor->setToolTip(tr("Preview selected colour"));
     PanelColor->setAutoFillBackground(true);
 
-    bPencil =
-        makeupButton(QStringLiteral("pencil"), tr("Pencil"), 31, QRect(61, 140, 38, 36), true);
+    bPencil = makeupButton(QStringLiteral("pencil"), tr("Pencil"), 31, QRect(61, 140, 38, 36), true);
     bPencil->setObjectName(QStringLiteral("bPencil"));
     bBrushMidle = makeupButton(QStringLiteral("applicator"), tr("Applicator"), 32,
                                QRect(102, 140, 38, 36), true);
@@ -362,14 +359,13 @@ void TFormMain::buildMakeupPage()
                              QRect(142, 140, 37, 35), true);
     bBrushBig->setObjectName(QStringLiteral("bBrushBig"));
 
-    bUndoMakeup =
-        makeupButton(QStringLiteral("undo"), tr("Undo"), 0, QRect(62, 178, 37, 36), false);
+    bUndoMakeup = makeupButton(QStringLiteral("undo"), tr("Undo"), 0, QRect(62, 178, 37, 36), false);
     bUndoMakeup->setObjectName(QStringLiteral("bUndoMakeup"));
     SpeedButton1 = makeupButton(QStringLiteral("reload"), tr("Reload face"), 0,
                                 QRect(102, 178, 38, 36), false);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    bHelpMakeup =
-        makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0, QRect(142, 178, 39, 36), false);
+    bHelpMakeup = makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0,
+                               QRect(142, 178, 39, 36), false);
     bHelpMakeup->setObjectName(QStringLiteral("bHelpMakeup"));
     bFindRegions = makeupButton(QStringLiteral("find-regions"), tr("Find eyes and lips"), 0,
                                 QRect(5, 178, 38, 36), false);
@@ -420,8 +416,8 @@ void TFormMain::makeupButtonClicked(QToolButton* button)
     // The seven tool buttons are one group in which every button may be up: pressing one
     // raises the others, pressing the pressed one raises it.
     if (button->isChecked()) {
-        for (QToolButton* other :
-             {bOutline, bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle, bBrushBig})
+        for (QToolButton* other : {bOutline, bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle,
+                                   bBrushBig})
             if (other != button)
                 other->setChecked(false);
     }
@@ -458,8 +454,7 @@ void TFormMain::FormShow()
                   client.top() + std::abs(h - t - kFaceHeight) / 2 + t - Makeup1->frameWidth());
 
     // The face picture is always 228 x 314: a larger one is cut, a smaller one extended.
-    if (!Makeup1->picture().isNull() &&
-        Makeup1->picture().size() != QSize(kFaceWidth, kFaceHeight)) {
+    if (!Makeup1->picture().isNull() && Makeup1->picture().size() != QSize(kFaceWidth, kFaceHeight)) {
         QImage sized(kFaceWidth, kFaceHeight, QImage::Format_RGB32);
         sized.fill(Qt::white);
         for (int y = 0; y < qMin(kFaceHeight, Makeup1->picture().height()); ++y)
