@@ -28,10 +28,11 @@ xdotool mousemove $((X + 307 + 100)) $((Y + menu + 25 + 40)) click 1
 xdotool mousemove $((X + 20)) $((Y + menu / 2)) click 1
 xdotool key Up Return
 
-i=0
+# Ending may wait for the face-landmark model to finish loading in the background (the
+# Make-up page starts it), which takes a while in a sanitizer build.
+deadline=$(( $(date +%s) + 120 ))
 while kill -0 "$pid" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -gt 600 ] && fail "the program did not end after EXIT"
+    [ "$(date +%s)" -gt "$deadline" ] && fail "the program did not end after EXIT"
     xdotool search --name '^Lumisage' >/dev/null 2>&1 || true
 done
 wait "$pid"
