@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSet>
+#include <QStandardPaths>
 
 const FaceShape& ShapeByNumber(int number)
 {
@@ -166,4 +167,15 @@ BusyCursor::~BusyCursor()
 {
     if (m_set)
         QGuiApplication::restoreOverrideCursor();
+}
+
+QString PhotoOpenFolder(const QString& lastPhotoFileName)
+{
+    const QString folder = QFileInfo(lastPhotoFileName).absolutePath();
+    if (!lastPhotoFileName.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
 }

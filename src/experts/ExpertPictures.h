@@ -74,6 +74,10 @@ QString HairstylePath(const QString& folder, int number);
 // The filter of the experts' open-picture dialog, in the "Description|patterns|..." form.
 QString PhotoOpenFilter();
 
+// Where the open dialog starts: the folder of the last photograph, else the user's pictures
+// folder, else home.
+QString PhotoOpenFolder(const QString& lastPhotoFileName);
+
 // A busy cursor for the lifetime of the object, when the program has a screen.
 class BusyCursor
 {

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,14 +196,8 @@ void TFormAddHair::bOpenClick()
 {
     if (!m_context.dialogs)
         return;
-    QString folder = QFileInfo(PhotoFileName).absolutePath();
-    if (PhotoFileName.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    }
-    const QString path =
-        m_context.dialogs->openFile(this, tr("Open"), folder, PhotoOpenFilter(), QString());
+    const QString path = m_context.dialogs->openFile(
+        this, tr("Open"), PhotoOpenFolder(PhotoFileName), PhotoOpenFilter(), QString());
     if (path.isEmpty())
         return;
     QString error;

@@ -29,7 +29,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QShowEvent>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -404,14 +403,8 @@ void TFormFaceExpert::bOpenClick()
 {
     if (!m_context.dialogs)
         return;
-    QString folder = QFileInfo(PhotoFileName).absolutePath();
-    if (PhotoFileName.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    }
-    const QString path =
-        m_context.dialogs->openFile(this, tr("Open"), folder, PhotoOpenFilter(), QString());
+    const QString path = m_context.dialogs->openFile(
+        this, tr("Open"), PhotoOpenFolder(PhotoFileName), PhotoOpenFilter(), QString());
     if (path.isEmpty())
         return;
     OpenPhotograph(path);
