@@ -3,6 +3,7 @@
 // --benchmark_report_aggregates_only=true (medians in the _median rows).
 #include "FaceFile.h"
 #include "FaceLandmarks.h"
+#include "FaceRegions.h"
 #include "ImageIO.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,23 @@ void BM_DetectModelFace(benchmark::State& state)
     runDetect(state, face);
 }
 BENCHMARK(BM_DetectModelFace)->Unit(benchmark::kMillisecond);
+
+// What "Find eyes and lips" does after the search: the lip line fitted to the lip colour and the
+// three regions drawn from the points.
+void BM_ProposeRegionsModelFace(benchmark::State& state)
+{
+    static const QImage face = modelFace();
+    const auto found = face.isNull() ? std::nullopt : g_landmarks->detect(face);
+    if (!found) {
+        state.SkipWithError("no face found");
+        return;
+    }
+    for (auto _ : state) {
+        const ProposedRegions regions = RegionsFromLandmarks(FitLipLine(face, found->Points));
+        benchmark::DoNotOptimize(regions.Lips.data());
+    }
+}
+BENCHMARK(BM_ProposeRegionsModelFace)->Unit(benchmark::kMicrosecond);
 
 void BM_Detect24Megapixels(benchmark::State& state)
 {

@@ -702,7 +702,10 @@ bool TFormMain::ProposeRegions(bool reportNoFace)
     if (!Landmarks->ready() || !Makeup1->Loaded)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<FaceDetection> found = Landmarks->detect(Makeup1->picture());
+    const QImage picture = Makeup1->picture();
+    std::optional<FaceDetection> found = Landmarks->detect(picture);
+    if (found)
+        found->Points = FitLipLine(picture, found->Points);
     QApplication::restoreOverrideCursor();
     if (!found) {
         if (reportNoFace)

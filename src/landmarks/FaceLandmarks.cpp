@@ -58,6 +58,37 @@ void toGrey(const QImage& picture, const QRect& area, int factor, GreyImage& gre
     }
 }
 
+// `in` enlarged `factor` times by bilinear interpolation, pixel centres kept in place: output
+// pixel c samples input position (c + 0.5) / factor - 0.5.
+void enlargeGrey(const GreyImage& in, int factor, GreyImage& out)
+{
+    const long width = in.nc() * factor;
+    const long height = in.nr() * factor;
+    out.set_size(height, width);
+    auto source = [factor](long c, long size, long& low, int& weight) {
+        // The position in 1/256ths of an input pixel.
+        const long at = std::max(0L, ((2 * c + 1) * 256 / factor - 256) / 2);
+        low = std::min(at >> 8, size - 1);
+        weight = low + 1 < size ? static_cast<int>(at & 255) : 0;
+    };
+    for (long row = 0; row < height; ++row) {
+        long y0;
+        int wy;
+        source(row, in.nr(), y0, wy);
+        const long y1 = std::min(y0 + 1, in.nr() - 1);
+        for (long column = 0; column < width; ++column) {
+            long x0;
+            int wx;
+            source(column, in.nc(), x0, wx);
+            const long x1 = std::min(x0 + 1, in.nc() - 1);
+            const int top = in[y0][x0] * (256 - wx) + in[y0][x1] * wx;
+            const int bottom = in[y1][x0] * (256 - wx) + in[y1][x1] * wx;
+            out[row][column] =
+                static_cast<unsigned char>((top * (256 - wy) + bottom * wy + 32768) >> 16);
+        }
+    }
+}
+
 double overlap(const dlib::rectangle& a, const dlib::rectangle& b)
 {
     const double common = static_cast<double>(a.intersect(b).area());
@@ -202,18 +233,29 @@ std::optional<FaceDetection> FaceLandmarks::detect(const QImage& input) const
                      static_cast<int>(std::ceil(best->rect.height() * scale)));
 
     // The points are placed on a crop of the full picture around the face, reduced only as
-    // far as keeps the face some 400 pixels wide.
+    // far as keeps the face some 400 pixels wide; a small face is enlarged to some 200 pixels
+    // first, which places its points closer than a whole pixel of the picture.
     const QRect area =
         face.adjusted(-face.width() / 2, -face.height() / 2, face.width() / 2, face.height() / 2)
             .intersected(picture.rect());
     const int cropFactor = std::max(1, face.width() / 400);
+    const int enlarge =
+        std::clamp((kLandmarkFaceWidth + face.width() - 1) / std::max(1, face.width()), 1, 4);
     GreyImage crop;
     toGrey(picture, area, cropFactor, crop);
-    const dlib::rectangle box(
-        static_cast<long>((face.left() - area.left()) / cropFactor),
-        static_cast<long>((face.top() - area.top()) / cropFactor),
-        static_cast<long>((face.left() - area.left() + face.width()) / cropFactor),
-        static_cast<long>((face.top() - area.top() + face.height()) / cropFactor));
+    if (enlarge > 1) {
+        GreyImage small;
+        dlib::swap(small, crop);
+        enlargeGrey(small, enlarge, crop);
+    }
+    // Crop pixels per picture pixel, and the crop position of a picture position.
+    const double zoom = static_cast<double>(enlarge) / cropFactor;
+    auto toCrop = [&](int x, int y) {
+        return dlib::point(static_cast<long>(std::lround((x - area.left()) * zoom)),
+                           static_cast<long>(std::lround((y - area.top()) * zoom)));
+    };
+    const dlib::rectangle box(toCrop(face.left(), face.top()),
+                              toCrop(face.left() + face.width(), face.top() + face.height()));
     const dlib::full_object_detection shape = m_model->predictor(crop, box);
 
     FaceDetection detection;
@@ -221,9 +263,9 @@ std::optional<FaceDetection> FaceLandmarks::detect(const QImage& input) const
     detection.Score = best->detection_confidence;
     for (unsigned long i = 0; i < 68; ++i) {
         const dlib::point p = shape.part(i);
-        // Pixel centres: a point on crop pixel c covers full pixels c*f .. c*f+f-1.
-        detection.Points[i] = QPointF(area.left() + (p.x() + 0.5) * cropFactor - 0.5,
-                                      area.top() + (p.y() + 0.5) * cropFactor - 0.5);
+        // Pixel centres: crop pixel c covers picture positions (c .. c+1) / zoom.
+        detection.Points[i] = QPointF(area.left() + (p.x() + 0.5) / zoom - 0.5,
+                                      area.top() + (p.y() + 0.5) / zoom - 0.5);
     }
     return detection;
 }

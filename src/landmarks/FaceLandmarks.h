@@ -52,6 +52,8 @@ public:
 
     // The longest side a picture is searched at; larger ones are reduced first.
     static constexpr int kDetectionSide = 800;
+    // Faces narrower than this are enlarged (up to four times) before their points are placed.
+    static constexpr int kLandmarkFaceWidth = 200;
 
 signals:
     // Emitted on the object's thread when loading has finished, successfully or not.

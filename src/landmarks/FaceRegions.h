@@ -20,6 +20,12 @@ struct ProposedRegions
 // the region is the lips alone.
 ProposedRegions RegionsFromLandmarks(const FacePoints& points);
 
+// The landmarks with the outer lip line (points 49-53 and 55-59; the corners stay) moved onto
+// the edge between lip and skin colour in the picture, where that edge lies within a few pixels
+// of the landmark. The landmarks come back as they were when the lips hardly differ in colour
+// from the skin around them.
+FacePoints FitLipLine(const QImage& picture, const FacePoints& points);
+
 inline constexpr int kRegionPoints = 20;
 inline constexpr int kLipOuterPoints = 14;
 inline constexpr int kLipInnerPoints = 8;

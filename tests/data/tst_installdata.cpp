@@ -142,7 +142,7 @@ void InstallDataTest::modelFaces()
     for (int r = 0; r < 3; ++r) {
         const TRegionPolygon& region = record.Regions[r];
         QVERIFY(region.Defined != 0);
-        QVERIFY2(region.Count >= 8 && region.Count <= 20,
+        QVERIFY2(region.Count >= 8 && region.Count <= 40,
                  qPrintable(QString::number(region.Count)));
         for (int i = 0; i < region.Count; ++i) {
             QVERIFY(face.rect().contains(region.Points[i].X, region.Points[i].Y));

@@ -212,52 +212,100 @@ private slots:
             QVERIFY(!regions.Lips.containsPoint(other, Qt::OddEvenFill));
     }
 
+    // The regions of the model faces were drawn by hand: each eye with its lid up to the brow
+    // (or the rim of the glasses), the lips along their edges with an open smile's teeth left out.
     void modelFacesMatchHandMadeRegions_data()
     {
         QTest::addColumn<QString>("face");
-        QTest::addColumn<double>("lipIoU");
-        // Grace's lips are closed and full. Vessa smiles with her teeth showing: her lips are
-        // some five pixels thick, so a two-pixel difference in the corners or the lower line
-        // costs half the overlap; she is held to a lower mark.
-        QTest::newRow("Vessa") << QStringLiteral("Vessa.eff") << 0.4;
-        QTest::newRow("Grace") << QStringLiteral("Grace.eff") << 0.7;
+        QTest::newRow("Vessa") << QStringLiteral("Vessa.eff");
+        QTest::newRow("Grace") << QStringLiteral("Grace.eff");
     }
     void modelFacesMatchHandMadeRegions()
     {
         if (!modelPresent())
             QSKIP("The 68-point landmark model is not installed on this machine.");
         QFETCH(QString, face);
-        QFETCH(double, lipIoU);
         TRegionRecord record{};
         const QImage picture = faceImage(face, &record);
         QVERIFY(!picture.isNull());
         const std::optional<FaceDetection> found = sharedLandmarks().detect(picture);
         QVERIFY(found.has_value());
-        const ProposedRegions regions = RegionsFromLandmarks(found->Points);
+        const ProposedRegions regions = RegionsFromLandmarks(FitLipLine(picture, found->Points));
         const QPolygonF* proposed[3] = {&regions.LeftEye, &regions.RightEye, &regions.Lips};
-        Overlap results[3];
+        const double least[3] = {0.6, 0.6, 0.7};
         for (int r = 0; r < 3; ++r) {
             const QPolygonF handMade = polygonOf(record.Regions[r]);
             QVERIFY(handMade.size() >= 3);
             const Overlap o = overlapOf(*proposed[r], handMade, picture.size());
             qInfo("%s region %d: IoU %.3f, hand-made region covered %.3f", qPrintable(face), r + 1,
                   o.iou, o.covered);
-            results[r] = o;
-        }
-        for (int r = 0; r < 3; ++r) {
-            const Overlap o = results[r];
-            if (r == 2) {
-                QVERIFY2(o.iou >= lipIoU, qPrintable(QString::number(o.iou)));
-            } else {
-                // The hand-made eye regions hold the eye between the lids only; the proposal
-                // adds the lid up towards the brow, so it must hold nearly all of the hand-made
-                // region and be no more than about two and a half times its size.
-                QVERIFY2(o.covered >= 0.85, qPrintable(QString::number(o.covered)));
-                QVERIFY2(o.iou >= 0.4, qPrintable(QString::number(o.iou)));
-            }
+            QVERIFY2(o.iou >= least[r], qPrintable(QString::number(o.iou)));
         }
     }
 
+    // Lips painted on skin, an open mouth's teeth between them, and landmarks that sit two
+    // pixels off every edge: the lip line is brought onto the painted edges, the corners stay.
+    void lipLineFollowsLipColour_data()
+    {
+        QTest::addColumn<QColor>("lipColour");
+        QTest::addColumn<double>("teethHalfHeight"); // 0: a closed mouth
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("red lips, open mouth") << QColor(200, 110, 115) << 4.0 << true;
+        QTest::newRow("pink lips, closed mouth") << QColor(222, 160, 165) << 0.0 << true;
+        QTest::newRow("lips the colour of the skin") << QColor(212, 172, 148) << 4.0 << false;
+    }
+    void lipLineFollowsLipColour()
+    {
+        QFETCH(QColor, lipColour);
+        QFETCH(double, teethHalfHeight);
+        QFETCH(bool, moves);
+        // Point (x, y) of the landmarks is the centre of pixel (x, y).
+        const QPointF centre(120, 175);
+        const double rx = 30, ry = 12, innerRx = 22;
+        QImage picture(240, 240, QImage::Format_RGB32);
+        picture.fill(QColor(225, 185, 160));
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(lipColour);
+            painter.drawEllipse(centre + QPointF(0.5, 0.5), rx, ry);
+            if (teethHalfHeight > 0) {
+                painter.setBrush(QColor(245, 241, 234));
+                painter.drawEllipse(centre + QPointF(0.5, 0.5), innerRx, teethHalfHeight);
+            }
+        }
+        FacePoints p = syntheticPoints();
+        auto onEllipse = [&](double a, double ex, double ey) {
+            return centre + QPointF(ex * std::cos(a), ey * std::sin(a));
+        };
+        for (int i = 0; i < 12; ++i)
+            p[48 + i] = onEllipse(M_PI + i * 2 * M_PI / 12, rx + 2, ry + 2);
+        p[48] = onEllipse(M_PI, rx, ry);
+        p[54] = onEllipse(0, rx, ry);
+        for (int i = 0; i < 8; ++i)
+            p[60 + i] = onEllipse(M_PI + i * 2 * M_PI / 8, innerRx, teethHalfHeight + 2);
+
+        const FacePoints fitted = FitLipLine(picture, p);
+        for (int i = 0; i < 68; ++i) {
+            const bool fitsOuter = i > 48 && i < 60 && i != 54;
+            const bool fitsInner = i > 60 && i < 68 && i != 64 && teethHalfHeight > 0;
+            if (!moves || !(fitsOuter || fitsInner)) {
+                QCOMPARE(fitted[i], p[i]);
+                continue;
+            }
+            const double ex = fitsOuter ? rx : innerRx;
+            const double ey = fitsOuter ? ry : teethHalfHeight;
+            const QPointF d = fitted[i] - centre;
+            // Distance from the painted edge, in pixels, near enough for points off the ends.
+            const double off = (std::hypot(d.x() / ex, d.y() / ey) - 1) * std::min(ex, ey);
+            QVERIFY2(std::abs(off) < 0.5, qPrintable(QStringLiteral("%1: %2, %3 is %4 px off")
+                                                         .arg(i)
+                                                         .arg(fitted[i].x())
+                                                         .arg(fitted[i].y())
+                                                         .arg(off)));
+        }
+    }
     void pointsMapBackFromReducedAndPlacedPictures_data()
     {
         QTest::addColumn<int>("scale");
