@@ -370,7 +370,8 @@ void TFormMain::buildMakeupPage()
     bFindRegions = makeupButton(QStringLiteral("find-regions"), tr("Find eyes and lips"), 0,
                                 QRect(5, 178, 38, 36), false);
     bFindRegions->setObjectName(QStringLiteral("bFindRegions"));
-    connect(bFindRegions, &QToolButton::clicked, this, &TFormMain::bFindRegionsClick);
+    connect(bFindRegions, &QToolButton::pressed, this, &TFormMain::bFindRegionsPress);
+    connect(bFindRegions, &QToolButton::released, this, &TFormMain::bFindRegionsRelease);
     Landmarks = new FaceLandmarks(this);
     connect(Landmarks, &FaceLandmarks::loaded, this, &TFormMain::UpdateFindRegionsButton);
     UpdateFindRegionsButton();
@@ -692,12 +693,26 @@ void TFormMain::UpdateFindRegionsButton()
                                                 : hint + QLatin1Char('\n') + Landmarks->reason());
 }
 
-void TFormMain::bFindRegionsClick()
+void TFormMain::bFindRegionsPress()
 {
-    ProposeRegions(true);
+    m_noFaceFound = false;
+    if (ProposeRegions())
+        Makeup1->ShowRegionFrames();
+    else
+        m_noFaceFound = Landmarks->ready() && Makeup1->Loaded;
 }
 
-bool TFormMain::ProposeRegions(bool reportNoFace)
+void TFormMain::bFindRegionsRelease()
+{
+    Makeup1->HideRegionFrames();
+    // Reported once the button is up: a message box under a held mouse button would keep it down.
+    if (m_noFaceFound) {
+        m_noFaceFound = false;
+        m_context.dialogs->information(this, tr("No face was found in the picture."));
+    }
+}
+
+bool TFormMain::ProposeRegions()
 {
     if (!Landmarks->ready() || !Makeup1->Loaded)
         return false;
@@ -707,11 +722,8 @@ bool TFormMain::ProposeRegions(bool reportNoFace)
     if (found)
         found->Points = FitLipLine(picture, found->Points);
     QApplication::restoreOverrideCursor();
-    if (!found) {
-        if (reportNoFace)
-            m_context.dialogs->information(this, tr("No face was found in the picture."));
+    if (!found)
         return false;
-    }
     // An outline half drawn gives way to the proposal.
     if (Makeup1->OutlineState == osCapturing)
         Makeup1->CancelOutline();
@@ -787,9 +799,12 @@ void TFormMain::tbFaceExpertShow()
     PageControl1Change(PageControl1->currentIndex());
     bOutline->setChecked(true);
     makeupButtonClicked(bOutline);
-    // With the landmarks at hand the regions are proposed at once; any can be drawn again.
-    ProposeRegions(false);
+    // With the landmarks at hand the regions are proposed at once, framed in yellow while the
+    // message is up; any can be drawn again.
+    if (ProposeRegions())
+        Makeup1->ShowRegionFrames();
     m_context.dialogs->information(this, tr("Outline the make-up regions!"));
+    Makeup1->HideRegionFrames();
 }
 
 void TFormMain::hideHairForMakeup()

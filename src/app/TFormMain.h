@@ -139,10 +139,11 @@ public:
     void bOutlineClick();
     void LeaveOutlineMode();
     // Proposes the eye and lip regions from the face's landmarks and commits them as drawn
-    // outlines are committed.
-    void bFindRegionsClick();
-    // The same; false when there is no face (reported only when reportNoFace) or no landmarks.
-    bool ProposeRegions(bool reportNoFace);
+    // outlines are committed, framed in yellow while the button is held down.
+    void bFindRegionsPress();
+    void bFindRegionsRelease();
+    // Proposes and commits the regions, unframed; false when there is no face or no landmarks.
+    bool ProposeRegions();
     // Enables "Find eyes and lips" when the landmarks are ready, with the reason when not.
     void UpdateFindRegionsButton();
     void TrackBar1Change(int position);
@@ -200,6 +201,7 @@ private:
 
     AppContext& m_context;
     bool m_shown = false;
+    bool m_noFaceFound = false; // the press of "Find eyes and lips" found no face
     QList<QToolButton*> m_colourButtons;
     QString m_pictureFolder;
 };

@@ -142,9 +142,25 @@ void TMakeup::CommitRegion(uint8_t region, const QPolygon& polygon)
     for (int i = 0; i < stored.Count; ++i)
         stored.Points[i] = {polygon[i].x(), polygon[i].y()};
     Regions.Regions[region - 1] = stored;
-    FrameRegion(stored, clYellow);
     Regions.CommitMark = 0;
     RegionsSaved = false;
+}
+
+void TMakeup::ShowRegionFrames()
+{
+    if (m_unframed.isNull())
+        m_unframed = picture();
+    for (int r = 0; r < 3; ++r)
+        FrameRegion(Regions.Regions[r], clYellow);
+}
+
+void TMakeup::HideRegionFrames()
+{
+    if (m_unframed.isNull())
+        return;
+    picture() = m_unframed;
+    m_unframed = QImage();
+    pictureChanged();
 }
 
 void TMakeup::CancelOutline()

@@ -76,9 +76,13 @@ public:
 
     void CommitOutline();
     // Commits a region outline given in picture coordinates (a proposed one) as CommitOutline
-    // commits a drawn one: stored in Regions (at most 100 points), framed in yellow, to be
-    // written back. Nothing happens for a region outside 1..4 or fewer than three points.
+    // commits a drawn one: stored in Regions (at most 100 points), to be written back. Nothing
+    // happens for a region outside 1..4 or fewer than three points.
     void CommitRegion(uint8_t region, const QPolygon& polygon);
+    // Frames regions 1 to 3 in yellow, as a commit does, until HideRegionFrames puts the picture
+    // back as it was; nothing else may change the picture in between.
+    void ShowRegionFrames();
+    void HideRegionFrames();
     void CancelOutline();
     void ClearOutline();
     // Completes a symmetric outline drawn as one half starting on the axis, and commits it.
@@ -120,4 +124,5 @@ private:
 
     QPoint m_penPosition;
     Qt::CursorShape m_screenCursor = Qt::ArrowCursor;
+    QImage m_unframed; // the picture under the frames of ShowRegionFrames
 };

@@ -83,6 +83,23 @@ bool showMakeupPage(TFormMain& form)
     return loaded.wait(120000);
 }
 
+// How many pixels of `framed` differ from `picture`, all of them yellow; -1 when another colour
+// differs or the sizes do not match.
+int yellowFramePixels(const QImage& framed, const QImage& picture)
+{
+    if (framed.size() != picture.size())
+        return -1;
+    int yellow = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (framed.pixel(x, y) != picture.pixel(x, y)) {
+                if ((framed.pixel(x, y) | 0xff000000u) != (ToQRgb(clYellow) | 0xff000000u))
+                    return -1;
+                ++yellow;
+            }
+    return yellow;
+}
+
 bool sameRegions(const TRegionRecord& a, const TRegionRecord& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -113,7 +130,11 @@ private slots:
         QVERIFY2(form.bFindRegions->toolTip().contains("no-model.dat"),
                  qPrintable(form.bFindRegions->toolTip()));
         const TRegionRecord before = form.Makeup1->Regions;
-        form.bFindRegionsClick();
+        const QImage picture = form.Makeup1->picture();
+        // Even reached with the button disabled, the handlers change nothing and say nothing.
+        form.bFindRegionsPress();
+        form.bFindRegionsRelease();
+        QCOMPARE(form.Makeup1->picture(), picture);
         QVERIFY(sameRegions(form.Makeup1->Regions, before));
         QVERIFY(form.Makeup1->RegionsSaved);
         QVERIFY(t.dialogs.calls.isEmpty());
@@ -152,6 +173,11 @@ private slots:
             QVERIFY(form.bOutline->isChecked());
         }
         const QImage picture = form.Makeup1->picture();
+        // While the button is down the regions are framed in yellow, as a drawn outline is
+        // while the mouse button that closed it is held.
+        QImage framed;
+        connect(form.bFindRegions, &QToolButton::pressed, &form,
+                [&] { framed = form.Makeup1->picture().copy(); });
         form.bFindRegions->click();
         QVERIFY(t.dialogs.calls.isEmpty());
         QVERIFY(!form.Makeup1->RegionsSaved);
@@ -167,16 +193,9 @@ private slots:
         QVERIFY(left.right() < right.left());
         QVERIFY(lips.top() > left.bottom() && lips.top() > right.bottom());
         QVERIFY(picture.rect().contains(left.united(right).united(lips)));
-        // The regions are framed in yellow, as a drawn outline is when committed.
-        const QImage framed = form.Makeup1->picture();
-        int yellow = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (framed.pixel(x, y) != picture.pixel(x, y)) {
-                    QCOMPARE(framed.pixel(x, y) | 0xff000000u, ToQRgb(clYellow) | 0xff000000u);
-                    ++yellow;
-                }
-        QVERIFY(yellow > 100);
+        QVERIFY(yellowFramePixels(framed, picture) > 100);
+        // Released, the picture is as it was: no frame is left in it.
+        QCOMPARE(form.Makeup1->picture(), picture);
 
         // Leaving the page writes them into the user's own face, never into a model face.
         form.PageControl1->setCurrentWidget(form.TabSheetHairstyles);
@@ -223,10 +242,16 @@ private slots:
             expert.FaceFileName = t.path("Faces/" + face);
             return int(QDialog::Accepted);
         });
+        // The proposed regions are framed in yellow while the message is up, and only then.
+        QImage framed;
+        t.dialogs.onCall = [&](const DialogCall&) { framed = form.Makeup1->picture().copy(); };
         form.tbFaceExpertClick();
         QCOMPARE(form.FaceFileName, t.path("Faces/" + face));
         QVERIFY(form.bOutline->isChecked());
         QCOMPARE(t.dialogs.texts(), QStringList{"Outline the make-up regions!"});
+        const QImage unframed = form.Makeup1->picture();
+        QCOMPARE(yellowFramePixels(framed, unframed) > 100, proposed);
+        QCOMPARE(form.Makeup1->picture(), form.Makeup1->undoCopy());
         const TRegionRecord regions = form.Makeup1->Regions;
         if (proposed) {
             QVERIFY(!form.Makeup1->RegionsSaved);
