@@ -1,6 +1,7 @@
 # lumisage_add_test(NAME SOURCES src... LIBS lib... [XVFB] [LABELS l...])
 # Qt Test programs run offscreen unless marked XVFB; those need a real X server
-# and run under xvfb-run, labelled "xvfb" so they can be run alone.
+# and run under a private Xvfb (tests/support/with-xvfb.sh), labelled "xvfb" so they can be
+# run alone.
 function(lumisage_add_test name)
     cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
@@ -11,7 +12,7 @@ function(lumisage_add_test name)
         LUMISAGE_TOOLS_DIR="${LUMISAGE_TOOLS_DIR}")
     if(T_XVFB)
         add_test(NAME ${name}
-                 COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+                 COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES LABELS "xvfb;${T_LABELS}" RUN_SERIAL TRUE)
     else()
         add_test(NAME ${name} COMMAND ${name})
