@@ -347,18 +347,27 @@ void PictureView::updateScrollRanges()
                         ViewMath::zoomedLength(m_picture.height(), m_zoom));
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
-    // A scroll bar that appears or goes away changes the viewport, which changes the ranges;
-    // a few rounds settle it.
-    for (int round = 0; round < 3; ++round) {
-        const QSize view = viewSize();
-        h->setRange(0, ViewMath::maxOffset(content.width(), view.width()));
-        h->setPageStep(qMax(1, view.width()));
-        h->setSingleStep(qMax(1, m_zoom / 10));
-        v->setRange(0, ViewMath::maxOffset(content.height(), view.height()));
-        v->setPageStep(qMax(1, view.height()));
-        v->setSingleStep(qMax(1, m_zoom / 10));
-        if (viewSize() == view)
-            break;
-    }
+    // Which bars are needed follows from the whole area the viewport can have: judged by the
+    // viewport of the moment, bars shown for a large zoom would keep themselves on after
+    // zooming back to a picture that fits.
+    const QSize full = maximumViewportSize();
+    const int barWidth =
+        verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? v->sizeHint().width() : 0;
+    const int barHeight =
+        horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? h->sizeHint().height() : 0;
+    bool needH = content.width() > full.width();
+    bool needV = content.height() > full.height();
+    if (needH && !needV)
+        needV = content.height() > full.height() - barHeight;
+    if (needV && !needH)
+        needH = content.width() > full.width() - barWidth;
+    const QSize view(full.width() - (needV ? barWidth : 0),
+                     full.height() - (needH ? barHeight : 0));
+    h->setRange(0, needH ? ViewMath::maxOffset(content.width(), view.width()) : 0);
+    h->setPageStep(qMax(1, view.width()));
+    h->setSingleStep(qMax(1, m_zoom / 10));
+    v->setRange(0, needV ? ViewMath::maxOffset(content.height(), view.height()) : 0);
+    v->setPageStep(qMax(1, view.height()));
+    v->setSingleStep(qMax(1, m_zoom / 10));
     m_updatingRanges = false;
 }

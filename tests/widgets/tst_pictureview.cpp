@@ -126,6 +126,27 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->maximum(), 0);
     }
 
+    // Zoomed in, the bars come; zoomed back to a picture the size of the view, they go again and
+    // the whole picture shows.
+    void scrollBarsGoWhenThePictureFitsAgain()
+    {
+        PictureView view;
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(228, 314);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setPicture(filled({228, 314}, Qt::white));
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        view.setZoom(300);
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+        QVERIFY(view.verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(view.viewport()->width() < 228 && view.viewport()->height() < 314);
+        view.setZoom(100);
+        QTRY_COMPARE(view.viewport()->size(), QSize(228, 314));
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+    }
+
     void autoFitFollowsPictureAndSize()
     {
         PictureView view;
