@@ -1,4 +1,5 @@
 #include "ExpertPictures.h"
+#include "HelpService.h"
 
 #include "InstallLayout.h"
 #include "PictureControl.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -178,4 +180,37 @@ QString PhotoOpenFolder(const QString& lastPhotoFileName)
     if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
         return pictures;
     return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
+bool ExpertShortcut(int key, Qt::KeyboardModifiers modifiers, const std::function<void()>& open,
+                    HelpService* help)
+{
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_O && held == Qt::ControlModifier) {
+        open();
+        return true;
+    }
+    if (key == Qt::Key_F1) {
+        if (help)
+            help->showContext(9);
+        return true;
+    }
+    return false;
+}
+
+bool ExpertKeyPress(QObject* watched, QEvent* event, const QObject* edit,
+                    const std::function<bool(int, Qt::KeyboardModifiers)>& formKeyDown,
+                    const std::function<void(int, Qt::KeyboardModifiers)>& editKeyDown)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (formKeyDown(key->key(), key->modifiers()))
+        return true;
+    if (watched == edit && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        editKeyDown(key->key(), key->modifiers());
+        return true;
+    }
+    return false;
 }

@@ -5,12 +5,17 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
+class HelpService;
 class PictureControl;
+class QEvent;
+class QObject;
 class QWidget;
 
 // Picture work shared by the face expert and the hairstyle expert: the face shapes and their
-// files, cutting the photograph out under the shape template, and the names of new files.
+// files, cutting the photograph out under the shape template, the names of new files, and the
+// keys of their formatting page.
 
 // One face shape: its number (1..5), the menu caption, the name in its file names and the
 // index of its icon.
@@ -77,6 +82,18 @@ QString PhotoOpenFilter();
 // Where the open dialog starts: the folder of the last photograph, else the user's pictures
 // folder, else home.
 QString PhotoOpenFolder(const QString& lastPhotoFileName);
+
+// The keys both experts answer on their formatting page: Ctrl+O runs `open`, F1 shows the
+// experts' help topic. True when the key was one of them.
+bool ExpertShortcut(int key, Qt::KeyboardModifiers modifiers, const std::function<void()>& open,
+                    HelpService* help);
+
+// Routes a key press watched on an expert window: its own keys first (`formKeyDown`, true when
+// taken), then every key but Tab typed into the hidden edit box `edit` goes to `editKeyDown`,
+// which moves the frame. True when the event was used.
+bool ExpertKeyPress(QObject* watched, QEvent* event, const QObject* edit,
+                    const std::function<bool(int, Qt::KeyboardModifiers)>& formKeyDown,
+                    const std::function<void(int, Qt::KeyboardModifiers)>& editKeyDown);
 
 // A busy cursor for the lifetime of the object, when the program has a screen.
 class BusyCursor

@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
@@ -145,33 +144,21 @@ void TFormAddHair::FormShow()
 
 bool TFormAddHair::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        bool handled = false;
-        FormKeyDown(key->key(), key->modifiers(), &handled);
-        if (handled)
-            return true;
-        if (watched == Edit1 && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
-            Edit1KeyDown(key->key(), key->modifiers());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    const bool used = ExpertKeyPress(
+        watched, event, Edit1,
+        [this](int key, Qt::KeyboardModifiers modifiers) {
+            bool handled = false;
+            FormKeyDown(key, modifiers, &handled);
+            return handled;
+        },
+        [this](int key, Qt::KeyboardModifiers modifiers) { Edit1KeyDown(key, modifiers); });
+    return used || QDialog::eventFilter(watched, event);
 }
 
 void TFormAddHair::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled)
 {
-    const Qt::KeyboardModifiers held =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    bool taken = false;
-    if (key == Qt::Key_O && held == Qt::ControlModifier) {
-        bOpenClick();
-        taken = true;
-    } else if (key == Qt::Key_F1) {
-        if (m_context.help)
-            m_context.help->showContext(9);
-        taken = true;
-    }
+    const bool taken = ExpertShortcut(
+        key, modifiers, [this] { bOpenClick(); }, m_context.help);
     if (handled)
         *handled = taken;
 }
