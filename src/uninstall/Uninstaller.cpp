@@ -72,6 +72,29 @@ QString findProgramsFolder(const UninstallEnvironment& environment)
     return QString();
 }
 
+// The launcher a desktop installation puts beside PREFIX/lib/lumisage: PREFIX/bin/lumisage, when
+// it is our launcher script (a file of the same name that is anything else is not ours).
+QString launcherOf(const QString& installDir)
+{
+    const QString folder = QFileInfo(installDir).canonicalFilePath();
+    QDir dir(folder);
+    if (dir.dirName() != QLatin1String("lumisage") || !dir.cdUp() ||
+        dir.dirName() != QLatin1String("lib") || !dir.cdUp())
+        return QString();
+    const QString launcher = dir.filePath(QStringLiteral("bin/lumisage"));
+    const QFileInfo info(launcher);
+    if (!info.isFile() || info.isSymLink() || info.size() > 4096)
+        return QString();
+    QFile file(launcher);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray text = file.readAll();
+    return text.startsWith("#!/bin/sh\n# Starts Lumisage from its install directory") &&
+                   text.contains("/../lib/lumisage/Lumisage")
+               ? launcher
+               : QString();
+}
+
 bool isSameOrInside(const QString& inner, const QString& outer)
 {
     return inner == outer || inner.startsWith(AddTrailingBackslash(outer));
@@ -155,7 +178,11 @@ int RunUninstall(const UninstallEnvironment& environment, UninstallUi& ui)
             ui.showError(errorCaption, refusal);
             return 1;
         }
+        const QString launcher = launcherOf(installDir);
         DeleteDirectoryTree(installDir, driveRoots);
+        // The launcher would only start a program that is gone.
+        if (!launcher.isEmpty())
+            QFile::remove(launcher);
     } catch (const ESysError& error) {
         ui.showError(errorCaption, error.message());
         return 1;

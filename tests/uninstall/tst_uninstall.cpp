@@ -198,6 +198,33 @@ private slots:
         verifyOutsideIntact();
     }
 
+    // The launcher of a desktop installation goes with it; a file of that name that is not our
+    // launcher stays.
+    void launcherGoesWithTheInstallation_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("removed");
+        QFile script(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/desktop/lumisage.sh"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QTest::newRow("our launcher") << script.readAll() << true;
+        QTest::newRow("another program")
+            << QByteArray("#!/bin/sh\nexec /opt/other/lumisage\n") << false;
+    }
+    void launcherGoesWithTheInstallation()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, removed);
+        const QString launcher = m_home + QStringLiteral("/prefix/bin/lumisage");
+        QVERIFY(touch(launcher, content));
+        const QString otherTool = m_home + QStringLiteral("/prefix/bin/other-tool");
+        QVERIFY(touch(otherTool));
+        ScriptedUi ui;
+        QCOMPARE(RunUninstall(m_env, ui), 0);
+        QVERIFY(!QFileInfo::exists(m_install));
+        QCOMPARE(QFileInfo::exists(launcher), !removed);
+        QVERIFY(QFileInfo::exists(otherTool));
+    }
+
     void answeringNoChangesNothing()
     {
         const QStringList before = listTree(m_install);

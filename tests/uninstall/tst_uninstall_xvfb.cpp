@@ -127,6 +127,7 @@ private slots:
                                 environment);
         QVERIFY2(install.exitCode == 0, install.output.constData());
         QVERIFY(QFileInfo(installDir + QStringLiteral("UninstallLumisage")).isExecutable());
+        QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/lumisage")).isExecutable());
 
         // Whatever the installation rules do not lay out yet comes from the staged tree and a
         // menu group made here, as the desktop installation makes it.
@@ -190,6 +191,7 @@ private slots:
 
         QVERIFY(!QFileInfo::exists(installDir));
         QVERIFY(QFileInfo(prefix + QStringLiteral("/lib")).isDir());
+        QVERIFY(!QFileInfo::exists(prefix + QStringLiteral("/bin/lumisage")));
         QVERIFY(!QFileInfo::exists(settingsFile));
         QVERIFY(QFileInfo::exists(otherSettings));
         QVERIFY(!QFileInfo::exists(group));
