@@ -28,6 +28,13 @@ QString ShapeTemplateFile(const QString& installDir, int shapeNumber)
            QStringLiteral(".bmp");
 }
 
+QString ShapeFeaturesFile(const QString& installDir, int shapeNumber)
+{
+    return InstallLayout::ProgramSubfolder(installDir, QStringLiteral("Shapes")) +
+           QStringLiteral("Shape") + QLatin1String(ShapeByNumber(shapeNumber).name) +
+           QStringLiteral(".txt");
+}
+
 QString ShapeMaskFile(const QString& installDir, int shapeNumber)
 {
     return InstallLayout::ProgramSubfolder(installDir, QStringLiteral("Shapes")) +

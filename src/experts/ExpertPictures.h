@@ -41,6 +41,8 @@ const FaceShape& ShapeByNumber(int number);
 // The shape template and the carving mask of a shape in the install directory's shapes folder.
 QString ShapeTemplateFile(const QString& installDir, int shapeNumber);
 QString ShapeMaskFile(const QString& installDir, int shapeNumber);
+// Beside the template: where the shape expects the eyes and the mouth ("Shape<Name>.txt").
+QString ShapeFeaturesFile(const QString& installDir, int shapeNumber);
 
 // Copies the part of Source (stored pixels, its top-left corner at SourceBounds' top-left)
 // that lies inside both SourceBounds and TargetBounds into Target (its top-left corner at

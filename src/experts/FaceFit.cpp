@@ -1,6 +1,10 @@
 #include "FaceFit.h"
 
+#include "ExpertPictures.h"
+
+#include <QFile>
 #include <QLineF>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +28,48 @@ QPointF midpoint(QPointF a, QPointF b)
 
 } // namespace
 
-FaceFeatures ShapeFeatures(int shapeNumber)
+FaceFeatures DefaultShapeFeatures()
 {
-    Q_UNUSED(shapeNumber);
     return {QPointF(kShapeLeftEyeX, kShapeEyeY), QPointF(kShapeRightEyeX, kShapeEyeY),
             QPointF(kShapeMouthX, kShapeMouthY)};
+}
+
+std::optional<FaceFeatures> ParseShapeFeatures(const QString& text)
+{
+    std::optional<QPointF> leftEye, rightEye, mouth;
+    const QRectF picture(0, 0, kShapePictureWidth, kShapePictureHeight);
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return std::nullopt;
+        const QString key = line.left(equals).trimmed();
+        const QStringList numbers =
+            line.mid(equals + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool okX = false, okY = false;
+        const QPointF point(numbers.value(0).toDouble(&okX), numbers.value(1).toDouble(&okY));
+        if (numbers.size() != 2 || !okX || !okY || !picture.contains(point))
+            return std::nullopt;
+        if (key == QLatin1String("left-eye"))
+            leftEye = point;
+        else if (key == QLatin1String("right-eye"))
+            rightEye = point;
+        else if (key == QLatin1String("mouth"))
+            mouth = point;
+    }
+    if (!leftEye || !rightEye || !mouth || leftEye->x() >= rightEye->x())
+        return std::nullopt;
+    return FaceFeatures{*leftEye, *rightEye, *mouth};
+}
+
+FaceFeatures ShapeFeatures(const QString& installDir, int shapeNumber)
+{
+    QFile file(ShapeFeaturesFile(installDir, shapeNumber));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096)
+        return DefaultShapeFeatures();
+    return ParseShapeFeatures(QString::fromUtf8(file.readAll())).value_or(DefaultShapeFeatures());
 }
 
 FaceFeatures FeaturesFromLandmarks(const FacePoints& points)

@@ -5,13 +5,17 @@
 #include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <QString>
+
+#include <optional>
 
 // Placing a photograph under a face shape from the face's landmarks.
 
 // Where a face shape expects the eyes and the mouth, in face-picture coordinates (the
-// 228 x 314 picture, continuous: pixel (x, y) covers x..x+1). The shapes differ only in the
-// outline of the head; every one is drawn to the same head description, whose eye centres lie
-// at (90, 118) and (138, 118) and whose mouth centre lies at (114, 168).
+// 228 x 314 picture, continuous: pixel (x, y) covers x..x+1). Each shape keeps them in a small
+// file beside its pictures; the shapes of the installation are all drawn to one head
+// description, whose eye centres lie at (90, 118) and (138, 118) and whose mouth centre lies at
+// (114, 168).
 struct FaceFeatures
 {
     QPointF LeftEye;  // the eye on the left of the picture
@@ -24,9 +28,21 @@ inline constexpr double kShapeLeftEyeX = 90.0;
 inline constexpr double kShapeRightEyeX = 138.0;
 inline constexpr double kShapeMouthX = 114.0;
 inline constexpr double kShapeMouthY = 168.0;
+inline constexpr int kShapePictureWidth = 228;
+inline constexpr int kShapePictureHeight = 314;
 
-// The eye and mouth positions of shape N (1..5); numbers outside that range give the oval's.
-FaceFeatures ShapeFeatures(int shapeNumber);
+// The eye and mouth positions of the head description.
+FaceFeatures DefaultShapeFeatures();
+
+// The eye and mouth positions of shape N (1..5; numbers outside give the oval) as its features
+// file beside its pictures gives them; the head description's when the file is missing or does
+// not give all three inside the face picture.
+FaceFeatures ShapeFeatures(const QString& installDir, int shapeNumber);
+
+// The same read from the text of a features file ("left-eye = X Y", "right-eye = X Y",
+// "mouth = X Y"; lines starting with # are comments); nothing when it does not give all three
+// inside the face picture with the left eye left of the right one.
+std::optional<FaceFeatures> ParseShapeFeatures(const QString& text);
 
 // The eye centres (the means of the six points round each eye) and the mouth centre (the mean
 // of the inner lip line), continuous picture coordinates.

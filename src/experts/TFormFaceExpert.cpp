@@ -472,7 +472,7 @@ bool TFormFaceExpert::bFitFaceClick()
     if (found)
         features = FeaturesFromLandmarks(found->Points);
     QSize size = ImageFace->picture().size();
-    const FaceFeatures target = ShapeFeatures(ShapeIndex);
+    const FaceFeatures target = ShapeFeatures(InstallDir, ShapeIndex);
     if (!found || FitBounds(features, size, target).isEmpty()) {
         if (m_context.dialogs)
             m_context.dialogs->information(this, tr("No face was found in the picture."));

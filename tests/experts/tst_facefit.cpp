@@ -1,4 +1,5 @@
 #include "ExpertFixtures.h"
+#include "ExpertPictures.h"
 #include "FaceFit.h"
 #include "FaceLandmarks.h"
 #include "FormattingArea.h"
@@ -73,6 +74,8 @@ class TestFaceFit : public QObject
 
 private slots:
     void shapesExpectTheHeadDescriptionsFeatures();
+    void shapeFeaturesFile_data();
+    void shapeFeaturesFile();
     void rotatedPointFollowsTheTurn_data();
     void rotatedPointFollowsTheTurn();
     void fitBoundsPutsTheFeaturesOnTheTarget();
@@ -84,15 +87,65 @@ private slots:
 
 void TestFaceFit::shapesExpectTheHeadDescriptionsFeatures()
 {
-    // The shapes are drawn to one head description; the expert's copy must not drift from it.
+    // The shapes are drawn to one head description; the features files beside them and the
+    // expert's own copy must not drift from it.
+    const QPointF left(OvalHead::kLeftEyeX, OvalHead::kEyeY);
+    const QPointF right(OvalHead::kRightEyeX, OvalHead::kEyeY);
+    const QPointF mouth(OvalHead::kCentreX, OvalHead::kMouthY);
     for (int shape = 1; shape <= 5; ++shape) {
-        const FaceFeatures f = ShapeFeatures(shape);
-        QCOMPARE(f.LeftEye, QPointF(OvalHead::kLeftEyeX, OvalHead::kEyeY));
-        QCOMPARE(f.RightEye, QPointF(OvalHead::kRightEyeX, OvalHead::kEyeY));
-        QCOMPARE(f.Mouth, QPointF(OvalHead::kCentreX, OvalHead::kMouthY));
+        QFile file(ShapeFeaturesFile(QStringLiteral(LUMISAGE_STAGE_DIR), shape));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const std::optional<FaceFeatures> f = ParseShapeFeatures(QString::fromUtf8(file.readAll()));
+        QVERIFY(f);
+        QCOMPARE(f->LeftEye, left);
+        QCOMPARE(f->RightEye, right);
+        QCOMPARE(f->Mouth, mouth);
     }
+    const FaceFeatures d = DefaultShapeFeatures();
+    QCOMPARE(d.LeftEye, left);
+    QCOMPARE(d.RightEye, right);
+    QCOMPARE(d.Mouth, mouth);
     QCOMPARE(TFormFaceExpert::kFaceWidth, OvalHead::kWidth);
     QCOMPARE(TFormFaceExpert::kFaceHeight, OvalHead::kHeight);
+}
+
+void TestFaceFit::shapeFeaturesFile_data()
+{
+    QTest::addColumn<QString>("text"); // "-": no file
+    QTest::addColumn<bool>("read");
+    QTest::newRow("all three, with comments")
+        << "# a longer face\n\nleft-eye = 88 124\nright-eye = 140 124.5\n  mouth = 114 178\n"
+        << true;
+    QTest::newRow("no file") << "-" << false;
+    QTest::newRow("no mouth") << "left-eye = 88 124\nright-eye = 140 124\n" << false;
+    QTest::newRow("eyes swapped") << "left-eye = 140 124\nright-eye = 88 124\nmouth = 114 178\n"
+                                  << false;
+    QTest::newRow("outside the picture")
+        << "left-eye = 88 124\nright-eye = 240 124\nmouth = 114 178\n"
+        << false;
+    QTest::newRow("not numbers") << "left-eye = 88 x\nright-eye = 140 124\nmouth = 114 178\n"
+                                 << false;
+    QTest::newRow("no equals sign") << "left-eye 88 124\nright-eye = 140 124\nmouth = 114 178\n"
+                                    << false;
+}
+
+void TestFaceFit::shapeFeaturesFile()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    TestContext t;
+    QVERIFY(t.makeDir(QStringLiteral("Shapes")));
+    if (text != QLatin1String("-"))
+        QVERIFY(t.writeFile(QStringLiteral("Shapes/ShapeLong.txt"), text.toUtf8()));
+    const FaceFeatures f = ShapeFeatures(t.installDir(), 3);
+    const FaceFeatures expected =
+        read ? FaceFeatures{QPointF(88, 124), QPointF(140, 124.5), QPointF(114, 178)}
+             : DefaultShapeFeatures();
+    QCOMPARE(f.LeftEye, expected.LeftEye);
+    QCOMPARE(f.RightEye, expected.RightEye);
+    QCOMPARE(f.Mouth, expected.Mouth);
+    // Another shape has no file of its own here.
+    QCOMPARE(ShapeFeatures(t.installDir(), 1).Mouth, DefaultShapeFeatures().Mouth);
 }
 
 void TestFaceFit::rotatedPointFollowsTheTurn_data()
@@ -136,7 +189,7 @@ void TestFaceFit::rotatedPointFollowsTheTurn()
 void TestFaceFit::fitBoundsPutsTheFeaturesOnTheTarget()
 {
     // A face twice the size of the shape's, its proportions those of the shape.
-    const FaceFeatures target = ShapeFeatures(1);
+    const FaceFeatures target = DefaultShapeFeatures();
     const FaceFeatures face{QPointF(400, 300), QPointF(496, 300), QPointF(448, 400)};
     const QRect bounds = FitBounds(face, QSize(1000, 800), target);
     QCOMPARE(bounds.size(), QSize(500, 400));
@@ -156,8 +209,11 @@ void TestFaceFit::fitLevelsAndPlacesTheEyes_data()
 {
     QTest::addColumn<int>("degrees");
     QTest::addColumn<int>("shape");
-    QTest::newRow("turned +10, oval") << 10 << 1;
-    QTest::newRow("turned -10, long") << -10 << 3;
+    QTest::addColumn<QString>("features"); // the shape's features file; empty: none
+    QTest::newRow("turned +10, oval") << 10 << 1 << QString();
+    QTest::newRow("turned -10, long") << -10 << 3 << QString();
+    QTest::newRow("turned +10, long with its eyes lower")
+        << 10 << 3 << QStringLiteral("left-eye = 92 128\nright-eye = 136 128\nmouth = 114 174\n");
 }
 
 void TestFaceFit::fitLevelsAndPlacesTheEyes()
@@ -166,8 +222,11 @@ void TestFaceFit::fitLevelsAndPlacesTheEyes()
         QSKIP("The face landmark model is not installed.");
     QFETCH(int, degrees);
     QFETCH(int, shape);
+    QFETCH(QString, features);
     auto e = makeExpert();
     TFormFaceExpert& f = *e->form;
+    if (!features.isEmpty())
+        QVERIFY(e->t.writeFile(QStringLiteral("Shapes/ShapeLong.txt"), features.toUtf8()));
     QVERIFY(f.bFitFace->isEnabled());
     // The tool bar still has room for every button.
     QVERIFY(f.bClose->isVisible());
@@ -191,7 +250,9 @@ void TestFaceFit::fitLevelsAndPlacesTheEyes()
     const std::optional<FaceDetection> found = e->landmarks.detect(face);
     QVERIFY(found);
     const FaceFeatures got = FeaturesFromLandmarks(found->Points);
-    const FaceFeatures want = ShapeFeatures(shape);
+    const FaceFeatures want = ShapeFeatures(f.InstallDir, shape);
+    if (!features.isEmpty())
+        QCOMPARE(want.LeftEye, QPointF(92, 128));
     const double leftError = std::abs(got.LeftEye.y() - want.LeftEye.y());
     const double rightError = std::abs(got.RightEye.y() - want.RightEye.y());
     qInfo("eye line error: left %.2f px, right %.2f px; eye x %.1f / %.1f (shape %.0f / %.0f); "

@@ -1,5 +1,6 @@
-// lumisage-shapes OUTDIR: writes the five face-shape templates "Shape<Name>.bmp" and their
-// carving masks "MaskGray<Name>.bmp" (228 x 314, 24-bit).
+// lumisage-shapes OUTDIR: writes the five face-shape templates "Shape<Name>.bmp", their
+// carving masks "MaskGray<Name>.bmp" (228 x 314, 24-bit) and beside them "Shape<Name>.txt", where
+// the shape expects the eyes and the mouth (the face expert fits photographs by them).
 //
 // A template is a dark outline of head, neck and shoulders on white; the face expert draws it
 // with the colour of its bottom-left pixel transparent, so only the outline shows over the
@@ -8,6 +9,7 @@
 #include "OvalHead.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -60,6 +62,26 @@ bool save(const QImage& image, const QString& path)
     return true;
 }
 
+bool saveFeatures(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    const QString text =
+        QStringLiteral("# Where this face shape expects the eyes and the mouth: their centres in "
+                       "face picture\n# coordinates (228 x 314; pixel x, y covers x..x+1, "
+                       "y..y+1).\nleft-eye = %1 %2\nright-eye = %3 %4\nmouth = %5 %6\n")
+            .arg(OvalHead::kLeftEyeX)
+            .arg(OvalHead::kEyeY)
+            .arg(OvalHead::kRightEyeX)
+            .arg(OvalHead::kEyeY)
+            .arg(OvalHead::kCentreX)
+            .arg(OvalHead::kMouthY);
+    return file.write(text.toUtf8()) > 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,7 +99,8 @@ int main(int argc, char** argv)
          {FaceShape::Oval, FaceShape::Wide, FaceShape::Long, FaceShape::Rect, FaceShape::Try}) {
         const QString name = QString::fromLatin1(OvalHead::shapeName(shape));
         if (!save(drawTemplate(shape), out.filePath(QStringLiteral("Shape%1.bmp").arg(name))) ||
-            !save(drawMask(shape), out.filePath(QStringLiteral("MaskGray%1.bmp").arg(name))))
+            !save(drawMask(shape), out.filePath(QStringLiteral("MaskGray%1.bmp").arg(name))) ||
+            !saveFeatures(out.filePath(QStringLiteral("Shape%1.txt").arg(name))))
             return 1;
     }
     return 0;
