@@ -131,13 +131,12 @@ FacePoints FitLipLine(const QImage& picture, const FacePoints& points)
             const double h = lipHue(line[x]);
             hue[static_cast<size_t>((y - area.top()) * area.width() + x - area.left())] = h;
             const QPointF p(x, y);
-            const bool inLips =
-                outer.containsPoint(p, Qt::OddEvenFill) && !inner.containsPoint(p, Qt::OddEvenFill);
-            if (inLips)
-                lips.push_back(h);
-            else if (!outer.containsPoint(p, Qt::OddEvenFill) &&
-                     distanceToPolygon(p, outer) <= ring)
+            if (outer.containsPoint(p, Qt::OddEvenFill)) {
+                if (!inner.containsPoint(p, Qt::OddEvenFill))
+                    lips.push_back(h);
+            } else if (distanceToPolygon(p, outer) <= ring) {
                 skin.push_back(h);
+            }
         }
     }
     if (lips.size() < 20 || skin.size() < 20)
