@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -71,15 +72,19 @@ void enlargeGrey(const GreyImage& in, int factor, GreyImage& out)
         low = std::min(at >> 8, size - 1);
         weight = low + 1 < size ? static_cast<int>(at & 255) : 0;
     };
+    // The columns' sources are the same on every row: worked out once.
+    std::vector<long> x0s(static_cast<size_t>(width));
+    std::vector<int> wxs(static_cast<size_t>(width));
+    for (long column = 0; column < width; ++column)
+        source(column, in.nc(), x0s[static_cast<size_t>(column)], wxs[static_cast<size_t>(column)]);
     for (long row = 0; row < height; ++row) {
         long y0;
         int wy;
         source(row, in.nr(), y0, wy);
         const long y1 = std::min(y0 + 1, in.nr() - 1);
         for (long column = 0; column < width; ++column) {
-            long x0;
-            int wx;
-            source(column, in.nc(), x0, wx);
+            const long x0 = x0s[static_cast<size_t>(column)];
+            const int wx = wxs[static_cast<size_t>(column)];
             const long x1 = std::min(x0 + 1, in.nc() - 1);
             const int top = in[y0][x0] * (256 - wx) + in[y0][x1] * wx;
             const int bottom = in[y1][x0] * (256 - wx) + in[y1][x1] * wx;
