@@ -333,6 +333,12 @@ void TFormMain::buildMakeupPage()
     bOutline = makeupButton(QStringLiteral("outline"), tr("Outline make-up regions"), 11,
                             QRect(5, 103, 38, 35), true);
     bOutline->setObjectName(QStringLiteral("bOutline"));
+    bOutline->setToolTip(tr("Outline make-up regions") + QLatin1Char('\n') +
+                         tr("Click round a region, then click its first point to close it. "
+                            "Shift+click (or Alt+click) mirrors a half outline started on the "
+                            "middle line."));
+    connect(Makeup1, &TMakeup::mirrorRefused, this,
+            [this](const QString& reason) { m_context.dialogs->information(this, reason); });
     bEyes = makeupButton(QStringLiteral("eyes"), tr("Eyes colour selection "), 21,
                          QRect(62, 103, 37, 35), true);
     bEyes->setObjectName(QStringLiteral("bEyes"));
@@ -372,6 +378,8 @@ void TFormMain::buildMakeupPage()
     bFindRegions->setObjectName(QStringLiteral("bFindRegions"));
     connect(bFindRegions, &QToolButton::pressed, this, &TFormMain::bFindRegionsPress);
     connect(bFindRegions, &QToolButton::released, this, &TFormMain::bFindRegionsRelease);
+    // The hold ends with the press, however the press is lost.
+    bFindRegions->installEventFilter(this);
     Landmarks = new FaceLandmarks(this);
     connect(Landmarks, &FaceLandmarks::loaded, this, &TFormMain::UpdateFindRegionsButton);
     UpdateFindRegionsButton();
@@ -444,46 +452,102 @@ void TFormMain::FormShow()
 {
     if (Forms.FormPreview)
         Gallery->setPreviewForm(Forms.FormPreview);
-    LoadCurrentFace();
+    LoadStartFace();
 
-    // The face sits in the middle of the panel below the tool bar.
-    const QRect client = PanelFace->contentsRect();
-    const int w = client.width();
-    const int h = client.height();
-    const int t = ToolBar1->height();
-    Makeup1->move(client.left() + std::abs(w - kFaceWidth) / 2 - Makeup1->frameWidth(),
-                  client.top() + std::abs(h - t - kFaceHeight) / 2 + t - Makeup1->frameWidth());
-
-    // The face picture is always 228 x 314: a larger one is cut, a smaller one extended.
-    if (!Makeup1->picture().isNull() && Makeup1->picture().size() != QSize(kFaceWidth, kFaceHeight)) {
-        QImage sized(kFaceWidth, kFaceHeight, QImage::Format_RGB32);
-        sized.fill(Qt::white);
-        for (int y = 0; y < qMin(kFaceHeight, Makeup1->picture().height()); ++y)
-            for (int x = 0; x < qMin(kFaceWidth, Makeup1->picture().width()); ++x)
-                sized.setPixel(x, y, Makeup1->picture().pixel(x, y));
-        Makeup1->setPicture(sized);
-        Makeup1->saveUndo();
-    }
+    placeFaceView();
     HairFit->FormShow();
     Gallery->FormShow();
 }
 
-void TFormMain::LoadCurrentFace()
+void TFormMain::placeFaceView()
+{
+    // The face sits in the middle of the panel below the tool bar, always in a 228 x 314 box:
+    // a larger picture scrolls in it, a smaller one sits on white at its top-left corner, and
+    // the box never uncovers what lies behind it.
+    const QRect client = PanelFace->contentsRect();
+    const int w = client.width();
+    const int h = client.height();
+    const int t = ToolBar1->height();
+    const int frame = Makeup1->frameWidth();
+    Makeup1->setGeometry(client.left() + std::abs(w - kFaceWidth) / 2 - frame,
+                         client.top() + std::abs(h - t - kFaceHeight) / 2 + t - frame,
+                         kFaceWidth + 2 * frame, kFaceHeight + 2 * frame);
+}
+
+bool TFormMain::LoadCurrentFace()
 {
     QString error;
-    if (Makeup1->LoadFace(FaceFileName, &error)) {
+    const bool loaded = loadFaceFile(&error);
+    if (!loaded)
+        m_context.dialogs->information(this, tr("There is not a saved face!"));
+    return loaded;
+}
+
+bool TFormMain::loadFaceFile(QString* error)
+{
+    // Regions outlined on the face now on view are written before any face is loaded, this
+    // one again included.
+    SavePendingRegions();
+    const bool loaded = Makeup1->LoadFace(FaceFileName, error);
+    if (loaded) {
         RandomShow1->RandomMakeupApplied = false;
         setWindowTitle(QStringLiteral("Lumisage - ") + QFileInfo(FaceFileName).fileName());
-    } else {
-        m_context.dialogs->information(this, tr("There is not a saved face!"));
+    } else if (Makeup1->Loaded) {
+        // The face on view stays, and so does its name: the window never names a face it
+        // does not show, and closing never stores one that cannot be read.
+        FaceFileName = Makeup1->FileName;
     }
+    placeFaceView();
     ResetComplexion();
+    return loaded;
+}
+
+void TFormMain::LoadStartFace()
+{
+    const QString defaultFace = InstallDir + QStringLiteral("Faces") + QDir::separator() +
+                                QStringLiteral("Vessa.eff");
+    QString error;
+    if (loadFaceFile(&error))
+        return;
+    // A stored face that cannot be read gives way to the default face, as a missing one does;
+    // the user is told why, once.
+    if (FaceFileName != defaultFace && QFileInfo(defaultFace).isFile()) {
+        m_context.dialogs->error(
+            this, tr("The face %1 cannot be shown: %2\nThe default face is shown instead.")
+                      .arg(QDir::toNativeSeparators(FaceFileName),
+                           error.isEmpty() ? tr("it is not a face file.") : error));
+        FaceFileName = defaultFace;
+        LoadCurrentFace();
+        return;
+    }
+    m_context.dialogs->information(this, tr("There is not a saved face!"));
+}
+
+bool TFormMain::SavePendingRegions()
+{
+    if (Makeup1->RegionsSaved || !Makeup1->Loaded || IsModelFaceFile(Makeup1->FileName))
+        return true;
+    QString error;
+    if (Makeup1->SaveRegions(&error))
+        return true;
+    m_context.dialogs->error(this, error);
+    return false;
+}
+
+void TFormMain::EndHeldStates()
+{
+    if (m_findRegionsHeld) {
+        bFindRegions->setDown(false);
+        bFindRegionsRelease();
+    }
+    Makeup1->EndPress();
 }
 
 void TFormMain::OpenFaceFileClick()
 {
     if (!Forms.FormOpenFace)
         return;
+    EndHeldStates();
     if (m_context.modal->exec(Forms.FormOpenFace) != QDialog::Accepted)
         return;
     LeaveOutlineMode();
@@ -506,6 +570,7 @@ void TFormMain::OpenGraphicFileClick()
         "PaintBrush (PCX)|*.pcx|Windows Bitmap (BMP;DIB;RLE)|*.bmp;*.dib;*.rle|Portable Network "
         "Graphics (PNG)|*.png|Targa Bitmap (TGA;TARGA;VDA;ICB;VST;PIX)|*.tga;*.targa;*.vda;*.icb;"
         "*.vst;*.pix");
+    EndHeldStates();
     const QString path =
         m_context.dialogs->openFile(this, tr("Open graphic file"), m_pictureFolder, filter);
     if (path.isEmpty())
@@ -514,6 +579,8 @@ void TFormMain::OpenGraphicFileClick()
     // A photograph becomes a face in the face expert.
     if (!Forms.FormFaceExpert)
         return;
+    LeaveOutlineMode();
+    SavePendingRegions();
     if (!Forms.FormFaceExpert->PrepareFace())
         return;
     if (!Forms.FormFaceExpert->OpenPhotograph(path))
@@ -528,8 +595,27 @@ void TFormMain::ExitProgramClick()
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    EndHeldStates();
+    LeaveOutlineMode();
+    SavePendingRegions();
     FormCloseQuery();
     event->accept();
+    emit closed();
+}
+
+void TFormMain::hideEvent(QHideEvent* event)
+{
+    EndHeldStates();
+    QMainWindow::hideEvent(event);
+}
+
+bool TFormMain::event(QEvent* event)
+{
+    // A modal dialog or another window takes the mouse: what a held button started ends now,
+    // since its release will go elsewhere.
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate)
+        EndHeldStates();
+    return QMainWindow::event(event);
 }
 
 void TFormMain::FormCloseQuery()
@@ -673,14 +759,16 @@ void TFormMain::bOutlineClick()
 
 void TFormMain::LeaveOutlineMode()
 {
-    if (QFileInfo(FaceFileName).suffix() != QLatin1String("eff") && !Makeup1->RegionsSaved) {
-        QString error;
-        if (!Makeup1->SaveRegions(&error))
-            m_context.dialogs->error(this, error);
-    }
+    SavePendingRegions();
     if (bOutline->isChecked()) {
         bOutline->setChecked(false);
         MakeupTag = 0;
+    }
+    // Outlines are drawn in outline mode only: an unfinished one is dropped, and the view no
+    // longer takes clicks as outline points.
+    if (Makeup1->Tool == mtOutline) {
+        Makeup1->AbandonOutline();
+        Makeup1->SetTool(mtColourRegions);
     }
     Makeup1->SetZoomFactor(1);
 }
@@ -695,6 +783,7 @@ void TFormMain::UpdateFindRegionsButton()
 
 void TFormMain::bFindRegionsPress()
 {
+    m_findRegionsHeld = true;
     m_noFaceFound = false;
     if (ProposeRegions())
         Makeup1->ShowRegionFrames();
@@ -704,6 +793,9 @@ void TFormMain::bFindRegionsPress()
 
 void TFormMain::bFindRegionsRelease()
 {
+    if (!m_findRegionsHeld)
+        return;
+    m_findRegionsHeld = false;
     Makeup1->HideRegionFrames();
     // Reported once the button is up: a message box under a held mouse button would keep it down.
     if (m_noFaceFound) {
@@ -726,7 +818,7 @@ bool TFormMain::ProposeRegions()
         return false;
     // An outline half drawn gives way to the proposal.
     if (Makeup1->OutlineState == osCapturing)
-        Makeup1->CancelOutline();
+        Makeup1->AbandonOutline();
     const ProposedRegions regions = RegionsFromLandmarks(found->Points);
     Makeup1->CommitRegion(1, regions.LeftEye.toPolygon());
     Makeup1->CommitRegion(2, regions.RightEye.toPolygon());
@@ -761,6 +853,7 @@ void TFormMain::SpeedButton1Click()
 void TFormMain::PageControl1Change(int index)
 {
     Q_UNUSED(index);
+    EndHeldStates();
     if (PageControl1->currentWidget() == TabSheetMakeup) {
         Landmarks->load();
         UpdateFindRegionsButton();
@@ -780,7 +873,13 @@ void TFormMain::PageControl1Change(int index)
 
 void TFormMain::tbFaceExpertClick()
 {
-    if (!Forms.FormFaceExpert || !Forms.FormFaceExpert->PrepareFace())
+    if (!Forms.FormFaceExpert)
+        return;
+    // The face on view is left: its outlines are written before the expert makes another.
+    EndHeldStates();
+    LeaveOutlineMode();
+    SavePendingRegions();
+    if (!Forms.FormFaceExpert->PrepareFace())
         return;
     // The landmarks load while the user works in the expert, for the hand-over after it.
     Landmarks->load();
@@ -845,6 +944,7 @@ void TFormMain::ShowHairstylePage()
 
 bool TFormMain::LoadFaceQuietly()
 {
+    SavePendingRegions();
     if (!Makeup1->LoadFace(FaceFileName))
         return false;
     ResetComplexion();
@@ -912,6 +1012,10 @@ void TFormMain::M46Click()
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == bFindRegions && m_findRegionsHeld &&
+        (event->type() == QEvent::FocusOut || event->type() == QEvent::UngrabMouse ||
+         event->type() == QEvent::Hide || event->type() == QEvent::EnabledChange))
+        EndHeldStates();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The window sees every key of its own controls first: Delete removes the selected

@@ -125,7 +125,9 @@ public:
 
     // Start-up and the face.
     void FormShow();
-    void LoadCurrentFace();
+    // Loads FaceFileName into the face view; false, with the face on view and its name kept,
+    // when it cannot be loaded.
+    bool LoadCurrentFace();
     void OpenFaceFileClick();
     void OpenGraphicFileClick();
     void ExitProgramClick();
@@ -138,6 +140,12 @@ public:
     void HSVBoxMakeupChange(const QColor& colour);
     void bOutlineClick();
     void LeaveOutlineMode();
+    // Writes outlines committed on the face on view (never a model face's); false, with the
+    // reason shown, when the file cannot be written.
+    bool SavePendingRegions();
+    // Ends what a held button started (Find eyes and lips, a stroke or frame on the face),
+    // for a press whose release will not come: a dialog, a tab switch, hiding, closing.
+    void EndHeldStates();
     // Proposes the eye and lip regions from the face's landmarks and commits them as drawn
     // outlines are committed, framed in yellow while the button is held down.
     void bFindRegionsPress();
@@ -163,13 +171,24 @@ public:
     // The colour of PanelColor, shown as the last picked make-up colour.
     QColor panelColor() const;
 
+signals:
+    // The window was closed: the program ends.
+    void closed();
+
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    // The face at start: the stored one, or the default face when it cannot be read.
+    void LoadStartFace();
+    // LoadCurrentFace without the message; the reason of a failure in *error.
+    bool loadFaceFile(QString* error);
+    void placeFaceView();
     void buildMenu();
     void buildToolBar();
     void buildFacePanel();
@@ -202,6 +221,7 @@ private:
     AppContext& m_context;
     bool m_shown = false;
     bool m_noFaceFound = false; // the press of "Find eyes and lips" found no face
+    bool m_findRegionsHeld = false; // "Find eyes and lips" is held down
     QList<QToolButton*> m_colourButtons;
     QString m_pictureFolder;
 };

@@ -16,11 +16,15 @@
 #include "TFormPreview.h"
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
+#include "FaceLandmarks.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QSettings>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -67,11 +71,23 @@ int main(int argc, char** argv)
     formMain.setForms({&formPreview, &formFaceExpert, &formAddHair, &formSaveHair, &formAbout,
                        &formOpenFace, &formRotate});
 
+    // The program ends with its main window, whatever other window (help) is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&formMain, &TFormMain::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
     formMain.show();
     if (QScreen* screen = formMain.screen()) {
         QRect frame = formMain.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         formMain.move(frame.topLeft());
     }
-    return app.exec();
+    const int result = app.exec();
+    // Everything the program keeps is written by now. A landmark model still loading would
+    // hold the process until it is read; it is abandoned instead.
+    if (formMain.Landmarks && formMain.Landmarks->loading()) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }

@@ -1,5 +1,6 @@
 #include "FaceFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -134,10 +135,19 @@ bool WriteFaceFile(const QByteArray* stream, const QString& fileName, QString* e
         return false;
 
     // The record of a new face means nothing until its regions are outlined.
+    // Its four regions are marked as not outlined, so nothing reads the random points before
+    // the user has drawn them.
     QByteArray record(kRegionRecordSize, '\0');
     QRandomGenerator* random = QRandomGenerator::global();
     for (char& c : record)
         c = static_cast<char>(random->bounded(256));
+    auto* regions = reinterpret_cast<TRegionRecord*>(record.data());
+    for (TRegionPolygon& polygon : regions->Regions) {
+        polygon.Defined = 0;
+        std::memset(polygon.Padding, 0, sizeof polygon.Padding);
+        polygon.Count = 0;
+        polygon.Reserved = 0;
+    }
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size() ||
@@ -149,20 +159,39 @@ bool WriteFaceFile(const QByteArray* stream, const QString& fileName, QString* e
     return true;
 }
 
+bool IsModelFaceFile(const QString& fileName)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String("eff"), Qt::CaseInsensitive) == 0;
+}
+
 bool WriteRegionRecord(const QString& fileName, const TRegionRecord& record, QString* error)
 {
     if (error)
         error->clear();
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // The model faces of the installation are never written, whatever the case of their name.
+    if (IsModelFaceFile(fileName))
+        return fail(QStringLiteral("%1 is a model face; model faces are never changed.")
+                        .arg(QDir::toNativeSeparators(fileName)));
     QFile file(fileName);
-    // Open without truncating: only the record at offset 0 is rewritten.
-    if (!file.open(QIODevice::ReadWrite) || !file.seek(0) ||
+    // Open without truncating and without creating: only the record at offset 0 of a face
+    // that is still there is rewritten.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return fail(QStringLiteral("Cannot open file %1: %2")
+                        .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    if (file.size() < kRegionRecordSize)
+        return fail(QStringLiteral("%1 is not a face file: it is shorter than its region record.")
+                        .arg(QDir::toNativeSeparators(fileName)));
+    if (!file.seek(0) ||
         file.write(reinterpret_cast<const char*>(&record), kRegionRecordSize) !=
             kRegionRecordSize ||
-        !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+        !file.flush())
+        return fail(QStringLiteral("Cannot write file %1: %2")
+                        .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     return true;
 }
 

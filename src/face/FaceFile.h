@@ -68,16 +68,21 @@ bool ReadFaceFile(const QString& fileName, TRegionRecord& record, QByteArray& st
 bool ParseFaceFile(const QByteArray& bytes, bool enciphered, TRegionRecord& record,
                    QByteArray& stream);
 
-// Writes a new face file: 3260 random bytes, then the whole of Stream. False, writing nothing,
+// Writes a new face file: a region record with its four regions not outlined (the other bytes
+// random), then the whole of Stream. False, writing nothing,
 // when Stream is missing or FileName is empty, or when the file cannot be written (the reason
 // in *error). The file is written beside the target and renamed over it, so a failure never
 // leaves a half-written face behind.
 bool WriteFaceFile(const QByteArray* stream, const QString& fileName, QString* error = nullptr);
 
 // Writes Record over the first 3260 bytes of an existing face file; its length and picture
-// bytes stay as they were.
+// bytes stay as they were. Refuses, with the reason in *error, a model face (".eff" in any
+// letter case), a file that is not there (it is never created) and one shorter than a record.
 bool WriteRegionRecord(const QString& fileName, const TRegionRecord& record,
                        QString* error = nullptr);
+
+// True for the name of a model face: extension ".eff" in any letter case.
+bool IsModelFaceFile(const QString& fileName);
 
 // The 128 bytes of key material for a payload of the given length.
 QByteArray MakeFaceKey(int32_t payloadLength);

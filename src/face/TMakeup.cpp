@@ -3,10 +3,12 @@
 #include "ImageIO.h"
 #include "PixelOps.h"
 #include "RandomSource.h"
+#include "ViewMath.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,6 +30,8 @@ TMakeup::TMakeup(QWidget* parent) : PictureView(parent)
 {
     SetMakeupColor(clRed);
     Regions.Unused0 = 0;
+    // The rubber band and the hand over the first point follow the mouse between clicks.
+    viewport()->setMouseTracking(true);
 }
 
 QPolygon TMakeup::polygonOf(const TRegionPolygon& polygon)
@@ -67,6 +71,7 @@ bool TMakeup::LoadFace(const QString& fileName, QString* error)
     FileName = fileName;
     Regions = record;
     Loaded = true;
+    m_unframed = QImage();
     setPicture(decoded.image.convertToFormat(QImage::Format_RGB32));
     saveUndo();
     FaceCenterX = picture().width() / 2;
@@ -118,7 +123,8 @@ void TMakeup::CommitOutline()
     TRegionPolygon copy = Outline;
     const int count = copy.usableCount();
     for (int i = 0; i < count; ++i) {
-        const QPoint p = toPicture(QPoint(copy.Points[i].X, copy.Points[i].Y));
+        const QPoint p = ViewMath::viewToPicture(QPoint(copy.Points[i].X, copy.Points[i].Y),
+                                                 QPoint(0, 0), m_outlineZoom);
         copy.Points[i] = {p.x(), p.y()};
     }
     if (Region >= 1 && Region <= 4)
@@ -148,19 +154,23 @@ void TMakeup::CommitRegion(uint8_t region, const QPolygon& polygon)
 
 void TMakeup::ShowRegionFrames()
 {
-    if (m_unframed.isNull())
+    if (m_unframed.isNull() || picture().cacheKey() != m_framedKey)
         m_unframed = picture();
     for (int r = 0; r < 3; ++r)
         FrameRegion(Regions.Regions[r], clYellow);
+    m_framedKey = picture().cacheKey();
 }
 
 void TMakeup::HideRegionFrames()
 {
     if (m_unframed.isNull())
         return;
-    picture() = m_unframed;
+    // A picture that changed since it was framed is no longer ours to replace.
+    if (picture().cacheKey() == m_framedKey) {
+        picture() = m_unframed;
+        pictureChanged();
+    }
     m_unframed = QImage();
-    pictureChanged();
 }
 
 void TMakeup::CancelOutline()
@@ -168,6 +178,23 @@ void TMakeup::CancelOutline()
     restoreUndo();
     Outline.Count = 0;
     Outline.Defined = 0;
+    updateOutlineOnScreen();
+}
+
+void TMakeup::AbandonOutline()
+{
+    if (OutlineState == osCapturing || Outline.Count != 0)
+        CancelOutline();
+    OutlineState = osIdle;
+    setScreenCursor(Qt::ArrowCursor);
+}
+
+void TMakeup::EndPress()
+{
+    if (!m_buttonHeld)
+        return;
+    m_buttonHeld = false;
+    MouseUp(Qt::LeftButton, Qt::NoModifier, 0, 0);
 }
 
 void TMakeup::ClearOutline()
@@ -177,13 +204,25 @@ void TMakeup::ClearOutline()
     Outline.Points[0] = {0, 0};
 }
 
-void TMakeup::MirrorOutline()
+bool TMakeup::MirrorOutline()
 {
     const int n = Outline.usableCount();
-    // Nothing drawn yet: there is no axis to mirror about. More than 51 points would need
-    // more than the 100 points a polygon holds: refuse rather than store half a shape.
-    if (n == 0 || 2 * n - 2 > TRegionPolygon::kMaxPoints)
-        return;
+    // Fewer than three points mirror into no area at all, and would replace a region with
+    // nothing. More than 51 points would need more than the 100 points a polygon holds: refuse
+    // rather than store half a shape.
+    if (n < 3) {
+        if (n > 0)
+            emit mirrorRefused(tr("Draw at least three points of the half outline, starting on "
+                                  "the middle line, before mirroring it."));
+        return false;
+    }
+    if (2 * n - 2 > TRegionPolygon::kMaxPoints) {
+        emit mirrorRefused(tr("This half outline has %1 points; a mirrored outline can be made "
+                              "from at most 51. Close it with a click on its first point, or "
+                              "draw the half again with fewer points.")
+                               .arg(n));
+        return false;
+    }
     const int x1 = Outline.Points[0].X;
     Outline.Points[n - 1].X = x1;
     for (int i = 2; i <= n - 1; ++i) {
@@ -192,6 +231,7 @@ void TMakeup::MirrorOutline()
     }
     Outline.Count = 2 * n - 2;
     CommitOutline();
+    return true;
 }
 
 void TMakeup::GetRegion(TRegionPolygon& polygon) const
@@ -210,7 +250,10 @@ void TMakeup::FrameRegion(const TRegionPolygon& polygon, TColor colour)
 
 void TMakeup::DrawRubberBand(QPoint from, QPoint to)
 {
-    drawInvertedLine(from, to);
+    // The band is painted with the outline in progress (paintEvent); here its place on the
+    // window is brought up to date.
+    const QRect bounds = QRect(from, to).normalized().adjusted(-1, -1, 1, 1);
+    viewport()->update(bounds);
 }
 
 void TMakeup::ApplyMakeup(TMakeupKind kind, TColor colour)
@@ -309,15 +352,74 @@ void TMakeup::ChangeComplexion(int p)
     pictureChanged();
 }
 
+QPoint TMakeup::viewToOutline(QPoint view) const
+{
+    return view + QPoint(offsetX(), offsetY());
+}
+
+QPoint TMakeup::outlineToView(QPoint point) const
+{
+    // Points taken at another zoom are shown where the same picture point lies now.
+    if (m_outlineZoom != zoom())
+        point = QPoint(static_cast<int>(qint64(point.x()) * zoom() / m_outlineZoom),
+                       static_cast<int>(qint64(point.y()) * zoom() / m_outlineZoom));
+    return point - QPoint(offsetX(), offsetY());
+}
+
+QList<QLine> TMakeup::outlineLinesOnScreen() const
+{
+    QList<QLine> lines;
+    if (Tool != mtOutline || OutlineState != osCapturing)
+        return lines;
+    const int count = Outline.usableCount();
+    for (int i = 0; i + 1 < count; ++i)
+        lines.append(QLine(outlineToView({Outline.Points[i].X, Outline.Points[i].Y}),
+                           outlineToView({Outline.Points[i + 1].X, Outline.Points[i + 1].Y})));
+    if (RubberFrom != RubberTo)
+        lines.append(QLine(outlineToView(RubberFrom), outlineToView(RubberTo)));
+    return lines;
+}
+
+void TMakeup::updateOutlineOnScreen()
+{
+    viewport()->update();
+}
+
+void TMakeup::paintEvent(QPaintEvent* event)
+{
+    PictureView::paintEvent(event);
+    const QList<QLine> lines = outlineLinesOnScreen();
+    if (lines.isEmpty())
+        return;
+    // Inverted, so the line shows on any colour; a pixel shared by two segments is inverted
+    // once, not twice.
+    QList<QPoint> pixels;
+    for (const QLine& line : lines)
+        pixels += ViewMath::linePixels(line.p1(), line.p2());
+    std::sort(pixels.begin(), pixels.end(), [](QPoint a, QPoint b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    QPainter painter(viewport());
+    painter.setClipRect(event->rect());
+    painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+}
+
 void TMakeup::addOutlinePoint(int x, int y)
 {
     if (Outline.Count < 0)
         Outline.Count = 0;
     if (Outline.Count >= TRegionPolygon::kMaxPoints)
         return; // the 101st point is ignored
-    Outline.Points[Outline.Count] = {x, y};
+    if (Outline.Count == 0)
+        m_outlineZoom = zoom();
+    const QPoint p = viewToOutline(QPoint(x, y));
+    Outline.Points[Outline.Count] = {p.x(), p.y()};
     Outline.Count += 1;
-    RubberFrom = RubberTo = QPoint(x, y);
+    RubberFrom = RubberTo = p;
+    updateOutlineOnScreen();
 }
 
 void TMakeup::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y)
@@ -325,13 +427,17 @@ void TMakeup::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
     modifiers &= ~Qt::KeypadModifier;
     const bool left = button == Qt::LeftButton;
     if (Tool == mtOutline) {
-        if (left && modifiers == Qt::AltModifier) {
-            MirrorOutline();
-            if (Outline.Count == 0)
+        // Alt + click mirrors; many desktops take Alt + click for moving windows, so Shift +
+        // click does the same.
+        if (left && (modifiers == Qt::AltModifier || modifiers == Qt::ShiftModifier)) {
+            if (MirrorOutline() || Outline.Count == 0)
                 OutlineState = osIdle;
             return;
         }
         if (left && modifiers == Qt::ControlModifier) {
+            // An outline in progress is abandoned.
+            if (OutlineState == osCapturing)
+                AbandonOutline();
             saveUndo();
             Region = static_cast<uint8_t>(RegionAt(x, y));
             TRegionPolygon copy{};
@@ -357,9 +463,14 @@ void TMakeup::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
             addOutlinePoint(x, y);
             return;
         }
-        const int x1 = Outline.Points[0].X;
-        const int y1 = Outline.Points[0].Y;
+        const QPoint first = outlineToView({Outline.Points[0].X, Outline.Points[0].Y});
+        const int x1 = first.x();
+        const int y1 = first.y();
         if (x >= x1 - 4 && x <= x1 + 3 && y >= y1 - 4 && y <= y1 + 3) {
+            // Fewer than three points enclose nothing: such a click neither closes the outline
+            // nor adds a point on top of the first.
+            if (Outline.usableCount() < 3)
+                return;
             OutlineState = osIdle;
             setScreenCursor(Qt::ArrowCursor);
             CommitOutline();
@@ -383,13 +494,14 @@ void TMakeup::MouseMove(Qt::KeyboardModifiers modifiers, int x, int y)
     if (Tool == mtOutline) {
         if (OutlineState != osCapturing)
             return;
-        const int x1 = Outline.Points[0].X;
-        const int y1 = Outline.Points[0].Y;
+        const QPoint first = outlineToView({Outline.Points[0].X, Outline.Points[0].Y});
+        const int x1 = first.x();
+        const int y1 = first.y();
         const bool onFirst = x >= x1 - 3 && x <= x1 + 2 && y >= y1 - 3 && y <= y1 + 2;
         setScreenCursor(onFirst ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        DrawRubberBand(RubberFrom, RubberTo);
-        RubberTo = QPoint(x, y);
-        DrawRubberBand(RubberFrom, RubberTo);
+        DrawRubberBand(outlineToView(RubberFrom), outlineToView(RubberTo));
+        RubberTo = viewToOutline(QPoint(x, y));
+        DrawRubberBand(outlineToView(RubberFrom), outlineToView(RubberTo));
         return;
     }
     if ((Tool == mtAirbrush || Tool == mtPencil) && Pressed) {
@@ -414,11 +526,24 @@ void TMakeup::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, i
 void TMakeup::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_buttonHeld = true;
     MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TMakeup::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a quick pair arrives as a double click only; it is a press like any
+    // other (an outline point, a stroke).
+    mousePressEvent(event);
 }
 
 void TMakeup::mouseMoveEvent(QMouseEvent* event)
 {
+    // A stroke whose release went elsewhere (a dialog, another window) ends here: the mouse
+    // moves with no button held, and must not paint.
+    if (m_buttonHeld && !(event->buttons() & Qt::LeftButton))
+        EndPress();
     const QPoint p = event->position().toPoint();
     MouseMove(event->modifiers(), p.x(), p.y());
 }
@@ -426,7 +551,15 @@ void TMakeup::mouseMoveEvent(QMouseEvent* event)
 void TMakeup::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        m_buttonHeld = false;
     MouseUp(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TMakeup::hideEvent(QHideEvent* event)
+{
+    EndPress();
+    PictureView::hideEvent(event);
 }
 
 void TMakeup::setScreenCursor(Qt::CursorShape shape)

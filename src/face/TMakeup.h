@@ -44,8 +44,10 @@ class TMakeup : public PictureView
 public:
     explicit TMakeup(QWidget* parent = nullptr);
 
-    // The working outline; while it is drawn its points are in view coordinates.
+    // The working outline. While it is drawn its points are kept in zoomed picture coordinates
+    // (view coordinates plus the scroll offsets), so scrolling does not move them.
     TRegionPolygon Outline{};
+    // The rubber band's ends, in the same coordinates as the outline's points.
     QPoint RubberFrom;
     QPoint RubberTo;
     int FaceCenterX = 0;
@@ -80,14 +82,22 @@ public:
     // happens for a region outside 1..4 or fewer than three points.
     void CommitRegion(uint8_t region, const QPolygon& polygon);
     // Frames regions 1 to 3 in yellow, as a commit does, until HideRegionFrames puts the picture
-    // back as it was; nothing else may change the picture in between.
+    // back as it was. When anything else changed the picture in between (another face, make-up,
+    // an undo), the frames are gone already and nothing is put back.
     void ShowRegionFrames();
     void HideRegionFrames();
+    bool RegionFramesShown() const { return !m_unframed.isNull(); }
     void CancelOutline();
+    // Drops an outline in progress: cancelled, capture idle, the default cursor back.
+    void AbandonOutline();
+    // Ends whatever a held mouse button started (a stroke, a frame shown while the button is
+    // down), as a release would; for a press whose release will never arrive.
+    void EndPress();
     void ClearOutline();
     // Completes a symmetric outline drawn as one half starting on the axis, and commits it.
-    // An outline whose mirror would need more than 100 points is refused and left as it is.
-    void MirrorOutline();
+    // Refused, with the outline left as it is and mirrorRefused emitted, when the half has fewer
+    // than three points or its mirror would need more than 100.
+    bool MirrorOutline();
     void GetRegion(TRegionPolygon& polygon) const;
     void FrameRegion(const TRegionPolygon& polygon, TColor colour);
     void DrawRubberBand(QPoint from, QPoint to);
@@ -113,16 +123,34 @@ public:
     // The polygon's first Count points (at most 100) as picture points.
     static QPolygon polygonOf(const TRegionPolygon& polygon);
 
+    // The outline in progress and its rubber band as shown on the window, in view coordinates:
+    // the confirmed segments, then the band from the last point to the mouse.
+    QList<QLine> outlineLinesOnScreen() const;
+
+signals:
+    // A mirror was asked for that cannot be made; the text says why.
+    void mirrorRefused(const QString& reason);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void addOutlinePoint(int x, int y);
     void setScreenCursor(Qt::CursorShape shape);
+    // A view point in the coordinates the working outline is kept in, and back.
+    QPoint viewToOutline(QPoint view) const;
+    QPoint outlineToView(QPoint point) const;
+    void updateOutlineOnScreen();
 
     QPoint m_penPosition;
     Qt::CursorShape m_screenCursor = Qt::ArrowCursor;
-    QImage m_unframed; // the picture under the frames of ShowRegionFrames
+    QImage m_unframed;     // the picture under the frames of ShowRegionFrames
+    qint64 m_framedKey = 0; // the framed picture, so a changed one is never replaced
+    int m_outlineZoom = 100; // zoom percent at which the working outline was started
+    bool m_buttonHeld = false; // a left press reached the view and its release has not
 };

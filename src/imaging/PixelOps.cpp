@@ -60,12 +60,16 @@ std::vector<uchar> rasterise(const QPolygon& polygon, const QRect& area)
     const int n = static_cast<int>(polygon.size());
     if (n < 3 || area.isEmpty())
         return out;
-    int minY = polygon[0].y();
-    int maxY = minY;
+    // Region records come from files and may hold any 32-bit numbers: every edge is worked
+    // out in double, and spans are clipped to the area before they become indices.
+    double minY = polygon[0].y();
+    double maxY = minY;
     for (const QPoint& p : polygon) {
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
+        minY = std::min<double>(minY, p.y());
+        maxY = std::max<double>(maxY, p.y());
     }
+    const double left = area.left();
+    const double right = double(area.left()) + area.width();
     std::vector<double> xs;
     xs.reserve(n);
     for (int row = 0; row < area.height(); ++row) {
@@ -75,20 +79,21 @@ std::vector<uchar> rasterise(const QPolygon& polygon, const QRect& area)
         const double yc = y + 0.5; // never equal to a vertex row, so no edge is counted twice
         xs.clear();
         for (int i = 0; i < n; ++i) {
-            const QPoint a = polygon[i];
-            const QPoint b = polygon[(i + 1) % n];
-            if ((yc > a.y()) != (yc > b.y()))
-                xs.push_back(a.x() + (yc - a.y()) * (b.x() - a.x()) / double(b.y() - a.y()));
+            const double ax = polygon[i].x();
+            const double ay = polygon[i].y();
+            const double bx = polygon[(i + 1) % n].x();
+            const double by = polygon[(i + 1) % n].y();
+            if ((yc > ay) != (yc > by))
+                xs.push_back(ax + (yc - ay) * (bx - ax) / (by - ay));
         }
         std::sort(xs.begin(), xs.end());
         uchar* line = out.data() + static_cast<size_t>(row) * area.width();
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
             // Pixel x is inside when its centre x + 0.5 lies in [xa, xb).
-            const double first = std::ceil(xs[k] - 0.5);
-            const double last = std::ceil(xs[k + 1] - 0.5);
-            const int from = static_cast<int>(std::max<double>(first, area.left())) - area.left();
-            const int to =
-                static_cast<int>(std::min<double>(last, area.left() + area.width())) - area.left();
+            const double first = std::clamp(std::ceil(xs[k] - 0.5), left, right);
+            const double last = std::clamp(std::ceil(xs[k + 1] - 0.5), left, right);
+            const int from = static_cast<int>(first - left);
+            const int to = static_cast<int>(last - left);
             for (int x = from; x < to; ++x)
                 line[x] = 255;
         }

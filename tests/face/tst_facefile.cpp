@@ -228,13 +228,14 @@ private slots:
         QCOMPARE(bytes.size(), kRegionRecordSize + picture.size());
         QCOMPARE(bytes.mid(kRegionRecordSize), picture);
 
-        // A fresh record is random: its Count fields may be anything, and the reader's
-        // usable count never passes 100.
+        // A fresh face has no region outlined yet, so nothing reads its random points.
         TRegionRecord record;
         QByteArray stream;
         QVERIFY(ReadFaceFile(path, record, stream));
-        for (const TRegionPolygon& p : record.Regions)
-            QVERIFY(p.usableCount() >= 0 && p.usableCount() <= 100);
+        for (const TRegionPolygon& p : record.Regions) {
+            QCOMPARE(int(p.Defined), 0);
+            QCOMPARE(p.Count, 0);
+        }
 
         QString error;
         QVERIFY(!WriteFaceFile(&picture, dir.filePath("missing/folder/x.mff"), &error));
@@ -276,6 +277,36 @@ private slots:
             QVERIFY(!error.isEmpty());
         }
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The record is written only into a face file that is there, never into a model face.
+    void regionRecordWriteRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: no such file
+        QTest::newRow("deleted face") << "Gone.mff" << QByteArray();
+        QTest::newRow("model face") << "Vessa.eff" << QByteArray(4000, 'e');
+        QTest::newRow("model face, capitals") << "UPPER.EFF" << QByteArray(4000, 'e');
+        QTest::newRow("model face, mixed case") << "Mixed.Eff" << QByteArray(4000, 'e');
+        QTest::newRow("shorter than a record") << "Short.mff" << QByteArray(100, 's');
+    }
+    void regionRecordWriteRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (!content.isEmpty())
+            writeBytes(path, content);
+        TRegionRecord record{};
+        record.Regions[0].Defined = 1;
+        QString error;
+        QVERIFY(!WriteRegionRecord(path, record, &error));
+        QVERIFY(error.contains(name));
+        if (content.isEmpty())
+            QVERIFY(!QFile::exists(path));
+        else
+            QCOMPARE(readBytes(path), content);
     }
 
     void usableCountClamps_data()

@@ -5,8 +5,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <cstring>
 
@@ -216,12 +221,32 @@ private slots:
         view->SetTool(mtOutline);
         view->MouseDown(Qt::LeftButton, Qt::NoModifier, 50, 50);
         view->MouseDown(Qt::LeftButton, Qt::NoModifier, 80, 60);
+        view->MouseDown(Qt::LeftButton, Qt::NoModifier, 70, 90);
         view->MouseDown(Qt::LeftButton, Qt::NoModifier, 50 + dx, 50 + dy);
         QCOMPARE(view->OutlineState, closes ? osIdle : osCapturing);
         if (closes)
-            QCOMPARE(view->Regions.Regions[0].Count, 2); // the closing click adds no point
+            QCOMPARE(view->Regions.Regions[0].Count, 3); // the closing click adds no point
         else
-            QCOMPARE(view->Outline.Count, 3);
+            QCOMPARE(view->Outline.Count, 4);
+    }
+
+    // Fewer than three points enclose nothing: a click on the first point neither closes such
+    // an outline (it would replace a region with a point or a line) nor adds a point.
+    void closingNeedsThreePoints()
+    {
+        auto view = loadedView();
+        const TRegionRecord before = view->Regions;
+        view->SetTool(mtOutline);
+        view->MouseDown(Qt::LeftButton, Qt::NoModifier, 50, 50);
+        view->MouseDown(Qt::LeftButton, Qt::NoModifier, 51, 50);
+        QCOMPARE(view->OutlineState, osCapturing);
+        QCOMPARE(view->Outline.Count, 1);
+        view->MouseDown(Qt::LeftButton, Qt::NoModifier, 90, 60);
+        view->MouseDown(Qt::LeftButton, Qt::NoModifier, 50, 50);
+        QCOMPARE(view->Outline.Count, 2);
+        QCOMPARE(view->OutlineState, osCapturing);
+        QVERIFY(std::memcmp(&before, &view->Regions, sizeof before) == 0);
+        QVERIFY(view->RegionsSaved);
     }
 
     void handCursorSquare_data()
@@ -303,8 +328,16 @@ private slots:
         QCOMPARE(view->Outline.Count, 0);
     }
 
+    // Alt + click mirrors; Shift + click too, since desktops take Alt + click for moving windows.
+    void mirror_data()
+    {
+        QTest::addColumn<int>("modifier");
+        QTest::newRow("Alt") << int(Qt::AltModifier);
+        QTest::newRow("Shift") << int(Qt::ShiftModifier);
+    }
     void mirror()
     {
+        QFETCH(int, modifier);
         auto view = loadedView();
         view->SetTool(mtOutline);
         // Half a shape starting on the axis x = 100.
@@ -312,7 +345,7 @@ private slots:
         view->MouseDown(Qt::LeftButton, Qt::NoModifier, 120, 210);
         view->MouseDown(Qt::LeftButton, Qt::NoModifier, 125, 230);
         view->MouseDown(Qt::LeftButton, Qt::NoModifier, 103, 240);
-        view->MouseDown(Qt::LeftButton, Qt::AltModifier, 0, 0);
+        view->MouseDown(Qt::LeftButton, Qt::KeyboardModifiers(modifier), 0, 0);
         const TRegionPolygon& lips = view->Regions.Regions[2];
         QCOMPARE(lips.Count, 6);
         const int expected[6][2] = {{100, 200}, {120, 210}, {125, 230},
@@ -331,15 +364,199 @@ private slots:
         for (int i = 0; i < 52; ++i)
             view->MouseDown(Qt::LeftButton, Qt::NoModifier, 100 + (i % 2) * 20, 20 + 3 * i);
         const TRegionRecord before = view->Regions;
+        QSignalSpy refused(view.get(), &TMakeup::mirrorRefused);
         view->MouseDown(Qt::LeftButton, Qt::AltModifier, 0, 0);
         QCOMPARE(view->Outline.Count, 52);
         QCOMPARE(view->OutlineState, osCapturing);
         QVERIFY(std::memcmp(&before, &view->Regions, sizeof before) == 0);
+        QCOMPARE(refused.size(), 1); // the user is told why
+        QVERIFY(refused.first().first().toString().contains("52"));
 
         // Alt with nothing drawn does nothing either.
         view->MouseDown(Qt::RightButton, Qt::NoModifier, 0, 0);
         view->MouseDown(Qt::LeftButton, Qt::AltModifier, 0, 0);
         QVERIFY(std::memcmp(&before, &view->Regions, sizeof before) == 0);
+        QCOMPARE(refused.size(), 1);
+
+        // One or two points would replace a region with nothing: refused, with the reason.
+        view->MouseDown(Qt::LeftButton, Qt::NoModifier, 100, 200);
+        view->MouseDown(Qt::LeftButton, Qt::NoModifier, 120, 210);
+        view->MouseDown(Qt::LeftButton, Qt::ShiftModifier, 0, 0);
+        QCOMPARE(view->Outline.Count, 2);
+        QVERIFY(std::memcmp(&before, &view->Regions, sizeof before) == 0);
+        QCOMPARE(refused.size(), 2);
+    }
+
+    // The view as the user drives it: Qt's own events on its viewport, pictures grabbed from it.
+    void rubberBandFollowsTheMouseBetweenClicks()
+    {
+        auto view = loadedView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->SetTool(mtOutline);
+        QWidget* viewport = view->viewport();
+        const QImage clean = viewport->grab().toImage();
+        auto inverted = [&](const QImage& shown, int x, int y) {
+            return (shown.pixel(x, y) & 0xffffff) == (~clean.pixel(x, y) & 0xffffff);
+        };
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(40, 40));
+        // No button is held while the mouse moves on to the next corner.
+        QTest::mouseMove(viewport, QPoint(100, 40));
+        QImage shown = viewport->grab().toImage();
+        for (int x = 41; x < 100; ++x)
+            QVERIFY2(inverted(shown, x, 40), qPrintable(QString("band pixel %1").arg(x)));
+        QVERIFY(!inverted(shown, 70, 45));
+
+        // Over the first point the hand shows: a click there closes the outline.
+        QTest::mouseMove(viewport, QPoint(41, 41));
+        QCOMPARE(view->screenCursor(), Qt::PointingHandCursor);
+        QTest::mouseMove(viewport, QPoint(100, 40));
+        QCOMPARE(view->screenCursor(), Qt::ArrowCursor);
+
+        // After the second click the confirmed side stays and the band leaves from its end.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(100, 40));
+        QTest::mouseMove(viewport, QPoint(100, 110));
+        shown = viewport->grab().toImage();
+        QVERIFY(inverted(shown, 70, 40));
+        QVERIFY(inverted(shown, 100, 80));
+
+        // Closed, the outline and its band are gone from the window.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(100, 110));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(view->Regions.Regions[0].Count, 3);
+        QTest::mouseMove(viewport, QPoint(150, 150));
+        QCOMPARE(viewport->grab().toImage(), clean);
+    }
+
+    // Points stay on the picture whatever is scrolled while the outline is drawn.
+    void scrollingKeepsOutlinePoints()
+    {
+        auto view = loadedView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->SetZoomFactor(3);
+        view->setOffsetX(150);
+        view->setOffsetY(250);
+        view->SetTool(mtOutline);
+        QWidget* viewport = view->viewport();
+        auto wheel = [&](int dy) {
+            const QPointF at(100, 100);
+            QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        };
+        auto viewOf = [&](QPoint picture) {
+            return picture * 3 - QPoint(view->offsetX(), view->offsetY());
+        };
+        const QList<QPoint> corners{{53, 90}, {80, 140}, {50, 150}};
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewOf(corners[0]));
+        wheel(-120); // down
+        QVERIFY(view->offsetY() > 250);
+        for (int i = 1; i < 3; ++i) {
+            QVERIFY(viewport->rect().contains(viewOf(corners[i])));
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, viewOf(corners[i]));
+        }
+        const int scrolled = view->offsetY();
+        QKeyEvent pageUp(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &pageUp); // the keyboard scrolls back up
+        QVERIFY(view->offsetY() < scrolled);
+        QVERIFY(viewport->rect().contains(viewOf(corners[0])));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewOf(corners[0]) + QPoint(1, 1));
+        QCOMPARE(view->OutlineState, osIdle);
+        const TRegionPolygon& stored = view->Regions.Regions[0];
+        QCOMPARE(stored.Count, 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QPoint(stored.Points[i].X, stored.Points[i].Y), corners[i]);
+    }
+
+    // A quick second click a few pixels from the first reaches the view as a double click; it
+    // is a point of the outline like any other.
+    void quickSecondClickCounts()
+    {
+        auto view = loadedView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->SetTool(mtOutline);
+        QWidget* viewport = view->viewport();
+        QWindow* window = view->windowHandle();
+        int time = 100000;
+        // As the window system delivers a real mouse: times and places of our choosing.
+        auto click = [&](QPoint at, int after) {
+            time += after;
+            const QPointF local = viewport->mapTo(view.get(), at);
+            const QPointF global = viewport->mapToGlobal(at);
+            qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                QEvent::MouseButtonPress, Qt::NoModifier, time);
+            qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                QEvent::MouseButtonRelease, Qt::NoModifier, time + 20);
+            time += 20;
+        };
+        click(QPoint(40, 40), 0);
+        click(QPoint(90, 40), 1000);
+        click(QPoint(93, 42), 80); // quick, three pixels on
+        QCOMPARE(view->Outline.Count, 3);
+        QCOMPARE(view->Outline.Points[2].X, 93);
+    }
+
+    // With the mouse tracked, a stroke must end with its button: a release that went elsewhere
+    // (a dialog, another window) leaves no pencil following the bare mouse.
+    void strokeEndsWithTheButton()
+    {
+        auto view = loadedView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->SetTool(mtPencil);
+        QWidget* viewport = view->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(viewport, QPoint(60, 20));
+        const QImage stroke = view->picture();
+        QVERIFY(stroke != view->undoCopy());
+        // The release is lost; the mouse then moves with no button held.
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, 90), viewport->mapToGlobal(QPointF(60, 90)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(view->picture(), stroke);
+        QVERIFY(!view->Pressed);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(60, 90));
+
+        // Hiding the view ends a press too.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(20, 100));
+        QVERIFY(view->Pressed);
+        view->hide();
+        QVERIFY(!view->Pressed);
+    }
+
+    // A region record from a damaged or foreign file may hold any numbers; colouring, the lip
+    // line and showing a region stay inside the picture.
+    void randomRegionRecordIsSafe()
+    {
+        QRandomGenerator random(20261215);
+        for (int round = 0; round < 20; ++round) {
+            TRegionRecord record{};
+            random.fillRange(reinterpret_cast<quint32*>(&record), sizeof record / 4);
+            for (TRegionPolygon& p : record.Regions)
+                p.Defined = 1;
+            record.Regions[round % 3].Count = 100;
+            QByteArray bytes(reinterpret_cast<const char*>(&record), sizeof record);
+            const QString path = m_dir.filePath(QString("Random%1.mff").arg(round));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes + pngBytes(facePicture()));
+            f.close();
+            TMakeup view;
+            QVERIFY(view.LoadFace(path));
+            view.ApplyMakeup(mkEyes, MakeColorValue(200, 40, 40));
+            view.saveUndo();
+            view.ApplyMakeup(mkLipstick, MakeColorValue(200, 40, 40));
+            view.ApplyMakeup(mkLipLine, MakeColorValue(20, 40, 40));
+            view.SetTool(mtOutline);
+            view.MouseDown(Qt::LeftButton, Qt::ControlModifier, 10, 250);
+            view.MouseUp(Qt::LeftButton, Qt::ControlModifier, 10, 250);
+            FixedRandomSource dice(round);
+            view.ApplyRandomMakeup(dice);
+            QCOMPARE(view.picture().size(), QSize(228, 314));
+        }
     }
 
     void coloursReplaceEachOther()
@@ -447,6 +664,7 @@ private slots:
         view.SetTool(mtOutline);
         view.MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
         view.MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 30);
+        view.MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 60);
         view.MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
         QVERIFY(!view.RegionsSaved);
         QVERIFY(view.SaveRegions());
@@ -461,6 +679,7 @@ private slots:
         // A vanished file: the error is reported and the outlines stay pending.
         view.MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
         view.MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 30);
+        view.MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 60);
         view.MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path)); // a folder where the file was: cannot be opened for writing

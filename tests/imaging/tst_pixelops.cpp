@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,6 +87,8 @@ private slots:
     void polygonMaskUsesEvenOddRule();
     void framePolygonDrawsInnerBorder();
     void framePolygonOffPicture();
+    void polygonsWithAnyPoints_data();
+    void polygonsWithAnyPoints();
     void addLightness_data();
     void addLightness();
     void addLightnessKeepsHueAndSaturation();
@@ -270,6 +274,61 @@ void TestPixelOps::framePolygonOffPicture()
         for (int x = 0; x < 10; ++x) {
             const bool border = (x == 4 && y <= 4) || (y == 4 && x <= 4);
             COMPARE_RGB(image.pixel(x, y), border ? qRgb(0, 255, 0) : bg);
+        }
+}
+
+// Region records come from files: any 32-bit points must give a sound result inside the
+// picture and touch nothing outside it.
+void TestPixelOps::polygonsWithAnyPoints_data()
+{
+    QTest::addColumn<QPolygon>("polygon");
+    QTest::addColumn<QRect>("inside"); // the pixels the polygon covers in a 10 x 10 picture
+    const int lo = std::numeric_limits<int>::min();
+    const int hi = std::numeric_limits<int>::max();
+    QTest::newRow("band across the whole range")
+        << QPolygon({{lo, 2}, {hi, 2}, {hi, 5}, {lo, 5}}) << QRect(0, 2, 10, 3);
+    QTest::newRow("column from far above to far below")
+        << QPolygon({{3, lo}, {6, lo}, {6, hi}, {3, hi}}) << QRect(3, 0, 3, 10);
+    QTest::newRow("everything beyond the picture")
+        << QPolygon({{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}}) << QRect(0, 0, 10, 10);
+    QTest::newRow("far away only") << QPolygon({{hi, hi}, {hi - 5, hi}, {hi, hi - 5}}) << QRect();
+    // A null rectangle with a width of -1 stands for "the pixels left of the diagonal y = x".
+    QTest::newRow("diagonal from corner to corner of the range")
+        << QPolygon({{lo, lo}, {hi, hi}, {lo, hi}}) << QRect(0, 0, -1, 0);
+}
+
+void TestPixelOps::polygonsWithAnyPoints()
+{
+    QFETCH(QPolygon, polygon);
+    QFETCH(QRect, inside);
+    const QRgb bg = qRgb(100, 100, 100);
+    QImage tinted = filled(10, 10, bg);
+    PixelOps::tintPolygon(tinted, polygon, qRgb(150, 50, 50));
+    QImage framed = filled(10, 10, bg);
+    PixelOps::framePolygon(framed, polygon, qRgb(0, 255, 0));
+    const QImage mask = PixelOps::polygonMask(QSize(10, 10), polygon);
+    QCOMPARE(tinted.size(), QSize(10, 10));
+    QCOMPARE(framed.size(), QSize(10, 10));
+    if (inside.width() < 0) {
+        // The diagonal y = x runs through the picture: the pixels left of it (x < y) are in.
+        int covered = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const bool in = mask.constScanLine(y)[x] != 0;
+                covered += in;
+                QCOMPARE(in, x < y);
+                QCOMPARE(tinted.pixel(x, y) == bg, !in);
+            }
+        QCOMPARE(covered, 45);
+        return;
+    }
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool in = inside.contains(x, y);
+            COMPARE_RGB(tinted.pixel(x, y), in ? qRgb(200, 100, 100) : bg);
+            QCOMPARE(mask.constScanLine(y)[x] != 0, in);
+            if (!in)
+                COMPARE_RGB(framed.pixel(x, y), bg);
         }
 }
 
