@@ -24,16 +24,23 @@ xdotool mousemove $((X + 307 + 145)) $((Y + menu + 10)) click 1
 xdotool mousemove $((X + 307 + 80)) $((Y + menu + 25 + 103 + 17)) click 1
 xdotool mousemove $((X + 307 + 100)) $((Y + menu + 25 + 40)) click 1
 
-# File, then EXIT (the last item) from the keyboard.
+# The help window opens beside the main window and stays open.
+xdotool key F1
+help=$(timeout 30 xdotool search --sync --onlyvisible --name 'Help' | head -1)
+[ -n "$help" ] || fail "F1 opened no help window"
+# Out of the way of the main window's menu (there is no window manager to place it).
+xdotool windowmove "$help" 0 $((Y + HEIGHT + 10))
+
+# File, then EXIT (the last item) from the keyboard, while the help window is still open and
+# the face-landmark model (which the Make-up page started loading) is still being read.
 xdotool mousemove $((X + 20)) $((Y + menu / 2)) click 1
 xdotool key Up Return
 
-# Ending may wait for the face-landmark model to finish loading in the background (the
-# Make-up page starts it), which takes a while in a sanitizer build.
-deadline=$(( $(date +%s) + 120 ))
+# The program ends at once with its main window.
+deadline=$(( $(date +%s) + 10 ))
 while kill -0 "$pid" 2>/dev/null; do
-    [ "$(date +%s)" -gt "$deadline" ] && fail "the program did not end after EXIT"
-    xdotool search --name '^Lumisage' >/dev/null 2>&1 || true
+    [ "$(date +%s)" -gt "$deadline" ] && fail "the program did not end within 10 s of EXIT"
+    sleep 0.2
 done
 wait "$pid"
 

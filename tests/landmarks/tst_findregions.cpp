@@ -4,10 +4,13 @@
 #include "FaceRegions.h"
 #include "TFormFaceExpert.h"
 #include "TFormMain.h"
+#include "TFormOpenFace.h"
 #include "TMakeup.h"
 #include "TestContext.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -262,6 +265,87 @@ private slots:
             QVERIFY(form.Makeup1->RegionsSaved);
             QVERIFY(sameRegions(regions, drawnRegions()));
         }
+    }
+
+    // "Find eyes and lips" held down while a shortcut opens a dialog: the dialog takes the
+    // release, and the hold ends with the press. The frames go, the button rises, and no stale
+    // picture is put back over whatever face is on view afterwards.
+    void heldFindRegionsEndsWhenADialogOpens_data()
+    {
+        QTest::addColumn<QString>("chosen"); // the face picked in the open face dialog, or none
+        QTest::newRow("dialog cancelled") << "";
+        QTest::newRow("another face opened") << "Wall.mff";
+    }
+    void heldFindRegionsEndsWhenADialogOpens()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        QFETCH(QString, chosen);
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
+        TFormMain form(t);
+        TFormOpenFace openFace(t, &form);
+        TMainForms forms;
+        forms.FormOpenFace = &openFace;
+        form.setForms(forms);
+        QVERIFY(showMakeupPage(form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QImage clean = form.Makeup1->picture();
+
+        QTest::mousePress(form.bFindRegions, Qt::LeftButton);
+        QVERIFY(yellowFramePixels(form.Makeup1->picture(), clean) > 100);
+        t.modal.enqueue([&](QDialog* dialog) {
+            // A real dialog blocks the window while it is up.
+            dialog->setModal(true);
+            dialog->show();
+            QCoreApplication::processEvents();
+            dialog->hide();
+            if (chosen.isEmpty())
+                return int(QDialog::Rejected);
+            openFace.FaceFileName = t.path("Faces/" + chosen);
+            return int(QDialog::Accepted);
+        });
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+        QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(t.modal.shown.size(), 1);
+        QVERIFY(!form.bFindRegions->isDown());
+        const QImage shown = form.Makeup1->picture();
+        if (chosen.isEmpty())
+            QCOMPARE(shown, clean);
+        else
+            QCOMPARE(form.windowTitle(), "Lumisage - " + chosen);
+        QCOMPARE(yellowFramePixels(shown, form.Makeup1->undoCopy()), 0);
+
+        // The release comes late, over the button: nothing is put back.
+        QTest::mouseRelease(form.bFindRegions, Qt::LeftButton);
+        QCOMPARE(form.Makeup1->picture(), shown);
+        // Make-up goes on a face without frames.
+        form.bEyes->click();
+        QCOMPARE(form.Makeup1->undoCopy(), shown);
+    }
+
+    // Pressed in the middle of an outline, the button ends that outline: the next click on the
+    // face starts a new one.
+    void findRegionsMidOutlineEndsTheOutline()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
+        TFormMain form(t);
+        QVERIFY(showMakeupPage(form));
+        form.bOutline->click();
+        QWidget* viewport = form.Makeup1->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(90, 40));
+        QCOMPARE(form.Makeup1->OutlineState, osCapturing);
+        QTest::mouseClick(form.bFindRegions, Qt::LeftButton);
+        QCOMPARE(form.Makeup1->OutlineState, osIdle);
+        QCOMPARE(form.Makeup1->Outline.Count, 0);
+        QVERIFY(form.Makeup1->outlineLinesOnScreen().isEmpty());
     }
 
     void noFaceChangesNothing()
