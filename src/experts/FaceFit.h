@@ -14,8 +14,9 @@
 // Where a face shape expects the eyes and the mouth, in face-picture coordinates (the
 // 228 x 314 picture, continuous: pixel (x, y) covers x..x+1). Each shape keeps them in a small
 // file beside its pictures; the shapes of the installation are all drawn to one head
-// description, whose eye centres lie at (90, 118) and (138, 118) and whose mouth centre lies at
-// (114, 168).
+// description, whose eye centres lie at (90, 156) and (138, 156) and whose mouth centre lies at
+// (114, 206), the whole mouth below row 188 where the make-up view starts taking an outline for
+// the lips.
 struct FaceFeatures
 {
     QPointF LeftEye;  // the eye on the left of the picture
@@ -23,11 +24,11 @@ struct FaceFeatures
     QPointF Mouth;
 };
 
-inline constexpr double kShapeEyeY = 118.0;
+inline constexpr double kShapeEyeY = 156.0;
 inline constexpr double kShapeLeftEyeX = 90.0;
 inline constexpr double kShapeRightEyeX = 138.0;
 inline constexpr double kShapeMouthX = 114.0;
-inline constexpr double kShapeMouthY = 168.0;
+inline constexpr double kShapeMouthY = 206.0;
 inline constexpr int kShapePictureWidth = 228;
 inline constexpr int kShapePictureHeight = 314;
 

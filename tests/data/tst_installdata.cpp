@@ -87,10 +87,10 @@ void InstallDataTest::shapes()
     const QRgb key = mask.pixel(0, 313);
     QVERIFY(key != kWhite);
     QCOMPARE(mask.pixel(0, 310), key);
-    QCOMPARE(mask.pixel(114, 120), key);
+    QCOMPARE(mask.pixel(114, int(OvalHead::kEyeY)), key);
     QCOMPARE(mask.pixel(0, 0), kWhite);
     QCOMPARE(mask.pixel(227, 0), kWhite);
-    QCOMPARE(mask.pixel(5, 150), kWhite);
+    QCOMPARE(mask.pixel(5, 188), kWhite);
     for (int y = 0; y < mask.height(); ++y)
         for (int x = 0; x < mask.width(); ++x)
             QVERIFY(mask.pixel(x, y) == key || mask.pixel(x, y) == kWhite);
@@ -118,7 +118,7 @@ void InstallDataTest::shapes()
         }
     }
     QVERIFY(outline > 500);
-    QCOMPARE(shape.pixel(114, 120), background);
+    QCOMPARE(shape.pixel(114, int(OvalHead::kEyeY)), background);
 }
 
 void InstallDataTest::modelFaces_data()
@@ -157,9 +157,9 @@ void InstallDataTest::modelFaces()
     QVERIFY(std::abs(centre[2].x() - 114) < 8);
     // Carved: white around the head and above the hairline, photograph in the middle.
     QCOMPARE(face.pixel(3, 3), kWhite);
-    QCOMPARE(face.pixel(224, 150), kWhite);
-    QCOMPARE(face.pixel(114, 30), kWhite);
-    QVERIFY(face.pixel(114, 140) != kWhite);
+    QCOMPARE(face.pixel(224, 188), kWhite);
+    QCOMPARE(face.pixel(114, 68), kWhite);
+    QVERIFY(face.pixel(114, 178) != kWhite);
 }
 
 void InstallDataTest::catalogueSize_data()
@@ -203,15 +203,17 @@ void InstallDataTest::hairstyles()
     QCOMPARE(hair.size(), QSize(228, 314));
     // The transparent colour is white, so the face shows through.
     QCOMPARE(hair.pixel(5, 5), kWhite);
-    for (const QPoint& p : {QPoint(114, 150), QPoint(int(OvalHead::kLeftEyeX), 118),
-                            QPoint(int(OvalHead::kRightEyeX), 118), QPoint(114, 168),
-                            QPoint(114, 200), QPoint(114, 230)})
+    const int eyeY = int(OvalHead::kEyeY);
+    for (const QPoint& p :
+         {QPoint(114, 188), QPoint(int(OvalHead::kLeftEyeX), eyeY),
+          QPoint(int(OvalHead::kRightEyeX), eyeY), QPoint(114, int(OvalHead::kMouthY)),
+          QPoint(114, 238), QPoint(114, 268)})
         QVERIFY2(hair.pixel(p) == kWhite,
                  qPrintable(QStringLiteral("face at %1,%2 covered").arg(p.x()).arg(p.y())));
     // Hair over the crown, in tones that stay visible under any tint.
     int crown = 0;
     for (int x = 94; x <= 134; ++x)
-        crown += hair.pixel(x, 40) != kWhite ? 1 : 0;
+        crown += hair.pixel(x, int(OvalHead::kSkullTopY) + 10) != kWhite ? 1 : 0;
     QVERIFY2(crown > 30, qPrintable(QString::number(crown)));
     int inked = 0;
     int dark = 0;

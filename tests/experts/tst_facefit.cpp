@@ -114,18 +114,18 @@ void TestFaceFit::shapeFeaturesFile_data()
     QTest::addColumn<QString>("text"); // "-": no file
     QTest::addColumn<bool>("read");
     QTest::newRow("all three, with comments")
-        << "# a longer face\n\nleft-eye = 88 124\nright-eye = 140 124.5\n  mouth = 114 178\n"
+        << "# a longer face\n\nleft-eye = 88 162\nright-eye = 140 162.5\n  mouth = 114 216\n"
         << true;
     QTest::newRow("no file") << "-" << false;
-    QTest::newRow("no mouth") << "left-eye = 88 124\nright-eye = 140 124\n" << false;
-    QTest::newRow("eyes swapped") << "left-eye = 140 124\nright-eye = 88 124\nmouth = 114 178\n"
+    QTest::newRow("no mouth") << "left-eye = 88 162\nright-eye = 140 162\n" << false;
+    QTest::newRow("eyes swapped") << "left-eye = 140 162\nright-eye = 88 162\nmouth = 114 216\n"
                                   << false;
     QTest::newRow("outside the picture")
-        << "left-eye = 88 124\nright-eye = 240 124\nmouth = 114 178\n"
+        << "left-eye = 88 162\nright-eye = 240 162\nmouth = 114 216\n"
         << false;
-    QTest::newRow("not numbers") << "left-eye = 88 x\nright-eye = 140 124\nmouth = 114 178\n"
+    QTest::newRow("not numbers") << "left-eye = 88 x\nright-eye = 140 162\nmouth = 114 216\n"
                                  << false;
-    QTest::newRow("no equals sign") << "left-eye 88 124\nright-eye = 140 124\nmouth = 114 178\n"
+    QTest::newRow("no equals sign") << "left-eye 88 162\nright-eye = 140 162\nmouth = 114 216\n"
                                     << false;
 }
 
@@ -139,7 +139,7 @@ void TestFaceFit::shapeFeaturesFile()
         QVERIFY(t.writeFile(QStringLiteral("Shapes/ShapeLong.txt"), text.toUtf8()));
     const FaceFeatures f = ShapeFeatures(t.installDir(), 3);
     const FaceFeatures expected =
-        read ? FaceFeatures{QPointF(88, 124), QPointF(140, 124.5), QPointF(114, 178)}
+        read ? FaceFeatures{QPointF(88, 162), QPointF(140, 162.5), QPointF(114, 216)}
              : DefaultShapeFeatures();
     QCOMPARE(f.LeftEye, expected.LeftEye);
     QCOMPARE(f.RightEye, expected.RightEye);
@@ -213,7 +213,7 @@ void TestFaceFit::fitLevelsAndPlacesTheEyes_data()
     QTest::newRow("turned +10, oval") << 10 << 1 << QString();
     QTest::newRow("turned -10, long") << -10 << 3 << QString();
     QTest::newRow("turned +10, long with its eyes lower")
-        << 10 << 3 << QStringLiteral("left-eye = 92 128\nright-eye = 136 128\nmouth = 114 174\n");
+        << 10 << 3 << QStringLiteral("left-eye = 92 166\nright-eye = 136 166\nmouth = 114 212\n");
 }
 
 void TestFaceFit::fitLevelsAndPlacesTheEyes()
@@ -252,7 +252,7 @@ void TestFaceFit::fitLevelsAndPlacesTheEyes()
     const FaceFeatures got = FeaturesFromLandmarks(found->Points);
     const FaceFeatures want = ShapeFeatures(f.InstallDir, shape);
     if (!features.isEmpty())
-        QCOMPARE(want.LeftEye, QPointF(92, 128));
+        QCOMPARE(want.LeftEye, QPointF(92, 166));
     const double leftError = std::abs(got.LeftEye.y() - want.LeftEye.y());
     const double rightError = std::abs(got.RightEye.y() - want.RightEye.y());
     qInfo("eye line error: left %.2f px, right %.2f px; eye x %.1f / %.1f (shape %.0f / %.0f); "

@@ -44,17 +44,17 @@ namespace {
 // The Grace model face: eye centres in the photograph, and the make-up regions in face
 // picture pixels, both from the installation's face parameters.
 const QPointF kPhotoEyeLeft(223, 188.5);
-const QPointF kFaceEyeLeft(86, 119);
+const QPointF kFaceEyeLeft(86, 157);
 const QPointF kPhotoEyeRight(303, 186);
-const QPointF kFaceEyeRight(143, 118);
-const QList<QPoint> kEyeLeft{{75, 120}, {80, 116}, {88, 115}, {95, 117},
-                             {97, 121}, {90, 123}, {80, 123}};
-const QList<QPoint> kEyeRight{{130, 118}, {135, 115}, {145, 114}, {154, 116},
-                              {155, 120}, {146, 122}, {135, 122}};
-// The lips region is the one whose outline starts below the face centre (0.6 of the height),
-// so the outline starts under the lower lip.
-const QList<QPoint> kLips{{115, 190}, {100, 186}, {91, 177},  {100, 172}, {112, 171},
-                          {124, 171}, {135, 174}, {139, 177}, {130, 186}};
+const QPointF kFaceEyeRight(143, 156);
+const QList<QPoint> kEyeLeft{{75, 158}, {80, 154}, {88, 153}, {95, 155},
+                             {97, 159}, {90, 161}, {80, 161}};
+const QList<QPoint> kEyeRight{{130, 156}, {135, 153}, {145, 152}, {154, 154},
+                              {155, 158}, {146, 160}, {135, 160}};
+// The lips lie wholly below the face centre row (0.6 of the height), so their outline may start
+// anywhere round them: here at the left corner of the mouth.
+const QList<QPoint> kLips{{91, 215},  {100, 210}, {112, 209}, {124, 209}, {135, 212},
+                          {139, 215}, {130, 224}, {115, 228}, {100, 224}};
 
 bool copyTree(const QString& from, const QString& to)
 {
@@ -243,8 +243,8 @@ void TestFaceJourney::photographToFaceToMakeup()
     main.Makeup1->setOffsetY(0);
     shot("main-lips-coloured");
     const QImage after = main.Makeup1->picture();
-    QVERIFY(after.pixel(115, 178) != before.pixel(115, 178)); // inside the lips
-    QCOMPARE(after.pixel(115, 60), before.pixel(115, 60));    // the forehead
+    QVERIFY(after.pixel(115, 216) != before.pixel(115, 216)); // inside the lips
+    QCOMPARE(after.pixel(115, 110), before.pixel(115, 110));  // the forehead
 
     // A hairstyle from the same photograph: the expert beside the main window.
     const QString shortFolder = t.path("Short");

@@ -29,17 +29,17 @@ HeadParams headParams(FaceShape shape)
 {
     switch (shape) {
     case FaceShape::Oval:
-        return {26, 112, 214, 62, 2.0, 2.0};
+        return {64, 150, 252, 62, 2.0, 2.0};
     case FaceShape::Wide:
-        return {30, 116, 206, 75, 2.2, 2.5};
+        return {68, 154, 244, 75, 2.2, 2.5};
     case FaceShape::Long:
-        return {16, 110, 226, 53, 2.0, 2.0};
+        return {54, 148, 264, 53, 2.0, 2.0};
     case FaceShape::Rect:
-        return {26, 112, 212, 63, 3.4, 3.8};
+        return {64, 150, 250, 63, 3.4, 3.8};
     case FaceShape::Try:
-        return {26, 98, 218, 71, 2.6, 1.15};
+        return {64, 136, 256, 71, 2.6, 1.15};
     }
-    return {26, 112, 214, 62, 2.0, 2.0};
+    return {64, 150, 252, 62, 2.0, 2.0};
 }
 
 double superPower(double value, double exponent)
@@ -142,12 +142,12 @@ QPainterPath headOutline(FaceShape shape)
 QPainterPath neck()
 {
     QPainterPath path;
-    path.moveTo(93, 170);
-    path.lineTo(135, 170);
-    path.lineTo(137, 226);
-    path.cubicTo(138, 238, 140, 244, 146, 250);
-    path.lineTo(82, 250);
-    path.cubicTo(88, 244, 90, 238, 91, 226);
+    path.moveTo(93, 208);
+    path.lineTo(135, 208);
+    path.lineTo(137, 259);
+    path.cubicTo(138, 271, 140, 277, 146, 283);
+    path.lineTo(82, 283);
+    path.cubicTo(88, 277, 90, 271, 91, 259);
     path.closeSubpath();
     return path;
 }
@@ -155,10 +155,12 @@ QPainterPath neck()
 QPainterPath neckAndShoulders()
 {
     QPainterPath shoulders;
-    shoulders.moveTo(0, 290);
-    shoulders.cubicTo(22, 266, 56, 250, 92, 243);
-    shoulders.lineTo(136, 243);
-    shoulders.cubicTo(172, 250, 206, 266, kWidth, 290);
+    // The face sits low in the picture, so the shoulders slope less steeply than a person's
+    // would: they have to leave the picture above its bottom corners.
+    shoulders.moveTo(0, 305);
+    shoulders.cubicTo(22, 290, 56, 281, 92, kShoulderY);
+    shoulders.lineTo(136, kShoulderY);
+    shoulders.cubicTo(172, 281, 206, 290, kWidth, 305);
     shoulders.lineTo(kWidth, kHeight);
     shoulders.lineTo(0, kHeight);
     shoulders.closeSubpath();
@@ -173,19 +175,19 @@ QPainterPath silhouette(FaceShape shape)
 QPainterPath faceArea()
 {
     static const QPainterPath area = smoothClosed(mirroredOutline({
-        {114, 62},
-        {128, 63},
-        {143, 67},
-        {155, 74},
-        {163, 85},
-        {167, 100},
-        {168, 118},
-        {166, 137},
-        {161, 156},
-        {153, 173},
-        {142, 189},
-        {129, 201},
-        {114, 207},
+        {114, 100},
+        {128, 101},
+        {143, 105},
+        {155, 112},
+        {163, 123},
+        {167, 138},
+        {168, 156},
+        {166, 175},
+        {161, 194},
+        {153, 211},
+        {142, 227},
+        {129, 239},
+        {114, 245},
     }));
     return area;
 }

@@ -14,21 +14,29 @@ inline constexpr int kWidth = 228;
 inline constexpr int kHeight = 314;
 inline constexpr double kCentreX = 114.0;
 
-// Landmarks of the Oval face, in picture pixels.
-inline constexpr double kHairlineY = 62.0; // middle of the hairline
-inline constexpr double kEyeY = 118.0;     // eye centres
-inline constexpr double kLeftEyeX = 90.0;  // eye on the left of the picture
+// Landmarks of the Oval face, in picture pixels. The face sits low enough in the picture that
+// the whole mouth lies below row 188 (0.6 of the height), where the make-up view tells an
+// outline of the lips from one of an eye, and the eyes well above it; above the head there is
+// room for the volume of the hair.
+inline constexpr double kHairlineY = 100.0; // middle of the hairline
+inline constexpr double kEyeY = 156.0;      // eye centres
+inline constexpr double kLeftEyeX = 90.0;   // eye on the left of the picture
 inline constexpr double kRightEyeX = 138.0;
-inline constexpr double kMouthY = 168.0;
-inline constexpr double kChinY = 207.0;
+inline constexpr double kMouthY = 206.0;
+inline constexpr double kChinY = 245.0;
 
-// The skull: hair lies on this ellipse (top of the head at y = 30).
-inline constexpr QPointF kSkullCentre{114.0, 112.0};
+// The skull: hair lies on this ellipse.
+inline constexpr QPointF kSkullCentre{114.0, 150.0};
 inline constexpr double kSkullRadiusX = 60.0;
 inline constexpr double kSkullRadiusY = 82.0;
+inline constexpr double kSkullTopY = kSkullCentre.y() - kSkullRadiusY; // top of the head: 68
 
 // Centre of the face area, the origin of the polar frame the hair generator works in.
-inline constexpr QPointF kFaceCentre{114.0, 136.0};
+inline constexpr QPointF kFaceCentre{114.0, 174.0};
+
+// Where the shoulders meet the neck; they slope down from there and leave the picture at both
+// sides a little above its bottom edge.
+inline constexpr double kShoulderY = 276.0;
 
 enum class FaceShape
 {

@@ -161,7 +161,7 @@ bool helpPictures(const QDir& stage, const QString& placedPath, const QDir& out)
              .save(out.filePath(QStringLiteral("categories.png")));
 
     // Make-up: the regions outlined, and the face with eye colour and lipstick.
-    const QRect crop(50, 70, 128, 130);
+    const QRect crop(50, 108, 128, 130);
     QImage outlined = vessa.copy();
     {
         QPainter painter(&outlined);

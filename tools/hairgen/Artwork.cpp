@@ -24,8 +24,8 @@ QImage portrait()
     style.part = -0.35;
     style.volumeTop = 12;
     style.volumeSide = 14;
-    style.length = 250;
-    style.backLength = 250;
+    style.length = 288;
+    style.backLength = 288;
     style.flare = 14;
     style.layers = 0.4;
     style.waveAmp = 4;
@@ -37,7 +37,7 @@ QImage portrait()
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient skin(QPointF(100, 120), 120);
+    QRadialGradient skin(QPointF(100, OvalHead::kEyeY + 2), 120);
     skin.setColorAt(0, QColor(250, 222, 200));
     skin.setColorAt(1, QColor(222, 176, 146));
     painter.setPen(Qt::NoPen);
@@ -108,7 +108,9 @@ bool drawArtwork(const QString& folder)
         painter.drawPath(rounded);
         painter.setClipPath(rounded);
         // Head and shoulders fill the tile, crown at the top.
-        painter.drawImage(QRectF(20, 6, 216, 216.0 * OvalHead::kHeight / OvalHead::kWidth), face);
+        const QRectF below(0, OvalHead::kSkullTopY - 30, OvalHead::kWidth,
+                           OvalHead::kHeight - (OvalHead::kSkullTopY - 30));
+        painter.drawImage(QRectF(20, 6, 216, 216.0 * below.height() / below.width()), face, below);
     }
 
     // The banner: the portrait's head on the left, the name and what the program does beside it.
@@ -119,7 +121,7 @@ bool drawArtwork(const QString& folder)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        const QRectF source(20, 10, 188, 168);
+        const QRectF source(20, OvalHead::kSkullTopY - 20, 188, 168);
         painter.drawImage(QRectF(4, 0, 56, 50), face, source);
         QFont title(QStringLiteral("DejaVu Serif"));
         title.setPixelSize(30);

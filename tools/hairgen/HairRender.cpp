@@ -33,6 +33,17 @@ constexpr double kPi = std::numbers::pi;
 // turns a channel white, with room for JPEG ringing.
 constexpr double kBrightest = 158.0;
 
+// Rows of the Oval head the lengths of a style are measured against: hair ending above the ear
+// lobes is a short crop, above the cheeks a short cut.
+constexpr double kEarLobeY = OvalHead::kEyeY + 32;
+constexpr double kCheekY = OvalHead::kEyeY + 42;
+
+// Where a ponytail, plait or bunch ends: its tip, tie and all, stays inside the picture.
+double tailEnd(double length)
+{
+    return std::min(length, OvalHead::kHeight - 6.0);
+}
+
 // A small, fully specified generator, so every build draws the same pictures everywhere.
 class Random
 {
@@ -253,11 +264,13 @@ private:
             double light = 0;
             if (y < OvalHead::kEyeY + 10) {
                 const double d = (layer - 0.62) / 0.22;
-                light = std::exp(-d * d) * smoothstep(OvalHead::kEyeY + 10, 70, y);
+                light = std::exp(-d * d) *
+                        smoothstep(OvalHead::kEyeY + 10, OvalHead::kHairlineY + 8, y);
             }
-            const double h = (y - 168) / 18;
-            light += 0.6 * std::exp(-h * h) * smoothstep(120, 150, y);
-            if (s.waveAmp > 0 && y > 120) {
+            const double h = (y - OvalHead::kMouthY) / 18;
+            light +=
+                0.6 * std::exp(-h * h) * smoothstep(OvalHead::kEyeY + 2, OvalHead::kEyeY + 32, y);
+            if (s.waveAmp > 0 && y > OvalHead::kEyeY + 2) {
                 const double c = 0.5 + 0.5 * std::sin(y * 2 * kPi / s.waveLength + 1.2);
                 light += 0.55 * c * c * c;
             }
@@ -452,8 +465,9 @@ void Builder::hang(Lock& lock, int side, double layer, double endY, double phase
         x += side * s.flare / 100.0 * dy * (0.35 + 0.65 * layer);
         x += side * layer * s.volumeSide * 0.9 * smoothstep(0, 35, dy);
         const double shoulderX = std::abs(x - OvalHead::kCentreX);
-        if (base.y() > 236 && shoulderX > 20)
-            x += side * (base.y() - 236) * 0.22 * smoothstep(20, 60, shoulderX);
+        const double overShoulders = OvalHead::kShoulderY - 7;
+        if (base.y() > overShoulders && shoulderX > 20)
+            x += side * (base.y() - overShoulders) * 0.22 * smoothstep(20, 60, shoulderX);
         // Even straight hair sways a little from lock to lock.
         x += sway * std::sin(2 * kPi * dy / swayLength + swayPhase) * smoothstep(0, 40, dy);
         // Waves start below the ears and grow.
@@ -495,7 +509,7 @@ void Builder::crownLocks(std::vector<Lock>& out, int count)
                                           0.0, 1.0);
             QPointF p = shellPoint(u, lay);
             // Waves on the crown itself (finger waves, crimped styles).
-            if (s.waveAmp > 0 && s.length < 160) {
+            if (s.waveAmp > 0 && s.length < kCheekY) {
                 const double r = std::hypot(p.x() - OvalHead::kFaceCentre.x(),
                                             p.y() - OvalHead::kFaceCentre.y());
                 const double w = 0.5 * s.waveAmp * std::sin(u * r / s.waveLength * 2 * kPi);
@@ -510,11 +524,11 @@ void Builder::crownLocks(std::vector<Lock>& out, int count)
         // Layered cuts are shorter round the face (the inner layers).
         // Curls never end in a straight line.
         double endY = s.length + rng.symmetric(4 + 3 * s.curlAmp);
-        endY -= s.layers * (1 - layer) * std::max(0.0, s.length - 130) * 0.55;
+        endY -= s.layers * (1 - layer) * std::max(0.0, s.length - (OvalHead::kEyeY + 12)) * 0.55;
         endY -= s.layers * rng.uniform() * 18;
         hang(lock, side, layerEnd, endY, rng.range(0, 2 * kPi) * 0.25 + side * 0.0);
         // Short styles end above the ears: cut the path where it passes endY.
-        if (s.length < 150) {
+        if (s.length < kEarLobeY) {
             while (lock.path.size() > 3 && lock.path.back().y() > endY) {
                 lock.path.pop_back();
                 lock.layer.pop_back();
@@ -560,7 +574,8 @@ void Builder::backLocks(std::vector<Lock>& out, int count)
         lock.shine = rng.range(0.2, 0.6);
         lock.spread = rng.range(1.5, 3.0);
         lock.rooted = false;
-        const QPointF start(OvalHead::kCentreX + f * halfWidth, rng.range(112, 140));
+        const QPointF start(OvalHead::kCentreX + f * halfWidth,
+                            rng.range(OvalHead::kSkullCentre.y(), OvalHead::kSkullCentre.y() + 28));
         lock.path.push_back(start);
         lock.path.push_back(start + QPointF(side * 0.3, 1));
         lock.layer = {0.5f, 0.5f};
@@ -834,7 +849,8 @@ void Builder::spikes(std::vector<Lock>& out, double fromU, double toU, int spike
             lock.spread = 0.5;
             lock.single = true;
             const QPointF root =
-                crest ? QPointF(OvalHead::kCentreX + rng.symmetric(12), rng.range(30, 62))
+                crest ? QPointF(OvalHead::kCentreX + rng.symmetric(12),
+                                rng.range(OvalHead::kSkullTopY, OvalHead::kHairlineY))
                       : base + QPointF(rng.symmetric(6), rng.symmetric(6));
             const int steps = int(std::hypot(tip.x() - root.x(), tip.y() - root.y())) + 2;
             // Bowed a little, like gelled hair.
@@ -873,7 +889,8 @@ void Builder::coils(std::vector<Strand>& out, std::vector<Lock>& bodies, int cou
         const QPointF drift(rng.symmetric(2.5), rng.symmetric(2.5));
         const double grey0 = s.shade * rng.range(0.8, 1.15);
         // Lighter towards the outside and the top.
-        const double light = layer * smoothstep(200, 40, c.y());
+        const double light =
+            layer * smoothstep(OvalHead::kChinY - 7, OvalHead::kSkullTopY + 10, c.y());
         Strand strand;
         const int steps = int(turns * 2 * kPi * radius) + 3;
         for (int k = 0; k <= steps; ++k) {
@@ -968,20 +985,25 @@ QImage Builder::build()
     }
     case Extra::TopBun:
         combedBackLocks(locks, int(380 * density), 0.0, 1.0);
-        bun(locks, QPointF(OvalHead::kCentreX, 22), 17, 14, int(1100 * density));
+        bun(locks, QPointF(OvalHead::kCentreX, OvalHead::kSkullTopY - 8), 17, 14,
+            int(1100 * density));
         break;
     case Extra::TwoBuns:
         crownLocks(locks, int(300 * density));
-        bun(locks, QPointF(OvalHead::kCentreX - 40, 38), 15, 13, int(800 * density));
-        bun(locks, QPointF(OvalHead::kCentreX + 40, 38), 15, 13, int(800 * density));
+        bun(locks, QPointF(OvalHead::kCentreX - 40, OvalHead::kSkullTopY + 8), 15, 13,
+            int(800 * density));
+        bun(locks, QPointF(OvalHead::kCentreX + 40, OvalHead::kSkullTopY + 8), 15, 13,
+            int(800 * density));
         break;
     case Extra::Ponytail:
     case Extra::Braid: {
         combedBackLocks(locks, int(380 * density), s.side * 1.4, 1.0);
         const double x = OvalHead::kCentreX + s.side * 60;
-        std::vector<QPointF> spine = {QPointF(x - s.side * 6, 138), QPointF(x + s.side * 4, 158),
-                                      QPointF(x + s.side * 6, 200), QPointF(x - s.side * 2, 245),
-                                      QPointF(x - s.side * 8, s.length)};
+        const double y = OvalHead::kEyeY;
+        std::vector<QPointF> spine = {
+            QPointF(x - s.side * 6, y + 20), QPointF(x + s.side * 4, y + 40),
+            QPointF(x + s.side * 6, y + 82), QPointF(x - s.side * 2, y + 127),
+            QPointF(x - s.side * 8, tailEnd(s.length))};
         bundle(locks, spine, 10, s.extra == Extra::Braid ? 16 : 20, 4,
                int(s.extra == Extra::Braid ? 2600 * density : 1800 * density),
                s.extra == Extra::Braid);
@@ -991,15 +1013,16 @@ QImage Builder::build()
     case Extra::Pigtails: {
         crownLocks(locks, int(360 * density));
         const bool braids = s.extra == Extra::TwoBraids;
+        const double y = OvalHead::kEyeY;
         for (int side : {-1, 1}) {
             const double x = OvalHead::kCentreX + side * 58;
             std::vector<QPointF> spine =
-                braids ? std::vector<QPointF>{QPointF(x, 136), QPointF(x + side * 2, 170),
-                                              QPointF(x - side * 4, 215),
-                                              QPointF(x - side * 10, s.length)}
-                       : std::vector<QPointF>{QPointF(x, 132), QPointF(x + side * 12, 160),
-                                              QPointF(x + side * 16, 200),
-                                              QPointF(x + side * 14, s.length)};
+                braids ? std::vector<QPointF>{QPointF(x, y + 18), QPointF(x + side * 2, y + 52),
+                                              QPointF(x - side * 4, y + 97),
+                                              QPointF(x - side * 10, tailEnd(s.length))}
+                       : std::vector<QPointF>{QPointF(x, y + 14), QPointF(x + side * 12, y + 42),
+                                              QPointF(x + side * 16, y + 82),
+                                              QPointF(x + side * 14, tailEnd(s.length))};
             bundle(locks, spine, braids ? 9 : 8, braids ? 13 : 22, 3,
                    int((braids ? 2000 : 1200) * density), braids);
         }
@@ -1018,21 +1041,23 @@ QImage Builder::build()
         else
             combedBackLocks(locks, int(430 * density), 0.0, 1.0);
         if (s.extra == Extra::Rolls) {
-            bun(locks, QPointF(OvalHead::kCentreX - 30, 40), 22, 15, int(1000 * density));
-            bun(locks, QPointF(OvalHead::kCentreX + 30, 40), 22, 15, int(1000 * density));
+            bun(locks, QPointF(OvalHead::kCentreX - 30, OvalHead::kSkullTopY + 10), 22, 15,
+                int(1000 * density));
+            bun(locks, QPointF(OvalHead::kCentreX + 30, OvalHead::kSkullTopY + 10), 22, 15,
+                int(1000 * density));
         }
         break;
     }
 
     const bool gathered = s.extra == Extra::Ponytail || s.extra == Extra::Braid;
-    if (!s.parted && s.length > 150 && !gathered) {
+    if (!s.parted && s.length > kEarLobeY && !gathered) {
         // Brushed back but long: the length falls at the sides from behind the ears.
         std::vector<Lock> sides;
         crownLocks(sides, int(200 * density));
         for (Lock& lock : sides) {
             // Only the part below the temples shows.
             size_t first = 0;
-            while (first < lock.path.size() && lock.path[first].y() < 112)
+            while (first < lock.path.size() && lock.path[first].y() < OvalHead::kEyeY - 6)
                 ++first;
             if (lock.path.size() - first > 4) {
                 lock.path.erase(lock.path.begin(), lock.path.begin() + long(first));

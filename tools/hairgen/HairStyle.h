@@ -48,9 +48,9 @@ struct Style
     double volumeSide = 4.0; // ... and at the temples
     double lift = 0.0;       // extra height over the front of the crown (quiff, pompadour)
 
-    // Length and fall. `length` is where the side hair ends (y): about 135 at the ears, 205 at
-    // the chin, 250 at the shoulders, 300 well past them.
-    double length = 200.0;
+    // Length and fall. `length` is where the side hair ends (y): about 173 at the ears, 243 at
+    // the chin, 288 at the shoulders; beyond 314 it runs out of the bottom of the picture.
+    double length = 238.0;
     double backLength = 0.0;   // hair hanging behind the neck and shoulders, 0 for none
     double flare = 0.0;        // outward spread of the hanging hair, pixels per 100 pixels
     double endCurl = 0.0;      // ends turn under (+) or flip out (-) by this much
@@ -66,7 +66,7 @@ struct Style
 
     // Fringe.
     Fringe fringe = Fringe::None;
-    double fringeLength = 100.0; // y where the fringe ends
+    double fringeLength = 138.0; // y where the fringe ends
     double fringeWidth = 0.9;    // half the angle it covers
     double sweep = 0.0;          // sideways sweep of a swept fringe (+ right, - left)
 
