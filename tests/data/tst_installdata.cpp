@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -31,6 +33,30 @@ QImage thresholded(const QImage& picture)
 
 const QRgb kWhite = qRgb(255, 255, 255);
 
+// The make-up view's rule for a drawn outline: it becomes the lips (region 3) when its first
+// point lies at or below the face centre row, 0.6 of the picture height, and otherwise the eye
+// on its side of the middle column (region 1 left, 2 right).
+int faceCentreX(QSize picture)
+{
+    return picture.width() / 2;
+}
+
+int faceCentreY(QSize picture)
+{
+    return int(std::lround(picture.height() * 0.6));
+}
+
+int regionOfOutlineStartingAt(QPoint first, QSize picture)
+{
+    if (first.y() >= faceCentreY(picture))
+        return 3;
+    return first.x() <= faceCentreX(picture) ? 1 : 2;
+}
+
+// How far the lips keep below the face centre row and the eye regions above it, so an outline
+// drawn a little carelessly round any of them still lands in its own region.
+constexpr int kClearOfCentreRow = 8;
+
 QList<QString> categoryFiles(const QString& folder)
 {
     return QDir(kStage.filePath(folder))
@@ -46,8 +72,12 @@ class InstallDataTest : public QObject
 private slots:
     void shapes_data();
     void shapes();
+    void shapeFeaturesFollowTheOutlineRule_data();
+    void shapeFeaturesFollowTheOutlineRule();
     void modelFaces_data();
     void modelFaces();
+    void modelFaceRegionsFollowTheOutlineRule_data();
+    void modelFaceRegionsFollowTheOutlineRule();
     void catalogueSize_data();
     void catalogueSize();
     void hairstyles_data();
@@ -121,6 +151,45 @@ void InstallDataTest::shapes()
     QCOMPARE(shape.pixel(114, int(OvalHead::kEyeY)), background);
 }
 
+void InstallDataTest::shapeFeaturesFollowTheOutlineRule_data()
+{
+    shapes_data();
+}
+
+// A face placed by a shape's eyes and mouth gets lips that lie wholly below the face centre row
+// and eyes wholly above it, so each outline the user draws round them lands in its own region.
+void InstallDataTest::shapeFeaturesFollowTheOutlineRule()
+{
+    QFETCH(QString, name);
+    QFile file(kStage.filePath(QStringLiteral("Shapes/Shape%1.txt").arg(name)));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    QMap<QString, QPointF> features;
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*([a-z-]+)\\s*=\\s*([-0-9.]+)\\s+([-0-9.]+)\\s*$"),
+        QRegularExpression::MultilineOption);
+    auto it = line.globalMatch(QString::fromUtf8(file.readAll()));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        features[m.captured(1)] = QPointF(m.captured(2).toDouble(), m.captured(3).toDouble());
+    }
+    for (const char* key : {"left-eye", "right-eye", "mouth"})
+        QVERIFY2(features.contains(QLatin1String(key)), key);
+    const QSize picture(OvalHead::kWidth, OvalHead::kHeight);
+    const int centreY = faceCentreY(picture);
+    // The upper lip rises about 8 rows above the mouth centre; an eye region reaches about 6
+    // rows below the eye centre.
+    const QPointF mouth = features[QStringLiteral("mouth")];
+    QVERIFY2(mouth.y() - 8 >= centreY + kClearOfCentreRow, qPrintable(QString::number(mouth.y())));
+    QCOMPARE(regionOfOutlineStartingAt(mouth.toPoint(), picture), 3);
+    const QPointF eyes[2] = {features[QStringLiteral("left-eye")],
+                             features[QStringLiteral("right-eye")]};
+    for (int e = 0; e < 2; ++e) {
+        QVERIFY2(eyes[e].y() + 6 <= centreY - kClearOfCentreRow,
+                 qPrintable(QString::number(eyes[e].y())));
+        QCOMPARE(regionOfOutlineStartingAt(eyes[e].toPoint(), picture), e + 1);
+    }
+}
+
 void InstallDataTest::modelFaces_data()
 {
     QTest::addColumn<QString>("name");
@@ -160,6 +229,49 @@ void InstallDataTest::modelFaces()
     QCOMPARE(face.pixel(224, 188), kWhite);
     QCOMPARE(face.pixel(114, 68), kWhite);
     QVERIFY(face.pixel(114, 178) != kWhite);
+}
+
+void InstallDataTest::modelFaceRegionsFollowTheOutlineRule_data()
+{
+    modelFaces_data();
+}
+
+// The regions of a model face are the ones the user would get by outlining its eyes and lips:
+// each starts at a point the make-up view gives to that region, and the lips lie clearly below
+// the face centre row, the eyes clearly above it.
+void InstallDataTest::modelFaceRegionsFollowTheOutlineRule()
+{
+    QFETCH(QString, name);
+    TRegionRecord record{};
+    QByteArray payload;
+    QVERIFY(ReadFaceFile(kStage.filePath(QStringLiteral("Faces/") + name), record, payload));
+    const QSize picture = QImage::fromData(payload).size();
+    QCOMPARE(picture, QSize(228, 314));
+    const int centreY = faceCentreY(picture);
+    QCOMPARE(centreY, 188);
+    for (int r = 0; r < 3; ++r) {
+        const TRegionPolygon& region = record.Regions[r];
+        QVERIFY(region.Count >= 3);
+        const QPoint first(region.Points[0].X, region.Points[0].Y);
+        QVERIFY2(regionOfOutlineStartingAt(first, picture) == r + 1,
+                 qPrintable(QStringLiteral("region %1 starts at %2,%3")
+                                .arg(r + 1)
+                                .arg(first.x())
+                                .arg(first.y())));
+        int top = picture.height();
+        int bottom = -1;
+        for (int i = 0; i < region.Count; ++i) {
+            top = std::min(top, int(region.Points[i].Y));
+            bottom = std::max(bottom, int(region.Points[i].Y));
+        }
+        if (r == 2)
+            QVERIFY2(top >= centreY + kClearOfCentreRow,
+                     qPrintable(QStringLiteral("lips reach up to row %1").arg(top)));
+        else
+            QVERIFY2(
+                bottom <= centreY - kClearOfCentreRow,
+                qPrintable(QStringLiteral("eye %1 reaches down to row %2").arg(r + 1).arg(bottom)));
+    }
 }
 
 void InstallDataTest::catalogueSize_data()
