@@ -480,7 +480,8 @@ private slots:
         view->SetTool(mtOutline);
         QWidget* viewport = view->viewport();
         QWindow* window = view->windowHandle();
-        int time = 100000;
+        // Well after any event the test library sent, so no earlier press pairs with ours.
+        int time = QTest::lastMouseTimestamp + 10000;
         // As the window system delivers a real mouse: times and places of our choosing.
         auto click = [&](QPoint at, int after) {
             time += after;
@@ -495,6 +496,7 @@ private slots:
         click(QPoint(40, 40), 0);
         click(QPoint(90, 40), 1000);
         click(QPoint(93, 42), 80); // quick, three pixels on
+        QTest::lastMouseTimestamp = time + 10000;
         QCOMPARE(view->Outline.Count, 3);
         QCOMPARE(view->Outline.Points[2].X, 93);
     }
