@@ -1,6 +1,7 @@
 #include "FileListBox.h"
 
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QSignalBlocker>
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent)
@@ -51,4 +52,15 @@ QStringList FileListBox::fileNames() const
         names << item(i)->text();
     }
     return names;
+}
+
+void FileListBox::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    // Taking the focus makes the first row current; unselected, it would look chosen while
+    // nothing is, and the down arrow would pass it by. The rows stay as the user left them.
+    if (selectedItems().isEmpty() && currentRow() >= 0) {
+        const QSignalBlocker blocker(this);
+        selectionModel()->clearCurrentIndex();
+    }
 }

@@ -26,6 +26,9 @@ public:
     // The names shown, in order.
     QStringList fileNames() const;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     QString m_directory;
     QString m_mask = QStringLiteral("*");

@@ -53,14 +53,13 @@ TFormOpenFace::TFormOpenFace(AppContext& context, QWidget* parent)
     bBrowse = new QPushButton(style()->standardIcon(QStyle::SP_DirOpenIcon), tr("Browse"), this);
     bBrowse->setObjectName(QStringLiteral("bBrowse"));
     bBrowse->setGeometry(176, 177, 98, 28);
-    bBrowse->setAutoDefault(false);
     connect(bBrowse, &QPushButton::clicked, this, &TFormOpenFace::bBrowseClick);
 
     bCancel =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("Cancel"), this);
     bCancel->setObjectName(QStringLiteral("bCancel"));
     bCancel->setGeometry(176, 206, 98, 27);
-    bCancel->setAutoDefault(false);
+    // Open is the default button; Enter on a button that has the focus presses that button.
     connect(bCancel, &QPushButton::clicked, this, &TFormOpenFace::reject);
 
     setTabOrder(FileListBox1, bOpen);

@@ -2,6 +2,8 @@
 #include "FileListBox.h"
 #include "PictureView.h"
 #include "TFormOpenFace.h"
+
+#include <QApplication>
 #include "TestContext.h"
 
 #include <QBuffer>
@@ -104,6 +106,37 @@ private slots:
                  (QStringList{"anna.eff", "ROSA.EFF", "Vessa.eff"}));
         QVERIFY(m_form->FileListBox1->selectedItems().isEmpty());
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Open face file"));
+    }
+
+    // As the keyboard user meets the dialog: nothing looks chosen before anything is, the down
+    // arrow chooses the first face, and Enter presses the button that has the focus.
+    void keyboardAfterActivation()
+    {
+        show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QCOMPARE(QApplication::focusWidget(), m_form->FileListBox1);
+        QCOMPARE(m_form->FileListBox1->currentRow(), -1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(m_form->FileListBox1->fileName(), face(QStringLiteral("anna.eff")));
+
+        // Tab on to Cancel, then Enter: the dialog is cancelled, not opened.
+        while (QApplication::focusWidget() != m_form->bCancel) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != m_form->FileListBox1);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_form->result(), int(TFormOpenFace::mrCancel));
+        QVERIFY(m_form->FaceFileName.isEmpty());
+
+        // From the list, Enter opens the chosen face (Open is the default button).
+        show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_form->result(), int(TFormOpenFace::mrOk));
+        QCOMPARE(m_form->FaceFileName, face(QStringLiteral("anna.eff")));
     }
 
     void eachActivationRereadsTheFolder()
