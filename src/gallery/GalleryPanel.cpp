@@ -163,10 +163,29 @@ void GalleryPanel::setComposeSource(const PictureView* face, const PictureContro
 {
     QPointer<const PictureView> faceView(face);
     QPointer<const PictureControl> hair(overlay);
-    setComposeSource(
-        GalleryComposeSource{[faceView] { return faceView ? faceView->picture() : QImage(); },
-                             [hair] { return hair ? hair->picture() : QImage(); },
-                             [hair] { return hair ? hair->transparentColor() : std::nullopt; }});
+    GalleryComposeSource source;
+    source.facePicture = [faceView] { return faceView ? faceView->picture() : QImage(); };
+    source.overlayPicture = [hair] { return hair ? hair->picture() : QImage(); };
+    source.overlayTransparentColor = [hair]() -> std::optional<QRgb> {
+        if (!hair || !hair->transparent())
+            return std::nullopt;
+        return hair->transparentColor();
+    };
+    source.overlayPlacement = [faceView, hair]() -> QRectF {
+        if (!faceView || !hair)
+            return {};
+        // The overlay's bounds on the view's surface, where the picture lies at its zoom,
+        // scrolled by the offsets.
+        const QWidget* surface = faceView->overlayParent();
+        QRect bounds = hair->geometry();
+        if (hair->parentWidget() != surface)
+            bounds.moveTopLeft(surface->mapFromGlobal(hair->mapToGlobal(QPoint(0, 0))));
+        const double scale = 100.0 / faceView->zoom();
+        return {(bounds.x() + faceView->offsetX()) * scale,
+                (bounds.y() + faceView->offsetY()) * scale, bounds.width() * scale,
+                bounds.height() * scale};
+    };
+    setComposeSource(std::move(source));
 }
 
 void GalleryPanel::setPreviewForm(TFormPreview* preview)
@@ -238,7 +257,12 @@ void GalleryPanel::MenuAddClick()
         const QImage hair = m_source.overlayPicture ? m_source.overlayPicture() : QImage();
         const std::optional<QRgb> transparent =
             m_source.overlayTransparentColor ? m_source.overlayTransparentColor() : std::nullopt;
-        const QImage picture = GalleryStore::ComposeGalleryPicture(face, hair, transparent);
+        // An overlay that was never placed lies at its own size on the top-left corner.
+        const QRectF placement = m_source.overlayPlacement
+                                     ? m_source.overlayPlacement()
+                                     : QRectF(QPointF(0, 0), QSizeF(hair.size()));
+        const QImage picture =
+            GalleryStore::ComposeGalleryPicture(face, hair, transparent, placement);
         QDir().mkpath(m_folder);
         saved = ImageIO::writeJpeg(picture, target, GalleryStore::kJpegQuality, &error);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QRgb>
 #include <QSize>
 #include <QString>
@@ -19,13 +20,15 @@ class QToolButton;
 class TFormPreview;
 class ThumbnailView;
 
-// The picture a gallery entry is made of: the face with its make-up, and the hair overlay's own
-// picture with its transparent colour (whether or not the overlay is visible just then).
+// The picture a gallery entry is made of: the face with its make-up, and the hair overlay's
+// picture with its transparent colour and the place where it lies over the face picture (in
+// face picture pixels), whether or not the overlay is visible just then.
 struct GalleryComposeSource
 {
     std::function<QImage()> facePicture;
     std::function<QImage()> overlayPicture;
     std::function<std::optional<QRgb>()> overlayTransparentColor;
+    std::function<QRectF()> overlayPlacement;
 };
 
 // The cell size of the gallery strip for a strip of the given width: the columns share the
@@ -53,7 +56,8 @@ public:
     explicit GalleryPanel(AppContext& context, QWidget* parent = nullptr);
 
     void setComposeSource(GalleryComposeSource source);
-    // The usual source: the make-up view's picture and the hair overlay's picture.
+    // The usual source: the make-up view's picture and the hair overlay over it, placed and
+    // scaled as the view shows it (its bounds, the view's zoom and scroll offsets).
     void setComposeSource(const PictureView* face, const PictureControl* overlay);
     // The preview dialog made at program start; without one the panel makes its own.
     void setPreviewForm(TFormPreview* preview);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <algorithm>
 #include <climits>
@@ -49,25 +50,29 @@ int NextFreeGalleryNumber(const QString& folder, int last)
 }
 
 QImage ComposeGalleryPicture(const QImage& face, const QImage& overlay,
-                             std::optional<QRgb> transparent)
+                             std::optional<QRgb> transparent, const QRectF& placement)
 {
     QImage result = face.convertToFormat(QImage::Format_RGB32);
-    if (result.isNull() || overlay.isNull())
+    if (result.isNull() || overlay.isNull() || placement.isEmpty())
         return result;
 
-    const QImage hair = overlay.convertToFormat(QImage::Format_RGB32);
-    const int width = std::min(result.width(), hair.width());
-    const int height = std::min(result.height(), hair.height());
-    const QRgb key = transparent ? (*transparent & RGB_MASK) : 0;
-    for (int y = 0; y < height; ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(hair.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (transparent && (from[x] & RGB_MASK) == key)
-                continue;
-            to[x] = from[x] | 0xFF000000u;
+    // The overlay as the screen draws it: the transparent colour's pixels cleared, scaled
+    // without smoothing, so its edges stay as crisp as they show.
+    QImage hair = overlay.convertToFormat(QImage::Format_ARGB32);
+    if (transparent) {
+        const QRgb key = *transparent & RGB_MASK;
+        for (int y = 0; y < hair.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(hair.scanLine(y));
+            for (int x = 0; x < hair.width(); ++x) {
+                if ((line[x] & RGB_MASK) == key)
+                    line[x] = 0;
+            }
         }
     }
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(placement, hair);
+    painter.end();
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QRgb>
 #include <QString>
 
@@ -30,11 +31,14 @@ QString GalleryFileName(const QString& folder, int number);
 // program's back, only make the count skip ahead. Returns -1 when no number is left.
 int NextFreeGalleryNumber(const QString& folder, int last);
 
-// The picture a gallery entry holds: a copy of the face with the hair overlay's own picture
-// laid on it at (0, 0), unscaled. Overlay pixels of the transparent colour (compared without
-// alpha) are left out, every other overlay pixel replaces the face pixel under it. A null
-// overlay draws nothing. The result is Format_RGB32 and has the size of the face.
+// The picture a gallery entry holds: a copy of the face with the hair overlay laid on it as
+// the face view shows it. Placement is where the overlay lies over the face picture, in face
+// picture pixels; the overlay is scaled to it as on screen, whole pixels repeated or dropped,
+// never blended. Overlay pixels of the transparent colour (compared without alpha) are left
+// out, every other overlay pixel covers the face pixel under it (an overlay with an alpha
+// channel of its own is laid on as it is drawn on screen). A null overlay or an empty
+// placement draws nothing. The result is Format_RGB32 and has the size of the face.
 QImage ComposeGalleryPicture(const QImage& face, const QImage& overlay,
-                             std::optional<QRgb> transparent);
+                             std::optional<QRgb> transparent, const QRectF& placement);
 
 } // namespace GalleryStore

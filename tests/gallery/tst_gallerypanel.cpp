@@ -2,10 +2,12 @@
 // the numbers drawn on each thumbnail.
 #include "GalleryPanel.h"
 #include "GalleryStore.h"
+#include "HairOverlay.h"
 #include "ImageIO.h"
 #include "PictureControl.h"
 #include "PictureView.h"
 #include "TFormPreview.h"
+#include "TFrameBox.h"
 #include "TestContext.h"
 #include "ThumbnailView.h"
 
@@ -51,11 +53,52 @@ QStringList stripNames(const GalleryPanel& panel)
     return names;
 }
 
-// Colours of a JPEG are close to, not exactly, what was written.
-bool near(QRgb a, QRgb b)
+// Pixels where some channel differs by more than a JPEG's error at a sharp colour edge.
+int differingPixels(const QImage& a, const QImage& b)
 {
-    return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 12;
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > 40 || std::abs(qGreen(p) - qGreen(q)) > 40 ||
+                 std::abs(qBlue(p) - qBlue(q)) > 40;
+        }
+    return n;
+}
+
+// The same picture but for JPEG error, which stays along the sharp edges of the hair: at most
+// 3 % of the pixels differ (a hairstyle moved by a few pixels changes far more).
+bool looksAlike(const QImage& a, const QImage& b)
+{
+    return a.size() == b.size() && differingPixels(a, b) * 100 <= 3 * a.width() * a.height();
+}
+
+// A face that shows where each of its pixels lies.
+QImage texturedFace(QSize size)
+{
+    QImage face(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            face.setPixel(x, y,
+                          qRgb(40 + (x * 160) / size.width(), 60 + (y * 150) / size.height(),
+                               ((x / 16 + y / 16) % 2) ? 200 : 120));
+    return face;
+}
+
+// A hairstyle picture: dark blocks of hair on the white that is left out.
+QImage hairPicture()
+{
+    QImage hair(228, 314, QImage::Format_RGB32);
+    hair.fill(kKey);
+    QPainter painter(&hair);
+    painter.fillRect(20, 10, 188, 60, kHair);
+    painter.fillRect(10, 60, 40, 200, qRgb(90, 50, 20));
+    painter.fillRect(178, 60, 40, 200, qRgb(90, 50, 20));
+    painter.fillRect(100, 120, 9, 9, kHair);
+    return hair;
 }
 
 // A panel of the design size with a plain face and no hair.
@@ -66,7 +109,7 @@ struct Fixture
         panel.resize(GalleryPanel::kToolBarWidth + GalleryPanel::kDesignStripWidth, 200);
         QImage face(228, 314, QImage::Format_RGB32);
         face.fill(kFace);
-        panel.setComposeSource(GalleryComposeSource{[face] { return face; }, {}, {}});
+        panel.setComposeSource(GalleryComposeSource{[face] { return face; }, {}, {}, {}});
         // Shown first, as the main window is when it sizes and fills its strip.
         panel.show();
         exposed = QTest::qWaitForWindowExposed(&panel);
@@ -95,6 +138,7 @@ private slots:
     void addIntoUnwritableFolder();
     void addWithoutFace();
     void rightClickAdds();
+    void composition_data();
     void composition();
 
     void outlineAndNumber_data();
@@ -282,7 +326,7 @@ void TestGalleryPanel::addWithoutFace()
 {
     TestContext t;
     GalleryPanel panel(t);
-    panel.setComposeSource(GalleryComposeSource{[] { return QImage(); }, {}, {}});
+    panel.setComposeSource(GalleryComposeSource{[] { return QImage(); }, {}, {}, {}});
     panel.MenuAddClick();
     QCOMPARE(t.dialogs.count(DialogCall::Information), 1);
     QCOMPARE(panel.LastGalleryNumber, 0);
@@ -302,41 +346,79 @@ void TestGalleryPanel::rightClickAdds()
     QCOMPARE(galleryNames(t), (QStringList{"0001.jpg", "0002.jpg"}));
 }
 
+void TestGalleryPanel::composition_data()
+{
+    QTest::addColumn<QSize>("faceSize");
+    QTest::addColumn<QPoint>("scroll");
+    QTest::addColumn<QPoint>("nudge");   // frame steps right and down
+    QTest::addColumn<QPoint>("stretch"); // frame steps wider and taller
+    QTest::newRow("moved right and down")
+        << QSize(228, 314) << QPoint() << QPoint(23, 31) << QPoint(0, 0);
+    QTest::newRow("stretched") << QSize(228, 314) << QPoint() << QPoint(0, 0) << QPoint(17, 9);
+    QTest::newRow("narrowed, lowered and moved")
+        << QSize(228, 314) << QPoint() << QPoint(-11, 14) << QPoint(-29, -21);
+    QTest::newRow("larger face scrolled")
+        << QSize(320, 430) << QPoint(37, 52) << QPoint(9, 6) << QPoint(5, 12);
+}
+
 void TestGalleryPanel::composition()
 {
+    QFETCH(QSize, faceSize);
+    QFETCH(QPoint, scroll);
+    QFETCH(QPoint, nudge);
+    QFETCH(QPoint, stretch);
     TestContext t;
     GalleryPanel panel(t);
 
-    // The face with make-up, as the make-up view holds it.
+    // The face view of the main window, 228 x 314, with the hair overlay over it.
     PictureView face;
-    QImage picture(228, 314, QImage::Format_RGB32);
-    picture.fill(kFace);
-    face.setPicture(picture);
+    face.setFrameShape(QFrame::NoFrame);
+    face.resize(228, 314);
+    face.setPicture(texturedFace(faceSize));
+    HairOverlay overlay;
+    overlay.AttachFaceView(&face);
+    overlay.FrameBoxHair->HideFrame();
+    overlay.FrameBoxHair->Active = false;
+    overlay.ImageHair->setTransparentColor(kKey);
+    overlay.ImageHair->setPicture(hairPicture());
+    overlay.ResetHairRect();
+    // The frame buttons move and stretch the frame one step at a time.
+    const auto steps = [](int n) { return n < 0 ? -1 : 1; };
+    for (int i = 0; i < std::abs(nudge.x()); ++i)
+        overlay.FrameBoxHair->Nudge(steps(nudge.x()), 0);
+    for (int i = 0; i < std::abs(nudge.y()); ++i)
+        overlay.FrameBoxHair->Nudge(0, steps(nudge.y()));
+    for (int i = 0; i < std::abs(stretch.x()); ++i)
+        overlay.FrameBoxHair->Stretch(steps(stretch.x()), 0);
+    for (int i = 0; i < std::abs(stretch.y()); ++i)
+        overlay.FrameBoxHair->Stretch(0, steps(stretch.y()));
+    QVERIFY(overlay.ImageHair->geometry() != QRect(0, 0, 228, 314));
 
-    // The hair overlay: 120 x 80, hair on its left half, the transparent colour elsewhere;
-    // moved, stretched and hidden, as while the Make-up page is active.
-    PictureControl hair(face.overlayParent());
-    QImage overlay(120, 80, QImage::Format_RGB32);
-    overlay.fill(kKey);
-    QPainter(&overlay).fillRect(0, 0, 60, 80, kHair);
-    hair.setPicture(overlay);
-    hair.setTransparent(true);
-    hair.setTransparentColor(kKey);
-    hair.setGeometry(50, 70, 200, 200);
-    hair.hide();
+    face.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&face));
+    face.setOffsetX(scroll.x());
+    face.setOffsetY(scroll.y());
+    QCOMPARE(QPoint(face.offsetX(), face.offsetY()), scroll);
+    const QImage shown = face.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    panel.setComposeSource(&face, &hair);
-    panel.MenuAddClick();
+    panel.setComposeSource(&face, overlay.ImageHair);
+    QTest::mouseClick(panel.tbAddGalery, Qt::LeftButton);
+    QCOMPARE(t.dialogs.texts(), QStringList{});
     const ImageIO::DecodeResult saved = ImageIO::readFile(galleryFile(t, "0001.jpg"));
-    QVERIFY(saved.ok());
-    const QImage& result = saved.image;
-    QCOMPARE(result.size(), QSize(228, 314));
-    QVERIFY(near(result.pixel(10, 10), kHair)); // hair at its own size from (0, 0)
-    QVERIFY(near(result.pixel(50, 70), kHair));
-    QVERIFY(near(result.pixel(90, 40), kFace));   // the transparent colour is left out
-    QVERIFY(near(result.pixel(10, 120), kFace));  // below the overlay's own height
-    QVERIFY(near(result.pixel(150, 200), kFace)); // where the moved overlay lies on screen
-    QVERIFY(near(result.pixel(227, 313), kFace));
+    QVERIFY2(saved.ok(), qPrintable(saved.error));
+    QCOMPARE(saved.image.size(), faceSize);
+    // The part of the picture the view shows is what the view shows, but for the JPEG's error.
+    const QImage part = saved.image.copy(QRect(scroll, shown.size()));
+    QVERIFY2(looksAlike(part, shown), qPrintable(QStringLiteral("%1 of %2 pixels differ")
+                                                     .arg(differingPixels(part, shown))
+                                                     .arg(shown.width() * shown.height())));
+
+    // On the Make-up page the hair is hidden, and a picture added there still has it.
+    overlay.HideAll();
+    QTest::mouseClick(panel.tbAddGalery, Qt::LeftButton);
+    const ImageIO::DecodeResult hidden = ImageIO::readFile(galleryFile(t, "0002.jpg"));
+    QVERIFY2(hidden.ok(), qPrintable(hidden.error));
+    QVERIFY(looksAlike(hidden.image, saved.image));
 }
 
 void TestGalleryPanel::outlineAndNumber_data()

@@ -45,6 +45,7 @@ private slots:
     void compose_data();
     void compose();
     void composeOverlayLargerThanFace();
+    void composeWherePlaced();
 
     void printedSize_data();
     void printedSize();
@@ -174,7 +175,7 @@ void TestGalleryStore::compose()
     hair = hair.convertToFormat(overlayFormat);
 
     const QImage result = GalleryStore::ComposeGalleryPicture(
-        face, hair, hasKey ? std::optional<QRgb>(key) : std::nullopt);
+        face, hair, hasKey ? std::optional<QRgb>(key) : std::nullopt, QRectF(0, 0, 3, 2));
     QCOMPARE(result.size(), face.size());
     QCOMPARE(result.format(), QImage::Format_RGB32);
     for (int y = 0; y < face.height(); ++y) {
@@ -191,17 +192,35 @@ void TestGalleryStore::compose()
 
 void TestGalleryStore::composeOverlayLargerThanFace()
 {
-    // The overlay is drawn at its own size from (0, 0) and cut at the face's edges.
+    // The overlay is cut at the face's edges.
     const QImage face = filled(4, 3, kBlue);
     QImage hair = filled(10, 10, kRed);
     hair.setPixel(1, 1, kWhite);
-    const QImage result = GalleryStore::ComposeGalleryPicture(face, hair, kWhite);
+    const QImage result =
+        GalleryStore::ComposeGalleryPicture(face, hair, kWhite, QRectF(0, 0, 10, 10));
     QCOMPARE(result.size(), QSize(4, 3));
     QCOMPARE(result.pixel(1, 1), kBlue);
     QCOMPARE(result.pixel(3, 2), kRed);
 
-    const QImage untouched = GalleryStore::ComposeGalleryPicture(face, QImage(), kWhite);
-    QCOMPARE(untouched, face);
+    QCOMPARE(GalleryStore::ComposeGalleryPicture(face, QImage(), kWhite, QRectF(0, 0, 4, 3)), face);
+    QCOMPARE(GalleryStore::ComposeGalleryPicture(face, hair, kWhite, QRectF()), face);
+}
+
+void TestGalleryStore::composeWherePlaced()
+{
+    // Moved and stretched: every overlay pixel covers the face pixels it covers on screen,
+    // repeated whole, and the transparent colour still shows the face.
+    const QImage face = filled(6, 5, kBlue);
+    QImage hair = filled(2, 1, kRed);
+    hair.setPixel(1, 0, kWhite);
+    const QImage result =
+        GalleryStore::ComposeGalleryPicture(face, hair, kWhite, QRectF(1, 2, 4, 2));
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 0; x < face.width(); ++x) {
+            const bool red = x >= 1 && x <= 2 && y >= 2 && y <= 3;
+            QCOMPARE(result.pixel(x, y), red ? kRed : kBlue);
+        }
+    }
 }
 
 void TestGalleryStore::printedSize_data()
