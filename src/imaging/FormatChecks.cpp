@@ -5,6 +5,7 @@
 #include "TgaReader.h"
 
 #include <QCoreApplication>
+#include <QList>
 
 #include <cstdlib>
 #include <cstring>
@@ -298,14 +299,34 @@ QString sniffFormat(const QByteArray& data)
     return {};
 }
 
-QString checkJpegStructure(const QByteArray& data)
+QString checkJpegStructure(const QByteArray& data, bool* endMarkerMissing)
 {
     // Walks the marker segments and the entropy-coded data after each start of scan up to the
     // end-of-image marker. Embedded thumbnails sit inside APPn segments and are stepped over.
     const auto* p = reinterpret_cast<const uchar*>(data.constData());
     const qsizetype n = data.size();
+    if (endMarkerMissing)
+        *endMarkerMissing = false;
     qsizetype i = 2;
     bool sawScan = false;
+    // The frame's kind and components, and the components the scans so far have carried.
+    int frame = -1;
+    QList<int> frameComponents;
+    QList<int> scannedComponents;
+    // The data stop inside a scan: only the end marker may be missing when the picture is
+    // Huffman-coded (a cut there is noticed by the decoder; the arithmetic decoder fills a
+    // cut with zeros unnoticed) and, for a sequential picture, every component has had its
+    // scan. Whether a progressive picture got all its scans, only decoding tells.
+    const auto endsInScan = [&]() -> QString {
+        const bool huffman = frame == 0xC0 || frame == 0xC1 || frame == 0xC2;
+        bool everyComponent = true;
+        for (const int id : std::as_const(frameComponents))
+            everyComponent &= scannedComponents.contains(id);
+        if (!endMarkerMissing || !huffman || (frame != 0xC2 && !everyComponent))
+            return truncated();
+        *endMarkerMissing = true;
+        return {};
+    };
     for (;;) {
         while (i < n && p[i] != 0xFF) // stray bytes between segments; libjpeg skips them too
             ++i;
@@ -323,22 +344,36 @@ QString checkJpegStructure(const QByteArray& data)
         const int length = p[i] << 8 | p[i + 1];
         if (length < 2)
             return damaged();
+        const qsizetype segment = i + 2;
         i += length;
         if (i > n)
             return truncated();
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof && frame < 0 && length >= 8) {
+            frame = marker;
+            const int count = p[segment + 5];
+            for (int c = 0; c < count && segment + 6 + 3 * c < i; ++c)
+                frameComponents.append(p[segment + 6 + 3 * c]);
+        }
         if (marker != 0xDA)
             continue;
         sawScan = true;
+        if (length >= 3) {
+            const int count = p[segment];
+            for (int c = 0; c < count && segment + 1 + 2 * c < i; ++c)
+                scannedComponents.append(p[segment + 1 + 2 * c]);
+        }
         for (;;) {
             const void* ff = std::memchr(p + i, 0xFF, static_cast<size_t>(n - i));
             if (!ff)
-                return truncated();
+                return endsInScan();
             i = static_cast<const uchar*>(ff) - p;
             qsizetype j = i + 1;
             while (j < n && p[j] == 0xFF)
                 ++j;
             if (j >= n)
-                return truncated();
+                return endsInScan();
             if (p[j] == 0x00 || (p[j] >= 0xD0 && p[j] <= 0xD7)) {
                 i = j + 1;
                 continue;

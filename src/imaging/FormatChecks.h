@@ -27,7 +27,11 @@ bool probeSize(const QByteArray& data, const QString& format, qint64* width, qin
                int* components = nullptr);
 
 // Each returns an empty string when the file's structure is complete, otherwise the reason.
-QString checkJpegStructure(const QByteArray& data);
+// A JPEG file whose data simply stop inside the last scan of a Huffman-coded picture, where
+// only the end-of-image marker may be missing, passes when EndMarkerMissing is given: it is
+// set, and the decoder must then tell a whole scan from a cut one. Without it, such a file is
+// truncated.
+QString checkJpegStructure(const QByteArray& data, bool* endMarkerMissing = nullptr);
 QString checkGifStructure(const QByteArray& data);
 QString checkBmpStructure(const QByteArray& data);
 QString checkTiffStructure(const QByteArray& data);

@@ -209,11 +209,14 @@ DecodeResult decodeAs(const QByteArray& data, const QString& format, QSize bound
     if (format == QLatin1String("jpeg")) {
         // libjpeg-turbo decodes grey and colour files straight into our pixel layout; other
         // colour layouts (CMYK, YCCK) go through Qt's reader, which converts them. libjpeg
-        // fills a missing tail with grey, so the structure is checked first.
-        const QString structure = checkJpegStructure(data);
+        // fills a missing tail with grey, so the structure is checked first. A file that
+        // lacks only its end marker is shown, as viewers do; our decoder tells that from a
+        // file cut inside its data, Qt's reader cannot.
+        bool endMarkerMissing = false;
+        const QString structure = checkJpegStructure(data, &endMarkerMissing);
         if (!structure.isEmpty())
             return failure(format, structure);
-        JpegDecode jpeg = readJpeg(data, bound);
+        JpegDecode jpeg = readJpeg(data, bound, endMarkerMissing);
         if (jpeg.handled) {
             if (jpeg.image.isNull())
                 return failure(format, jpeg.error);
@@ -221,6 +224,8 @@ DecodeResult decodeAs(const QByteArray& data, const QString& format, QSize bound
             r.image = std::move(jpeg.image);
             return r;
         }
+        if (endMarkerMissing)
+            return failure(format, checkJpegStructure(data));
     }
     r = decodeWithQt(data, format, bound);
     if (r.ok() && bound.isValid()) {
@@ -243,20 +248,26 @@ const QHash<QString, QString>& extensionTable()
     return table;
 }
 
+// The reason a file could not be read, with the file named once: what failed, on which file,
+// and why.
+QString cannotOpen(const QString& path, const QString& why)
+{
+    return tr("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), why);
+}
+
 // The decoder for a file: its extension must be one we read; the content then decides, since
 // pictures are often saved under the wrong extension. Targa has no signature, so a Targa
 // extension keeps the Targa decoder unless the content carries another format's signature.
+// Every other format has one, and a file without any is not a picture at all.
 DecodeResult load(const QString& path, QSize bound)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QString byExtension = extensionTable().value(suffix);
     if (byExtension.isEmpty())
-        return failure({}, tr("The picture format of the file \"%1\" is not supported.")
-                               .arg(QFileInfo(path).fileName()));
+        return failure({}, cannotOpen(path, tr("Its picture format is not supported.")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(byExtension, tr("Cannot open file \"%1\". %2")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return failure(byExtension, cannotOpen(path, file.errorString()));
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return failure(byExtension, tr("Cannot read file \"%1\". %2")
@@ -266,9 +277,23 @@ DecodeResult load(const QString& path, QSize bound)
         (format.isEmpty() || format == QLatin1String("pcx") || format == QLatin1String("ico") ||
          format == QLatin1String("cur")))
         format = byExtension;
+    // A PCX file whose header the sniffer finds odd still starts with the PCX maker byte; its
+    // decoder then says what is wrong with it.
+    if (format.isEmpty() && byExtension == QLatin1String("pcx") && data.startsWith('\x0A'))
+        format = byExtension;
+    if (format.isEmpty() && !data.isEmpty())
+        return failure(byExtension, cannotOpen(path, tr("The file is not a picture.")));
     if (format.isEmpty())
         format = byExtension;
-    return decodeAs(data, format, bound);
+    DecodeResult r = decodeAs(data, format, bound);
+    if (!r.ok())
+        r.error = cannotOpen(path, r.error);
+    return r;
+}
+
+QString cannotCreate(const QString& path, const QString& why)
+{
+    return tr("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), why);
 }
 
 } // namespace
@@ -342,14 +367,17 @@ QByteArray encodeJpeg(const QImage& image, int quality, QString* error)
 
 bool writeJpeg(const QImage& image, const QString& path, int quality, QString* error)
 {
-    const QByteArray bytes = encodeJpeg(image, quality, error);
-    if (bytes.isEmpty())
+    QString why;
+    const QByteArray bytes = encodeJpeg(image, quality, &why);
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = cannotCreate(path, why);
         return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = tr("Cannot create file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = cannotCreate(path, file.errorString());
         return false;
     }
     return true;

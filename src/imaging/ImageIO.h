@@ -32,19 +32,23 @@ QString detectFormat(const QByteArray& data);
 // ".tif", ".tiff", ".pcx", ".gif", ".bmp", ".dib", ".rle", ".cur", ".ico", ".tga", ".targa",
 // ".vda", ".icb", ".vst", ".win"). An unknown extension fails like an unreadable file; so do
 // metafiles (".wmf", ".emf"), which no decoder here renders. A file whose content carries
-// another known format's signature (a PNG saved as ".jpg") is read as what it is.
+// another known format's signature (a PNG saved as ".jpg") is read as what it is; one with no
+// picture signature at all is not a picture (Targa, which has none, excepted). The error of a
+// failed read is complete for a message box: "Cannot open file "PATH". " and the reason.
 DecodeResult readFile(const QString& path);
 
 // True when readFile() knows the extension of Path (any letter case).
 bool isKnownExtension(const QString& path);
 
 // Decodes a picture for a thumbnail no larger than Bound (aspect kept). JPEG files are decoded
-// at a reduced scale, so a large photograph costs a fraction of a full decode.
+// at a reduced scale, so a large photograph costs a fraction of a full decode. Fails as
+// readFile() does.
 DecodeResult readThumbnail(const QString& path, QSize bound);
 
 // Baseline JFIF JPEG, 24-bit, with the given quality (1..100).
 QByteArray encodeJpeg(const QImage& image, int quality, QString* error = nullptr);
-// Writes a JPEG file, replacing Path only when the whole file was written.
+// Writes a JPEG file, replacing Path only when the whole file was written. The error is
+// complete for a message box: "Cannot create file "PATH". " and the reason.
 bool writeJpeg(const QImage& image, const QString& path, int quality, QString* error = nullptr);
 
 } // namespace ImageIO

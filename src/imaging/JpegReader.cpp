@@ -110,6 +110,11 @@ struct ErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = {};
+    // The file may lack its end marker: running out of data is then harmless as long as the
+    // decoder never needs a bit that is not there (it says so with JWRN_HIT_MARKER).
+    bool endMayBeMissing = false;
+    // The decoder ran out of data and put an end marker of its own in its place.
+    bool ranOut = false;
 };
 
 [[noreturn]] void failJpeg(j_common_ptr info)
@@ -123,9 +128,16 @@ void onJpegMessage(j_common_ptr info, int level)
 {
     if (level >= 0)
         return; // trace output
+    auto* err = reinterpret_cast<ErrorManager*>(info->err);
     switch (info->err->msg_code) {
     case JWRN_JPEG_EOF:
-    case JWRN_HIT_MARKER:
+        err->ranOut = true;
+        if (err->endMayBeMissing) {
+            ++info->err->num_warnings; // the end marker libjpeg puts in its place will do
+            break;
+        }
+        failJpeg(info);
+    case JWRN_HIT_MARKER: // after JWRN_JPEG_EOF: a scan that needed more data than it had
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
@@ -182,11 +194,32 @@ bool calcOutputSize(Session& s)
     return true;
 }
 
-bool readPixels(Session& s, JSAMPROW* rows)
+// True when every coefficient of every component of a progressive picture got its last
+// refinement scan. libjpeg keeps, per coefficient, the bit position its scans have reached
+// (-1: never sent); a picture that lost scans at its end shows them as still above 0.
+bool allScansRead(const jpeg_decompress_struct& info)
+{
+    if (!info.progressive_mode || !info.coef_bits)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
+// Reads the pixels. False after a libjpeg error, with the reason in err.message, or when a
+// file without its end marker turns out to have lost scans (Incomplete is then set).
+bool readPixels(Session& s, JSAMPROW* rows, bool* incomplete)
 {
     if (setjmp(s.err.jump))
         return false;
     jpeg_start_decompress(&s.info);
+    // A progressive picture's scans are all read by now, before its rows are made.
+    if (s.err.ranOut && !allScansRead(s.info)) {
+        *incomplete = true;
+        return false;
+    }
     while (s.info.output_scanline < s.info.output_height)
         jpeg_read_scanlines(&s.info, rows + s.info.output_scanline,
                             s.info.output_height - s.info.output_scanline);
@@ -265,12 +298,18 @@ QString damaged(const char* detail)
     return tr("The file is damaged (%1).").arg(QString::fromLocal8Bit(detail));
 }
 
+QString truncated()
+{
+    return tr("The file is truncated.");
+}
+
 } // namespace
 
-JpegDecode readJpeg(const QByteArray& data, QSize bound)
+JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
 {
     JpegDecode out;
     Session s;
+    s.err.endMayBeMissing = endMarkerMissing;
     if (!readHeader(s, data)) {
         out.handled = true;
         out.error = damaged(s.err.message);
@@ -325,8 +364,10 @@ JpegDecode readJpeg(const QByteArray& data, QSize bound)
     std::vector<JSAMPROW> rows(s.info.output_height);
     for (int y = 0; y < prepared.image.height(); ++y)
         rows[y] = prepared.image.scanLine(y);
-    if (!readPixels(s, rows.data())) {
-        out.error = damaged(s.err.message);
+    bool incomplete = false;
+    if (!readPixels(s, rows.data(), &incomplete)) {
+        // Data that ran out before the picture was whole: the file was cut short.
+        out.error = incomplete || s.err.ranOut ? truncated() : damaged(s.err.message);
         return out;
     }
 

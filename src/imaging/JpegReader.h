@@ -19,6 +19,10 @@ struct JpegDecode
 // (aspect kept, never enlarged): the file is then decoded at 1/2, 1/4 or 1/8 scale where that
 // still covers the result, and smoothed to the exact size. The size is checked from the header
 // before anything is allocated; truncated or corrupt data fails with a reason.
-JpegDecode readJpeg(const QByteArray& data, QSize bound);
+// EndMarkerMissing tells that the file stops inside its last scan (see checkJpegStructure):
+// it is then decoded when nothing but the end-of-image marker is missing, that is when every
+// row's data and, for a progressive picture, every scan's data are all there, and refused as
+// truncated otherwise.
+JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing = false);
 
 } // namespace ImageIO::detail

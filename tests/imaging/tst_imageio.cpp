@@ -135,6 +135,10 @@ private slots:
     void impossiblePcxHeaders_data();
     void impossiblePcxHeaders();
     void decodeNeedsKnownContent();
+    void jpegEnd_data();
+    void jpegEnd();
+    void otherContentIsNotAPicture_data();
+    void otherContentIsNotAPicture();
     void jpegIsBaselineJfif();
     void jpegQualityMatters();
     void writeJpegToFile();
@@ -415,7 +419,8 @@ void TestImageIO::badInputFailsCleanly()
     const DecodeResult r = ImageIO::readFile(path);
     QVERIFY2(!r.ok(), qPrintable(name));
     QVERIFY(r.image.isNull());
-    QVERIFY(!r.error.isEmpty());
+    // The reason names the file, once.
+    QVERIFY2(r.error.count(name) == 1, qPrintable(r.error));
     const DecodeResult m = ImageIO::decode(bytes);
     QVERIFY(!m.ok());
     QVERIFY(!m.error.isEmpty());
@@ -522,6 +527,83 @@ void TestImageIO::decodeNeedsKnownContent()
     const DecodeResult missing = ImageIO::readFile(m_dir.filePath("missing.png"));
     QVERIFY(!missing.ok());
     QVERIFY(missing.error.contains("missing.png"));
+}
+
+void TestImageIO::jpegEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("complete"); // every row of the picture is in the file
+
+    const QByteArray baseline = readBytes(fixture("jpeg-photo.jpg"));
+    QVERIFY(baseline.endsWith(QByteArray::fromHex("ffd9")));
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        writer.setQuality(90);
+        QVERIFY(writer.write(smoothPicture(160, 120)));
+    }
+    QVERIFY(progressive.endsWith(QByteArray::fromHex("ffd9")));
+    const qsizetype lastScan = progressive.lastIndexOf(QByteArray::fromHex("ffda"));
+    QVERIFY(lastScan > 0);
+
+    // Viewers show a file that lacks only its end marker, as libjpeg's own tools do ...
+    QTest::newRow("without its end marker") << baseline.chopped(2) << true;
+    QTest::newRow("without the marker's last byte") << baseline.chopped(1) << true;
+    QTest::newRow("progressive, without its end marker") << progressive.chopped(2) << true;
+    // ... but a file cut inside its picture data would show grey where the data ends.
+    QTest::newRow("cut inside its data") << baseline.chopped(40) << false;
+    QTest::newRow("cut after its first data bytes") << baseline.left(baseline.size() / 2) << false;
+    QTest::newRow("progressive, cut inside its last scan") << progressive.chopped(40) << false;
+    QTest::newRow("progressive, without its last scan") << progressive.left(lastScan) << false;
+}
+
+void TestImageIO::jpegEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, complete);
+    const QString path = m_dir.filePath("end.jpg");
+    QVERIFY(writeBytes(path, bytes));
+    const DecodeResult r = ImageIO::readFile(path);
+    const DecodeResult thumbnail = ImageIO::readThumbnail(path, QSize(32, 32));
+    if (complete) {
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QVERIFY2(thumbnail.ok(), qPrintable(thumbnail.error));
+        // The same picture as the whole file gives.
+        const QByteArray end = QByteArray::fromHex("ffd9");
+        const DecodeResult whole =
+            ImageIO::decode(bytes + end.right(bytes.endsWith(char(0xff)) ? 1 : 2));
+        QVERIFY2(whole.ok(), qPrintable(whole.error));
+        QCOMPARE(r.image.size(), whole.image.size());
+        QCOMPARE(countDifferent(r.image, whole.image), 0);
+    } else {
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(QStringLiteral("truncated")), qPrintable(r.error));
+        QVERIFY(!thumbnail.ok());
+        QVERIFY(!ImageIO::decode(bytes).ok());
+    }
+}
+
+void TestImageIO::otherContentIsNotAPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"notes.jpg", "notes.png", "notes.gif", "notes.bmp", "notes.tif",
+                             "notes.pcx", "notes.ico"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestImageIO::otherContentIsNotAPicture()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    QVERIFY(writeBytes(path, "Shopping list:\n- bread\n- milk\n- a new hairbrush\n"));
+    const DecodeResult r = ImageIO::readFile(path);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains(QStringLiteral("not a picture")), qPrintable(r.error));
+    QVERIFY2(!r.error.contains(QStringLiteral("truncated")), qPrintable(r.error));
+    QVERIFY2(r.error.count(name) == 1, qPrintable(r.error));
 }
 
 void TestImageIO::jpegIsBaselineJfif()
