@@ -24,6 +24,7 @@
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
 #include "TMakeup.h"
+#include "ThumbnailView.h"
 #include "Utils.h"
 
 #include <QAction>
@@ -302,6 +303,8 @@ void TFormMain::buildFacePanel()
     edFrame->setObjectName(QStringLiteral("edFrame"));
     edFrame->setGeometry(181, 105, 25, 21);
     edFrame->lower();
+    // Out of sight, so it never takes the focus: Tab must not land in a control nobody sees.
+    edFrame->setFocusPolicy(Qt::NoFocus);
 }
 
 QToolButton* TFormMain::makeupButton(const QString& icon, const QString& hint, int tag,
@@ -417,6 +420,8 @@ void TFormMain::buildPreviewPanel()
     layout->setContentsMargins(3, 3, 3, 3);
     Gallery = new GalleryPanel(m_context, PanelPreview);
     layout->addWidget(Gallery);
+    // The strip is 88 wide beside its tool bar; its cells are worked out from that width.
+    Gallery->ImageEnMViewPreview->setFixedWidth(88);
     Gallery->setComposeSource(Makeup1, HairFit->overlay()->ImageHair);
 }
 
@@ -536,6 +541,8 @@ bool TFormMain::SavePendingRegions()
 
 void TFormMain::EndHeldStates()
 {
+    for (FrameButton* button : PanelFrameControls->frameButtons())
+        button->endHold();
     if (m_findRegionsHeld) {
         bFindRegions->setDown(false);
         bFindRegionsRelease();
@@ -920,6 +927,9 @@ void TFormMain::stopSlideShow()
 {
     if (RandomShow1->Timer1->isActive())
         RandomShow1->Timer1->stop();
+    // The show flashes its button while it runs; stopped, the button is up.
+    if (auto* button = qobject_cast<QAbstractButton*>(ToolBar1->widgetForAction(tbRandomShow)))
+        button->setDown(false);
 }
 
 void TFormMain::tbHairExpertClick()
@@ -1012,6 +1022,20 @@ void TFormMain::M46Click()
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window's own shortcuts (Ctrl+A add, Ctrl+E export, ...) work whichever control has
+    // the focus: a text field of the window does not get to keep them for itself.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (widget && widget->window() == this && !qobject_cast<QMenu*>(widget) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            const QKeySequence pressed(key->keyCombination());
+            for (QAction* action : {OpenFaceFile, OpenGraphicFile, Addhairstyle1, MenuAdd,
+                                    MenuExport, MenuPrint})
+                if (action->shortcut() == pressed && action->isEnabled())
+                    return true;
+        }
+    }
     if (watched == bFindRegions && m_findRegionsHeld &&
         (event->type() == QEvent::FocusOut || event->type() == QEvent::UngrabMouse ||
          event->type() == QEvent::Hide || event->type() == QEvent::EnabledChange))
@@ -1032,7 +1056,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
             if (QAction* action = menu->activeAction()) {
                 const int context = action->property(kHelpContextProperty).toInt();
                 if (context > 0) {
-                    menu->close();
+                    // The whole menu goes, submenu and the menus it opened from.
+                    while (QWidget* popup = QApplication::activePopupWidget())
+                        popup->close();
                     m_context.help->showContext(context);
                     return true;
                 }

@@ -159,16 +159,42 @@ FrameButton::FrameButton(int tag, QWidget* parent) : QToolButton(parent), Tag(ta
 void FrameButton::mousePressEvent(QMouseEvent* event)
 {
     QToolButton::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        m_held = true;
         emit mouseDown(Tag);
+    }
 }
 
 void FrameButton::mouseReleaseEvent(QMouseEvent* event)
 {
     // The hold ends before the click that may follow the release.
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && m_held) {
+        m_held = false;
         emit mouseUp(Tag);
+    }
     QToolButton::mouseReleaseEvent(event);
+}
+
+void FrameButton::endHold()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    setDown(false);
+    emit mouseUp(Tag);
+}
+
+void FrameButton::hideEvent(QHideEvent* event)
+{
+    endHold();
+    QToolButton::hideEvent(event);
+}
+
+bool FrameButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowBlocked)
+        endHold();
+    return QToolButton::event(event);
 }
 
 FrameControlsPanel::FrameControlsPanel(QWidget* parent) : QWidget(parent)

@@ -20,6 +20,9 @@ class FrameButton : public QToolButton
 public:
     FrameButton(int tag, QWidget* parent = nullptr);
     const int Tag;
+    // Ends a hold whose release will not come (a dialog, a tab switch, a lost grab): the
+    // button rises and mouseUp is emitted, as a release would.
+    void endHold();
 
 signals:
     void mouseDown(int tag);
@@ -28,6 +31,11 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool m_held = false;
 };
 
 // The panel around the face view that holds the ten frame buttons and the reset button at

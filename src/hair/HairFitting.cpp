@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -186,7 +187,10 @@ bool HairFitting::edFrameKeyDown(int key, Qt::KeyboardModifiers shift)
         return true;
     const QString path = view->filePath(index);
     view->removeAt(index);
-    // A file that cannot be deleted stays and shows again at the next refill.
-    QFile::remove(path);
+    // A file that cannot be deleted stays and shows again at the next refill; so does one
+    // without its owner's write bit, which counts as read-only, whatever its folder allows.
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.permissions() & QFileDevice::WriteOwner))
+        QFile::remove(path);
     return true;
 }

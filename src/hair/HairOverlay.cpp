@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTimer>
 
 bool IsHairstyleFileType(const QString& path)
@@ -115,6 +116,17 @@ void HairOverlay::LoadHairstyle(const QString& fileName)
         return;
 
     QImage picture = read.image;
+    // A picture with an alpha channel (a ".bmp" or ".tif" from another program) is laid on
+    // white first, as it would look on paper: its clear parts become the white background
+    // that the threshold and the transparent colour expect.
+    if (picture.hasAlphaChannel()) {
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        picture = flat;
+    }
     if (isProcessable(picture))
         PixelOps::threshold(picture, kHairThreshold);
     // Also a picture shown as read becomes the undo state, so that a new tint never brings

@@ -120,5 +120,7 @@ HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
     ImageEnMView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ImageEnMView1->viewport()->setCursor(Qt::PointingHandCursor);
     ImageEnMView1->setFocusPolicy(Qt::StrongFocus);
-    layout->addWidget(ImageEnMView1, 1);
+    // 186 wide, whatever room the tab gives: the cell size is worked out from this width.
+    ImageEnMView1->setFixedWidth(186);
+    layout->addWidget(ImageEnMView1, 1, Qt::AlignHCenter);
 }

@@ -92,6 +92,7 @@ private slots:
     void hairPixels();
     void transparentColourIsThresholdedPixel55();
     void tinyPictureGetsWhiteKey();
+    void pictureWithAlphaIsLaidOnWhite();
     void tintsNeverAccumulate();
     void whiteHairShowsTheFace();
 
@@ -193,6 +194,25 @@ void TestHairOverlay::transparentColourIsThresholdedPixel55()
     QCOMPARE(fx.shown(5, 5), qRgb(255, 210, 255));
     // Pure white hair stays white after any tint and is left out only if the key is white.
     QVERIFY(fx.shown(1, 1) != fx.overlay.hairTransparentColor());
+}
+
+// A hairstyle from another program may carry an alpha channel: its clear parts are the white
+// background, so the colour left out is white and black hair keeps showing, tinted.
+void TestHairOverlay::pictureWithAlphaIsLaidOnWhite()
+{
+    Fixture fx;
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, qRgba(0, 0, 0, 255));
+    picture.setPixel(15, 2, qRgba(100, 100, 100, 255));
+    fx.overlay.LoadHairstyle(fx.save("000.tif", picture, "TIFF"));
+    QCOMPARE(fx.overlay.ImageHair->picture().format(), QImage::Format_RGB32);
+    QCOMPARE(fx.overlay.hairTransparentColor(), kWhite);
+    QCOMPARE(fx.shown(5, 5), kWhite);
+    QCOMPARE(fx.shown(3, 15), qRgb(60, 40, 20));   // black hair, tinted
+    QCOMPARE(fx.shown(15, 2), qRgb(160, 140, 120)); // grey hair, tinted
 }
 
 void TestHairOverlay::tinyPictureGetsWhiteKey()

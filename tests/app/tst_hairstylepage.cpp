@@ -1,0 +1,319 @@
+// The Hairstyle page and the main window's keys as the user drives them: Qt's own mouse and key
+// events on the widgets the user touches.
+#include "FaceFile.h"
+#include "FrameControls.h"
+#include "GalleryPanel.h"
+#include "HairFitting.h"
+#include "HairOverlay.h"
+#include "HairstylePage.h"
+#include "HsvColorBox.h"
+#include "PictureControl.h"
+#include "RandomShow.h"
+#include "TFormMain.h"
+#include "TFormOpenFace.h"
+#include "TMakeup.h"
+#include "TestContext.h"
+#include "ThumbnailView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// A hairstyle picture: white background and face area, a dark cap of hair over the top.
+QImage hairPicture(int shade)
+{
+    QImage image(228, 314, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 20; y < 120; ++y)
+        for (int x = 40; x < 188; ++x)
+            if (y < 60 || x < 60 || x >= 168)
+                image.setPixel(x, y, qRgb(shade, shade / 2, shade / 3));
+    return image;
+}
+
+void install(TestContext& t)
+{
+    QVERIFY(t.makeDir("Faces"));
+    QVERIFY(t.copyFile(QStringLiteral(LUMISAGE_STAGE_DIR "/Faces/Vessa.eff"), "Faces/Vessa.eff"));
+    for (const char* folder : {"Short", "Medium", "Long", "Char", "Male", "Preview"})
+        QVERIFY(t.makeDir(folder));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(hairPicture(20 + 30 * i).save(t.path(QString("Short/%1.jpg").arg(i, 3, 10, QChar('0'))), "JPG", 95));
+    QVERIFY(hairPicture(90).save(t.path("Medium/000.jpg"), "JPG", 95));
+    QVERIFY(hairPicture(150).save(t.path("Medium/001.jpg"), "JPG", 95));
+}
+
+void showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        focus = QApplication::activeWindow();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void clickTab(TFormMain& form, QWidget* page)
+{
+    QTabBar* bar = form.PageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(form.PageControl1->indexOf(page)).center());
+    QCOMPARE(form.PageControl1->currentWidget(), page);
+}
+
+// Clicks a catalogue cell as the user does.
+void clickCell(ThumbnailView* view, int index)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(index).center());
+}
+
+QRect hairPlace(TFormMain& form)
+{
+    return form.HairFit->overlay()->ImageHair->geometry();
+}
+
+} // namespace
+
+class TestHairstylePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Category by list and by typing, selection by mouse and keys, colour, reset, delete.
+    void journey()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        HairstylePage* page = form.HairstylePage1;
+        ThumbnailView* catalogue = page->ImageEnMView1;
+        HairOverlay* overlay = form.HairFit->overlay();
+        QCOMPARE(catalogue->count(), 4);
+        QVERIFY(overlay->Hair.FileName.endsWith("Short/000.jpg"));
+
+        // The category from the list, opened with its arrow: Medium.
+        QComboBox* box = page->cbHairDir;
+        auto chooseFromList = [&](int index) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+            QTRY_VERIFY(box->view()->isVisible());
+            // A list that has just dropped down takes no release, so a click cannot choose
+            // by accident: the user's click comes a moment later.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {},
+                              box->view()->visualRect(box->model()->index(index, 0)).center());
+            QTRY_VERIFY(!box->view()->isVisible());
+        };
+        chooseFromList(1);
+        QCOMPARE(catalogue->count(), 2);
+        QVERIFY(overlay->Hair.FileName.endsWith("Medium/000.jpg"));
+        // Typed text names no category: the install directory, which holds no hairstyles.
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        keyClick(Qt::Key_X);
+        QCOMPARE(catalogue->count(), 0);
+        chooseFromList(0);
+        QCOMPARE(catalogue->count(), 4);
+
+        // Select with the mouse, then with the keys.
+        clickCell(catalogue, 2);
+        QVERIFY(overlay->Hair.FileName.endsWith("Short/002.jpg"));
+        QCOMPARE(QApplication::focusWidget(), catalogue);
+        keyClick(Qt::Key_Right);
+        QVERIFY(overlay->Hair.FileName.endsWith("Short/003.jpg"));
+        keyClick(Qt::Key_Home);
+        QVERIFY(overlay->Hair.FileName.endsWith("Short/000.jpg"));
+
+        // A colour from the colour box tints the hair; the reset button gives the default back.
+        const QImage tinted = overlay->ImageHair->picture();
+        QTest::mouseClick(page->HSVBoxHair, Qt::LeftButton, {},
+                          page->HSVBoxHair->rect().center());
+        QVERIFY(overlay->ImageHair->picture() != tinted);
+        QTest::mouseClick(page->bColorReset, Qt::LeftButton);
+        QCOMPARE(overlay->ImageHair->picture(), tinted);
+
+        // Delete: No keeps the file, Yes deletes it.
+        catalogue->setFocus();
+        keyClick(Qt::Key_End);
+        t.dialogs.answers = {DialogService::No, DialogService::Yes};
+        keyClick(Qt::Key_Delete);
+        QVERIFY(QFile::exists(t.path("Short/003.jpg")));
+        QCOMPARE(catalogue->count(), 4);
+        keyClick(Qt::Key_Delete);
+        QVERIFY(!QFile::exists(t.path("Short/003.jpg")));
+        QCOMPARE(catalogue->count(), 3);
+        QCOMPARE(t.dialogs.texts(), QStringList({"Do you want to delete the hairstyle?",
+                                                 "Do you want to delete the hairstyle?"}));
+    }
+
+    // A hairstyle without its owner's write bit is read-only: Delete leaves the file.
+    void deleteKeepsReadOnlyHairstyles()
+    {
+        TestContext t;
+        install(t);
+        QVERIFY(QFile::setPermissions(t.path("Short/001.jpg"),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        TFormMain form(t);
+        showActive(form);
+        ThumbnailView* catalogue = form.HairstylePage1->ImageEnMView1;
+        clickCell(catalogue, 1);
+        t.dialogs.answers = {DialogService::Yes};
+        keyClick(Qt::Key_Delete);
+        QVERIFY(QFile::exists(t.path("Short/001.jpg")));
+        QFile::setPermissions(t.path("Short/001.jpg"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A held frame button moves the hair only while it is held: a tab switch or a dialog
+    // opened by a shortcut ends the hold.
+    void frameHoldEndsWithThePress_data()
+    {
+        QTest::addColumn<QString>("interruption");
+        QTest::newRow("tab switched with the keyboard") << "tab";
+        QTest::newRow("dialog opened by a shortcut") << "dialog";
+    }
+    void frameHoldEndsWithThePress()
+    {
+        QFETCH(QString, interruption);
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        TFormOpenFace openFace(t, &form);
+        TMainForms forms;
+        forms.FormOpenFace = &openFace;
+        form.setForms(forms);
+        showActive(form);
+        form.HairstylePage1->ImageEnMView1->setFocus();
+        FrameButton* stretch = form.PanelFrameControls->b7;
+        const QRect start = hairPlace(form);
+        QTest::mousePress(stretch, Qt::LeftButton);
+        QTRY_VERIFY(hairPlace(form).width() >= start.width() + 4);
+        if (interruption == "tab") {
+            keyClick(Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(form.PageControl1->currentWidget(), form.TabSheetMakeup);
+        } else {
+            t.modal.enqueue([&](QDialog* dialog) {
+                dialog->setModal(true);
+                dialog->show();
+                QCoreApplication::processEvents();
+                dialog->hide();
+                return int(QDialog::Rejected);
+            });
+            keyClick(Qt::Key_O, Qt::ControlModifier);
+            QCOMPARE(t.modal.shown.size(), 1);
+        }
+        const QRect stopped = hairPlace(form);
+        QTest::qWait(400);
+        QCOMPARE(hairPlace(form), stopped);
+        QVERIFY(!stretch->isDown());
+        QTest::mouseRelease(stretch, Qt::LeftButton);
+        QCOMPARE(hairPlace(form), stopped);
+    }
+
+    // The window's shortcuts work whichever control has the focus; Tab never lands in a
+    // control nobody sees.
+    void shortcutsWhateverHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("category box") << "category";
+        QTest::newRow("two Tabs from the gallery strip") << "tabs";
+    }
+    void shortcutsWhateverHasTheFocus()
+    {
+        QFETCH(QString, focus);
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        if (focus == "category") {
+            QTest::mouseClick(form.HairstylePage1->cbHairDir->lineEdit(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(form.Gallery->ImageEnMViewPreview->viewport(), Qt::LeftButton);
+            keyClick(Qt::Key_Tab);
+            keyClick(Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != form.edFrame);
+            QVERIFY(QApplication::focusWidget()->isVisible());
+        }
+        QSignalSpy added(form.MenuAdd, &QAction::triggered);
+        QSignalSpy exported(form.MenuExport, &QAction::triggered);
+        keyClick(Qt::Key_A, Qt::ControlModifier);
+        keyClick(Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(exported.size(), 1);
+    }
+
+    // Both thumbnail views have the cells of the window's design, 48 x 66 and 53 x 73.
+    void thumbnailCellSizes()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        ThumbnailView* catalogue = form.HairstylePage1->ImageEnMView1;
+        ThumbnailView* strip = form.Gallery->ImageEnMViewPreview;
+        QCOMPARE(QSize(catalogue->thumbWidth(), catalogue->thumbHeight()), QSize(48, 66));
+        QCOMPARE(QSize(strip->thumbWidth(), strip->thumbHeight()), QSize(53, 73));
+        QCOMPARE(catalogue->cellRect(1).topLeft() - catalogue->cellRect(0).topLeft(),
+                 QPoint(48 + 3, 0));
+    }
+
+    // The slide show flashes its button; the Make-up tab stops the show and the button is up.
+    void slideShowButtonRisesWhenStopped()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        auto* button =
+            qobject_cast<QAbstractButton*>(form.ToolBar1->widgetForAction(form.tbRandomShow));
+        QVERIFY(button);
+        form.MenuSlideShow->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(button->isDown(), 5000);
+        clickTab(form, form.TabSheetMakeup);
+        QVERIFY(!form.RandomShow1->Timer1->isActive());
+        QVERIFY(!button->isDown());
+    }
+
+    // F1 on an item of a submenu closes the whole menu before the help shows.
+    void f1OnSubmenuItemClosesTheMenu()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        QMenu* file = form.menuBar()->actions().first()->menu();
+        QVERIFY(file);
+        QTest::mouseClick(form.menuBar(), Qt::LeftButton, {},
+                          form.menuBar()->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        QMenu* open = file->actions().first()->menu();
+        file->setActiveAction(open->menuAction());
+        QTest::keyClick(file, Qt::Key_Right);
+        QTRY_VERIFY(open->isVisible());
+        open->setActiveAction(form.OpenGraphicFile);
+        QTest::keyClick(open, Qt::Key_F1);
+        QCOMPARE(t.help.requests, QStringList{"context:8"});
+        QVERIFY(!open->isVisible());
+        QVERIFY(!file->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestHairstylePage)
+#include "tst_hairstylepage.moc"
