@@ -78,6 +78,8 @@ TFormRotate::TFormRotate(AppContext& context, QWidget* parent)
     connect(BitBtn3, &QPushButton::clicked, this, [this] { done(1); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
     connect(UpDown1, &UpDown::positionChanged, this, &TFormRotate::Edit1Change);
+    // OK turns by the angle the box shows; while it shows none there is nothing to apply.
+    connect(UpDown1, &UpDown::showsPositionChanged, BitBtn3, &QPushButton::setEnabled);
     connect(CheckBox1, &QCheckBox::clicked, this, &TFormRotate::Edit1Change);
 
     setTabOrder(Edit1, CheckBox1);
@@ -181,7 +183,7 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
     // Every use starts from an unturned picture.
     dialog.UpDown1->setPosition(0);
     const int result = modal ? modal->exec(&dialog) : dialog.exec();
-    if (result != 1)
+    if (result != 1 || !dialog.UpDown1->showsPosition())
         return false;
     return TurnWorkingPicture(workingPicture, dialog.angle(), dialog.antialias(), error);
 }

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,9 +37,14 @@ void UpDown::setAssociate(QLineEdit* edit)
     m_edit = edit;
     if (!m_edit)
         return;
+    // Whole numbers only; a few digits more than any range here needs, so that a number typed
+    // past the range reaches takeText() and is brought back into it.
+    m_edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,9}")), m_edit));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textChanged, this, &UpDown::takeText);
-    setPosition(m_position);
+    writeText(QString::number(m_position));
+    setShowsPosition(true);
 }
 
 void UpDown::setRange(int minimum, int maximum)
@@ -52,16 +59,28 @@ void UpDown::setPosition(int position)
     position = std::clamp(position, m_min, m_max);
     const bool changed = position != m_position;
     m_position = position;
-    if (m_edit) {
-        const QString text = QString::number(position);
-        if (m_edit->text() != text) {
-            m_writing = true;
-            m_edit->setText(text);
-            m_writing = false;
-        }
-    }
+    if (m_edit && m_edit->text() != QString::number(position))
+        writeText(QString::number(position));
+    setShowsPosition(true);
     if (changed)
         emit positionChanged(m_position);
+}
+
+void UpDown::writeText(const QString& text)
+{
+    if (!m_edit)
+        return;
+    m_writing = true;
+    m_edit->setText(text);
+    m_writing = false;
+}
+
+void UpDown::setShowsPosition(bool shows)
+{
+    if (shows == m_showsPosition)
+        return;
+    m_showsPosition = shows;
+    emit showsPositionChanged(shows);
 }
 
 void UpDown::step(int direction)
@@ -78,11 +97,24 @@ void UpDown::takeText(const QString& text)
 {
     if (m_writing)
         return;
+    if (text.isEmpty() || (text == QLatin1String("-") && m_min < 0)) {
+        // A number is being typed: the box shows none until it is there.
+        setShowsPosition(false);
+        return;
+    }
     bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return; // an empty box or a lone minus sign while typing keeps the position
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok) {
+        // Not a number (only a program can put one there): the box shows the position again.
+        writeText(QString::number(m_position));
+        setShowsPosition(true);
+        return;
+    }
     const int position = static_cast<int>(std::clamp<qlonglong>(value, m_min, m_max));
+    // A number beyond the range shows as the end of the range it would be taken as.
+    if (position != value)
+        writeText(QString::number(position));
+    setShowsPosition(true);
     if (position == m_position)
         return;
     m_position = position;

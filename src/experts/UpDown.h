@@ -6,8 +6,10 @@ class QLineEdit;
 class QToolButton;
 
 // A pair of small arrow buttons that step a whole number within a range and show it in an
-// associated edit box. Typing into the box sets the position as far as the range allows; the
-// Up and Down keys in the box step it like the buttons.
+// associated edit box. The box always shows the position: it takes only whole numbers, and a
+// number typed beyond the range becomes the nearest end of the range as it is typed. Only an
+// empty box or a lone minus sign, while a number is being typed, shows no position. The Up and
+// Down keys in the box step the position like the buttons.
 class UpDown : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     bool wrap() const { return m_wrap; }
 
     int position() const { return m_position; }
+    // False while the associated box holds no number (empty, or a lone minus sign).
+    bool showsPosition() const { return m_showsPosition; }
     // Clamps to the range and writes the number into the associated box.
     void setPosition(int position);
     // One click on the up (+1) or down (-1) arrow.
@@ -31,12 +35,16 @@ public:
 
 signals:
     void positionChanged(int position);
+    // The box has started or stopped showing a number.
+    void showsPositionChanged(bool shows);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void takeText(const QString& text);
+    void writeText(const QString& text);
+    void setShowsPosition(bool shows);
 
     QLineEdit* m_edit = nullptr;
     QToolButton* m_up = nullptr;
@@ -46,4 +54,5 @@ private:
     int m_position = 0;
     bool m_wrap = false;
     bool m_writing = false;
+    bool m_showsPosition = true;
 };

@@ -4,6 +4,7 @@
 #include "TestContext.h"
 #include "UpDown.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,25 +208,76 @@ void TestRotate::previewIsResampledAndTurned()
 
 void TestRotate::angleFollowsTheBoxWithinRange_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("angle");
-    QTest::newRow("typed") << "45" << 45;
-    QTest::newRow("negative") << "-120" << -120;
-    QTest::newRow("above the range") << "500" << 359;
-    QTest::newRow("below the range") << "-1000" << -359;
-    QTest::newRow("not a number keeps the angle") << "abc" << 12;
-    QTest::newRow("lone minus keeps the angle") << "-" << 12;
+    QTest::addColumn<QString>("typed"); // typed over the selected "0"
+    QTest::addColumn<QString>("shown"); // what the box then shows; "" for nothing
+    QTest::newRow("typed") << "45"
+                           << "45";
+    QTest::newRow("negative") << "-120"
+                              << "-120";
+    QTest::newRow("above the range") << "720"
+                                     << "359";
+    QTest::newRow("above the range, last digit") << "400"
+                                                 << "359";
+    QTest::newRow("below the range") << "-1000"
+                                     << "-359";
+    QTest::newRow("letters are not taken") << "abc"
+                                           << "0";
+    QTest::newRow("no fractions") << "3.5"
+                                  << "35";
+    QTest::newRow("lone minus") << "-"
+                                << "-";
+    QTest::newRow("emptied") << "\b"
+                             << "";
 }
 
 void TestRotate::angleFollowsTheBoxWithinRange()
 {
-    QFETCH(QString, text);
-    QFETCH(int, angle);
+    // The angle box always shows the angle OK applies; while it shows none, OK cannot be
+    // pressed.
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
     TestContext t;
     TFormRotate dialog(t);
-    dialog.Edit1->setText(QStringLiteral("12"));
-    dialog.Edit1->setText(text);
-    QCOMPARE(dialog.angle(), angle);
+    PictureControl picture;
+    const QImage source = distinct(QSize(40, 30));
+    picture.setPicture(source);
+    QString boxText;
+    bool okEnabled = true;
+    bool focusInBox = false;
+    int applied = 0;
+    t.modal.enqueue([&](QDialog* d) {
+        auto* rotate = qobject_cast<TFormRotate*>(d);
+        rotate->show();
+        if (!QTest::qWaitForWindowActive(rotate))
+            return 0;
+        focusInBox = QApplication::focusWidget() == rotate->Edit1;
+        if (typed == "\b")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        boxText = rotate->Edit1->text();
+        okEnabled = rotate->BitBtn3->isEnabled();
+        applied = rotate->angle();
+        QTest::mouseClick(rotate->BitBtn3, Qt::LeftButton);
+        if (rotate->isVisible())
+            QTest::keyClick(rotate->Edit1, Qt::Key_Escape);
+        return rotate->result();
+    });
+    const bool turned = RotateWorkingPicture(dialog, &t.modal, picture);
+    QVERIFY(focusInBox);
+    QCOMPARE(boxText, shown);
+    if (shown.isEmpty() || shown == "-") {
+        QVERIFY(!okEnabled);
+        QVERIFY(!turned);
+        QCOMPARE(picture.picture(), source);
+        return;
+    }
+    QVERIFY(okEnabled);
+    QCOMPARE(applied, shown.toInt());
+    // OK turned the picture by the angle shown.
+    QCOMPARE(picture.picture().size(), RotatedSize(source.size(), shown.toInt()));
+    if (shown.toInt() == 0)
+        QCOMPARE(picture.picture(), source);
 }
 
 void TestRotate::angleStartsAtZeroForEachUse()
