@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextBrowser>
@@ -14,11 +16,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 HelpWindow::HelpWindow(const QString& helpFolder, QWidget* parent)
     : QWidget(parent, Qt::Window), m_folder(helpFolder), m_owner(parent)
 {
     setWindowTitle(tr("Lumisage Help"));
     resize(760, 560);
+    m_size = size();
 
     auto* toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -95,19 +100,77 @@ void HelpWindow::present()
 {
     // Help asked for inside a modal dialog (F1 in an expert) must take input while that dialog
     // runs, so the window belongs to the dialog for the time being.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (owner == this || !owner)
-        owner = m_owner;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this)
+        modal = nullptr;
+    QWidget* owner = modal ? modal : m_owner.data();
+    // The window that asked: that dialog, else the active window, else the owner.
+    const QWidget* asking = modal;
+    if (!asking) {
+        const QWidget* active = QApplication::activeWindow();
+        asking = active && active != this ? active : owner;
+    }
+    const bool wasVisible = isVisible();
     if (parentWidget() != owner) {
         const QRect geometry = this->geometry();
         setParent(owner, windowFlags() | Qt::Window);
         setGeometry(geometry);
     }
+    if (!wasVisible && asking)
+        placeBeside(asking->window());
     show();
     if (isMinimized())
         showNormal();
     raise();
     activateWindow();
+}
+
+void HelpWindow::placeBeside(const QWidget* asking)
+{
+    const QScreen* screen = asking->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect beside = asking->frameGeometry();
+    // Until it has been shown the window has no frame: it will get one like the asking window's.
+    const QRect inner = asking->geometry();
+    const QMargins frame(inner.left() - beside.left(), inner.top() - beside.top(),
+                         beside.right() - inner.right(), beside.bottom() - inner.bottom());
+
+    // The size the window opens at, within the screen.
+    QSize size = m_size.grownBy(frame);
+    size = size.boundedTo(area.size());
+    const int rightRoom = area.right() - beside.right();
+    const int leftRoom = beside.left() - area.left();
+    const bool right = rightRoom >= size.width() || rightRoom >= leftRoom;
+    const int room = right ? rightRoom : leftRoom;
+    // Narrower rather than over the asking window, down to a width pages can still be read in.
+    const int narrowest = std::min(size.width(), 360);
+    if (room < size.width() && room >= narrowest)
+        size.setWidth(room);
+
+    QRect placed(QPoint(0, 0), size);
+    if (room >= size.width())
+        placed.moveLeft(right ? beside.right() + 1 : beside.left() - size.width());
+    else
+        placed.moveLeft(right ? area.right() - size.width() + 1 : area.left());
+    placed.moveTop(beside.top());
+    // On the screen, the title bar first of all.
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
+
+    m_fitted = placed.size().shrunkBy(frame);
+    resize(m_fitted);
+    // A window's position is that of its frame.
+    move(placed.topLeft());
+}
+
+void HelpWindow::hideEvent(QHideEvent* event)
+{
+    // A size the user gave the window is the one it opens at next time.
+    if (!event->spontaneous() && size() != m_fitted)
+        m_size = size();
+    QWidget::hideEvent(event);
 }
 
 void HelpWindow::fillContents()

@@ -11,7 +11,9 @@ class QTextBrowser;
 
 // The program's help viewer: one non-modal window showing the HTML pages of a help folder,
 // with back and forward, a contents button and a contents list taken from the links of the
-// contents page.
+// contents page. Each time it opens it is placed on the screen beside the window that asked for
+// help, so that both can be seen and its title bar is within reach; once open it stays where
+// the user puts it.
 class HelpWindow : public QWidget
 {
     Q_OBJECT
@@ -37,9 +39,18 @@ private:
     void fillContents();
     void contentsClicked(QListWidgetItem* item);
     void present();
+    // Places the window on the screen of Asking, beside it where there is room.
+    void placeBeside(const QWidget* asking);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
     QString m_folder;
     QPointer<QWidget> m_owner;
+    // The size the window opens at: its first size, or the user's once resized; and the size
+    // it was last given to fit beside a window.
+    QSize m_size;
+    QSize m_fitted;
     QTextBrowser* m_browser = nullptr;
     QListWidget* m_contents = nullptr;
     QAction* m_back = nullptr;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -165,6 +166,51 @@ private slots:
         service.showContents();
         QCOMPARE(service.window()->parentWidget(), &main);
         QVERIFY(service.window()->isVisible());
+    }
+
+    void opensBesideTheWindowThatAsked_data()
+    {
+        QTest::addColumn<bool>("modal"); // a modal expert asks, else the main window
+        QTest::addColumn<int>("left");   // where the asking window lies
+        QTest::newRow("modal expert on the left") << true << 10;
+        QTest::newRow("modal expert on the right") << true << 470;
+        QTest::newRow("main window") << false << 10;
+    }
+    void opensBesideTheWindowThatAsked()
+    {
+        // Help opens on the screen, its title bar within reach, beside the window that asked
+        // for it rather than over it.
+        QFETCH(bool, modal);
+        QFETCH(int, left);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget main;
+        main.setGeometry(screen.left() + left, screen.top() + 40, 320, 260);
+        HtmlHelpService service(m_install.path());
+        QDialog expert;
+        QWidget* asking = &main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        if (modal) {
+            expert.setParent(&main, expert.windowFlags());
+            expert.setGeometry(main.geometry());
+            expert.setWindowModality(Qt::ApplicationModal);
+            expert.show();
+            asking = &expert;
+        }
+        asking->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(asking));
+        service.showContext(9);
+        HelpWindow* help = service.window();
+        QVERIFY(help->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        const QRect placed = help->frameGeometry();
+        QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("help at %1, %2 (%3 x %4)")
+                                                         .arg(placed.x())
+                                                         .arg(placed.y())
+                                                         .arg(placed.width())
+                                                         .arg(placed.height())));
+        QVERIFY(!placed.intersects(asking->frameGeometry()));
+        QVERIFY(placed.width() >= 300 && placed.height() >= 300);
     }
 
     void worksWithoutHelpFolder()
