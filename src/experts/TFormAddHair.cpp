@@ -2,13 +2,13 @@
 
 #include "AppContext.h"
 #include "DialogService.h"
+#include "ExpertDialogs.h"
 #include "ExpertIcons.h"
 #include "ExpertPictures.h"
 #include "FormattingArea.h"
 #include "HelpService.h"
 #include "ImageIO.h"
 #include "InstallLayout.h"
-#include "ModalRunner.h"
 #include "PictureControl.h"
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
@@ -228,8 +228,7 @@ void TFormAddHair::bSaveClick()
     if (!Panel2->hasPicture())
         return;
     TFormSaveHair* dialog = saveHairDialog();
-    const int result = m_context.modal ? m_context.modal->exec(dialog) : dialog->exec();
-    if (result != 1)
+    if (ExecOver(*dialog, *this, m_context.modal) != 1)
         return;
 
     const QString folder = InstallLayout::HairCategoryFolder(InstallDir, dialog->category());

@@ -1,6 +1,7 @@
 #include "TFormRotate.h"
 
 #include "AppContext.h"
+#include "ExpertDialogs.h"
 #include "ExpertPictures.h"
 #include "ImageIO.h"
 #include "ModalRunner.h"
@@ -182,7 +183,8 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
     }
     // Every use starts from an unturned picture.
     dialog.UpDown1->setPosition(0);
-    const int result = modal ? modal->exec(&dialog) : dialog.exec();
+    // The dialog belongs to the expert whose picture it turns.
+    const int result = ExecOver(dialog, workingPicture, modal);
     if (result != 1 || !dialog.UpDown1->showsPosition())
         return false;
     return TurnWorkingPicture(workingPicture, dialog.angle(), dialog.antialias(), error);

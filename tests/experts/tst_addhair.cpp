@@ -7,14 +7,22 @@
 #include "TFormSaveHair.h"
 #include "TFrameBox.h"
 
+#include "QtDialogService.h"
+#include "UpDown.h"
+
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace ExpertFixtures;
 
@@ -38,6 +46,8 @@ private slots:
     void missingCategoryFolder();
     void halvingAndKeys();
     void categoryDialog();
+    void dialogsOpenOverTheExpertAndGiveItTheKeyboard_data();
+    void dialogsOpenOverTheExpertAndGiveItTheKeyboard();
 
 private:
     struct Expert
@@ -50,6 +60,10 @@ private:
     static void openPhoto(Expert& e, const QImage& photo, const QString& name = "photo.png");
     // A modal run of the category dialog that picks Item and presses Save.
     static ScriptedModalRunner::Script saveAs(int item);
+    // Clicks a tool button as the user does.
+    static void click(QToolButton* button);
+    // A press in the picture area, which gives the frame box the keyboard.
+    static void focusFrame(TFormAddHair& f);
 };
 
 std::unique_ptr<TestAddHair::Expert> TestAddHair::makeExpert()
@@ -80,6 +94,18 @@ ScriptedModalRunner::Script TestAddHair::saveAs(int item)
         category->BitBtn1->click();
         return dialog->result();
     };
+}
+
+void TestAddHair::click(QToolButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void TestAddHair::focusFrame(TFormAddHair& f)
+{
+    // Below the photograph and the template, where a press moves nothing.
+    const QPoint free(5, f.FrameBoxFormat->height() - 5);
+    QTest::mouseClick(f.FrameBoxFormat, Qt::LeftButton, {}, free);
 }
 
 void TestAddHair::showingLoadsTheOvalTemplate()
@@ -368,6 +394,90 @@ void TestAddHair::categoryDialog()
     dialog.close();
     QCOMPARE(dialog.result(), 2);
     QCOMPARE(dialog.itemIndex(), 1);
+}
+
+void TestAddHair::dialogsOpenOverTheExpertAndGiveItTheKeyboard_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Rotate, OK") << "rotate" << true;
+    QTest::newRow("Rotate, Cancel") << "rotate" << false;
+    QTest::newRow("category, Cancel") << "category" << false;
+}
+
+void TestAddHair::dialogsOpenOverTheExpertAndGiveItTheKeyboard()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, ok);
+    // As the program makes them: the main window first, every other window owned by it.
+    TestContext t;
+    QVERIFY(writeAllShapes(t));
+    QVERIFY(t.makeDir("Short"));
+    QWidget main;
+    main.setWindowTitle("main");
+    main.setGeometry(0, 0, 160, 120);
+    auto* f = new TFormAddHair(t, &main);
+    auto* category = new TFormSaveHair(t, &main);
+    auto* rotate = new TFormRotate(t, &main);
+    f->setSaveHairDialog(category);
+    f->setRotateDialog(rotate);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    f->show();
+    // The user has moved the expert away from the main window.
+    f->move(180, 100);
+    f->activateWindow();
+    // (The expert counts as active while the main window is, its owner: wait for the expert.)
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f));
+
+    QVERIFY(quarters(QSize(120, 90)).save(t.path("photo.png")));
+    t.dialogs.fileNames << t.path("photo.png");
+    focusFrame(*f);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f->ImageFace->picture(), quarters(QSize(120, 90)));
+    focusFrame(*f);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Edit1));
+
+    QRect shownAt;
+    QWindow* shownOver = nullptr;
+    t.modal.enqueue([&](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return 0;
+        shownAt = d->frameGeometry();
+        shownOver = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+        if (auto* r = qobject_cast<TFormRotate*>(d)) {
+            QTest::keyClicks(r->Edit1, "90");
+            QTest::mouseClick(ok ? r->BitBtn3 : r->BitBtn2, Qt::LeftButton);
+        } else if (auto* c = qobject_cast<TFormSaveHair*>(d)) {
+            QTest::mouseClick(ok ? c->BitBtn1 : c->BitBtn2, Qt::LeftButton);
+        }
+        return d->result();
+    });
+    click(dialog == "rotate" ? f->bRotate : f->bSave);
+    QCOMPARE(t.modal.shown.size(), 1);
+    QCOMPARE(t.modal.shown.constFirst().data(),
+             dialog == "rotate" ? static_cast<QDialog*>(rotate) : static_cast<QDialog*>(category));
+    if (dialog == "rotate")
+        QCOMPARE(f->ImageFace->picture().size(), ok ? QSize(90, 120) : QSize(120, 90));
+
+    // The dialog lay over the expert, centred on it, and belonged to it.
+    QVERIFY(shownAt.isValid());
+    const QPoint offset = shownAt.center() - f->frameGeometry().center();
+    QVERIFY2(
+        offset.manhattanLength() <= 2,
+        qPrintable(QStringLiteral("dialog centre off by %1, %2").arg(offset.x()).arg(offset.y())));
+    QCOMPARE(shownOver, f->windowHandle());
+
+    // The keyboard is the expert's again: the arrow keys move its frame, not anything of the
+    // main window behind it.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Edit1));
+    const EdgeRect before = f->FrameBoxFormat->Frame.FrameRect;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(f->FrameBoxFormat->Frame.FrameRect.Left, before.Left + 1);
+    QCOMPARE(f->FrameBoxFormat->Frame.FrameRect.Top, before.Top + 1);
 }
 
 QTEST_MAIN(TestAddHair)
