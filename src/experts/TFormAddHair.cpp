@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
@@ -142,6 +143,17 @@ void TFormAddHair::FormShow()
         showError(error);
 }
 
+void TFormAddHair::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does not close the expert: its photograph and frame would be gone from sight with a
+    // stray key. The close button and the close box close it.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TFormAddHair::eventFilter(QObject* watched, QEvent* event)
 {
     const bool used = ExpertKeyPress(
@@ -252,11 +264,18 @@ void TFormAddHair::bSaveClick()
 
     if (!m_context.dialogs)
         return;
-    if (m_context.dialogs->warningYesNo(this, tr("Do you add a new hairstyle?")) ==
-        DialogService::Yes)
+    // Yes goes on with the next photograph and No closes the expert; the question dismissed
+    // (Esc, its close box) leaves the expert as it is.
+    switch (m_context.dialogs->warningYesNo(this, tr("Do you add a new hairstyle?"))) {
+    case DialogService::Yes:
         bOpenClick();
-    else
+        break;
+    case DialogService::No:
         bCloseClick();
+        break;
+    default:
+        break;
+    }
 }
 
 void TFormAddHair::bHelpClick()

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -345,6 +346,17 @@ void TFormFaceExpert::tabChanged(int index)
     m_currentTab = index;
     if (PageControl1->widget(index) == TabSheetFormat)
         Carved = false;
+}
+
+void TFormFaceExpert::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does not close the expert: a stray key would throw away the photograph and the face
+    // carved and erased from it. bClose, ToolButton15 and the close box close it.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TFormFaceExpert::eventFilter(QObject* watched, QEvent* event)

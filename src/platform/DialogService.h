@@ -18,7 +18,7 @@ public:
     // A plain message box with a fixed sentence and an OK button; the caption is the
     // application's title.
     virtual void information(QWidget* parent, const QString& text) = 0;
-    // A warning box with Yes and No.
+    // A warning box with Yes and No; Cancel when it is dismissed with Esc or its close box.
     virtual Answer warningYesNo(QWidget* parent, const QString& text,
                                 const QString& caption = QString()) = 0;
     // A warning box with Yes, No and Cancel.

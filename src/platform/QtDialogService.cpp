@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -58,8 +59,15 @@ void QtDialogService::information(QWidget* parent, const QString& text)
 DialogService::Answer QtDialogService::warningYesNo(QWidget* parent, const QString& text,
                                                     const QString& caption)
 {
-    return toAnswer(QMessageBox::warning(parent, captionOr(caption), text,
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes));
+    QMessageBox box(QMessageBox::Warning, captionOr(caption), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    // Esc and the close box leave the question unanswered (Cancel) rather than answer No.
+    QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
+    box.exec();
+    return toAnswer(box.standardButton(box.clickedButton()));
 }
 
 DialogService::Answer QtDialogService::warningYesNoCancel(QWidget* parent, const QString& text,

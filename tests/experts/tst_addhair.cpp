@@ -46,6 +46,9 @@ private slots:
     void missingCategoryFolder();
     void halvingAndKeys();
     void categoryDialog();
+    void escapeDoesNotClose_data();
+    void escapeDoesNotClose();
+    void escapeOnTheQuestionKeepsTheExpertOpen();
     void dialogsOpenOverTheExpertAndGiveItTheKeyboard_data();
     void dialogsOpenOverTheExpertAndGiveItTheKeyboard();
 
@@ -394,6 +397,84 @@ void TestAddHair::categoryDialog()
     dialog.close();
     QCOMPARE(dialog.result(), 2);
     QCOMPARE(dialog.itemIndex(), 1);
+}
+
+void TestAddHair::escapeDoesNotClose_data()
+{
+    QTest::addColumn<QString>("focus"); // where the keyboard is when Esc is pressed
+    QTest::newRow("picture area") << "frame";
+    QTest::newRow("tool bar") << "toolbar";
+}
+
+void TestAddHair::escapeDoesNotClose()
+{
+    QFETCH(QString, focus);
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    openPhoto(*e, quarters(QSize(120, 90)));
+    if (focus == "frame")
+        focusFrame(f);
+    else
+        f.ToolBar1->setFocus();
+    const QRect bounds = f.ImageFace->geometry();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+    QCOMPARE(f.ImageFace->picture(), quarters(QSize(120, 90)));
+    // The close button and the close box still close it.
+    click(f.bClose);
+    QVERIFY(!f.isVisible());
+    f.show();
+    f.close();
+    QVERIFY(!f.isVisible());
+}
+
+void TestAddHair::escapeOnTheQuestionKeepsTheExpertOpen()
+{
+    // Esc (or the close box) on "Do you add a new hairstyle?" answers neither Yes nor No: the
+    // hairstyle is saved and the expert stays as it is.
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    QtDialogService real;
+    e->t.context().dialogs = &real;
+    QVERIFY(quarters(QSize(100, 100)).save(e->t.path("photo.png")));
+    e->t.dialogs.fileNames << e->t.path("photo.png");
+    // The photograph is opened through the scripted dialogs, the question comes from the real
+    // message box.
+    e->t.context().dialogs = &e->t.dialogs;
+    click(f.bOpen);
+    e->t.context().dialogs = &real;
+    e->t.modal.enqueue(saveAs(0));
+    // The user presses Esc once the question is up.
+    QString asked;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    answer.start();
+    click(f.bSave);
+    answer.stop();
+    e->t.context().dialogs = &e->t.dialogs;
+    QCOMPARE(asked, QStringLiteral("Do you add a new hairstyle?"));
+    QVERIFY(QFile::exists(e->t.path("Short/000.jpg")));
+    QVERIFY(f.isVisible());
+    QCOMPARE(e->t.dialogs.count(DialogCall::OpenFile), 1);
+
+    // The scripted dialogs answer the same way.
+    e->t.modal.enqueue(saveAs(0));
+    e->t.dialogs.answers << DialogService::Cancel;
+    click(f.bSave);
+    QVERIFY(QFile::exists(e->t.path("Short/001.jpg")));
+    QVERIFY(f.isVisible());
+    QCOMPARE(e->t.dialogs.count(DialogCall::OpenFile), 1);
 }
 
 void TestAddHair::dialogsOpenOverTheExpertAndGiveItTheKeyboard_data()

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace ExpertFixtures;
 
@@ -57,6 +59,8 @@ private slots:
     void rotateTurnsTheWorkingPicture();
     void keysAndHelp();
     void closingGivesCancel();
+    void escapeDoesNotClose_data();
+    void escapeDoesNotClose();
 
 private:
     struct Expert
@@ -71,6 +75,10 @@ private:
                                               QSize shapeSize = QSize(228, 314));
     static void clickTab(TFormFaceExpert& form, int index);
     static void stroke(TMakeup& view, QPoint from, QPoint to);
+    // Clicks a tool button as the user does.
+    static void click(QToolButton* button);
+    // A stroke with the left button held on the make-up view.
+    static void drag(TMakeup& view, QPoint from, QPoint to);
 };
 
 std::unique_ptr<TestFaceExpert::Expert>
@@ -100,6 +108,21 @@ void TestFaceExpert::stroke(TMakeup& view, QPoint from, QPoint to)
         view.MouseMove({}, p.x(), p.y());
     }
     view.MouseUp(Qt::LeftButton, {}, to.x(), to.y());
+}
+
+void TestFaceExpert::click(QToolButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void TestFaceExpert::drag(TMakeup& view, QPoint from, QPoint to)
+{
+    QWidget* surface = view.viewport();
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(surface, from + (to - from) * i / steps);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
 }
 
 void TestFaceExpert::prepareFacePlacesTheCurrentFace()
@@ -744,6 +767,46 @@ void TestFaceExpert::closingGivesCancel()
     f.show();
     f.close();
     QCOMPARE(f.result(), 2);
+}
+
+void TestFaceExpert::escapeDoesNotClose_data()
+{
+    QTest::addColumn<QString>("focus"); // where the keyboard is when Esc is pressed
+    QTest::newRow("picture area") << "frame";
+    QTest::newRow("tab bar") << "tabs";
+    QTest::newRow("carved face") << "carved";
+    QTest::newRow("erased face") << "erased";
+}
+
+void TestFaceExpert::escapeDoesNotClose()
+{
+    QFETCH(QString, focus);
+    auto e = makeExpert(QSize(228, 314), QColor(20, 20, 20));
+    TFormFaceExpert& f = *e->form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    if (focus == "frame") {
+        QTest::mouseClick(f.FrameBoxFormat, Qt::LeftButton, {}, QPoint(5, 5));
+    } else if (focus == "tabs") {
+        f.PageControl1->tabBar()->setFocus();
+    } else {
+        click(f.tbCarveAuto);
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheetMakeup);
+        click(f.bBrush2);
+        if (focus == "erased")
+            drag(*f.Makeup1, QPoint(20, 40), QPoint(80, 40));
+        f.Makeup1->setFocus();
+    }
+    const QWidget* page = f.PageControl1->currentWidget();
+    const QImage face = f.Makeup1->picture();
+    const QImage work = f.ImageFace->picture();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.result(), 0);
+    QCOMPARE(f.PageControl1->currentWidget(), page);
+    QCOMPARE(f.Makeup1->picture(), face);
+    QCOMPARE(f.ImageFace->picture(), work);
+    QVERIFY(e->t.dialogs.calls.size() <= 1); // the carve's message only
 }
 
 QTEST_MAIN(TestFaceExpert)
