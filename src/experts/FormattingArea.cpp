@@ -6,6 +6,7 @@
 #include "TFrameBox.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -63,6 +64,7 @@ FormattingArea::FormattingArea(QPoint templatePosition, QWidget* parent) : QFram
     FrameBoxFormat->setObjectName(QStringLiteral("FrameBoxFormat"));
     FrameBoxFormat->setGeometry(PanePaint->rect());
     PanePaint->installEventFilter(this);
+    FrameBoxFormat->installEventFilter(this);
 
     bringToFront();
 }
@@ -71,7 +73,39 @@ bool FormattingArea::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PanePaint && event->type() == QEvent::Resize)
         FrameBoxFormat->setGeometry(PanePaint->rect());
+    if (watched == FrameBoxFormat) {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:    // a modal dialog opened over the window
+        case QEvent::WindowDeactivate: // another window took the keyboard (and the mouse)
+        case QEvent::Hide:
+            endFrameDrag();
+            break;
+        case QEvent::MouseMove:
+            // The release went elsewhere: the pointer moves with no button held.
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                endFrameDrag();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // A press while a drag lasts: the release of the one before was lost.
+            endFrameDrag();
+            break;
+        default:
+            break;
+        }
+    }
     return QFrame::eventFilter(watched, event);
+}
+
+void FormattingArea::endFrameDrag()
+{
+    TFrame& frame = FrameBoxFormat->Frame;
+    if (!frame.Moving && !frame.Resizing)
+        return;
+    frame.Moving = false;
+    frame.Resizing = false;
+    frame.ApplyToPicture();
+    FrameBoxFormat->RepaintBox();
 }
 
 bool FormattingArea::hasPicture() const
@@ -88,6 +122,7 @@ void FormattingArea::bringToFront()
 
 void FormattingArea::placePhoto(const QImage& picture)
 {
+    endFrameDrag();
     ImageFace->setAutoSize(true);
     ImageFace->setPicture(picture);
     if (picture.isNull())

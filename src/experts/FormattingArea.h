@@ -13,6 +13,11 @@ class TFrameBox;
 // stretched to its bounds, which the frame sets), the shape template ImageShape (its own size,
 // drawn with its bottom-left colour transparent) and the frame box FrameBoxFormat, which fills
 // the area and takes every mouse action in it.
+//
+// A move or handle drag of the frame lasts only as long as the press that began it: when the
+// press is lost without a release reaching the frame box (a dialog opens, another window
+// takes the keyboard, the window hides, the pointer moves with no button held), the drag ends
+// there and the picture is laid into the frame as a release would lay it.
 class FormattingArea : public QFrame
 {
     Q_OBJECT
@@ -50,6 +55,9 @@ public:
     // Resamples the working picture to its control's size and returns the part of it under
     // the template's rectangle, white where the photograph does not reach.
     QImage cutOutUnderTemplate();
+
+    // Ends a move or handle drag of the frame, laying the picture into the frame.
+    void endFrameDrag();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

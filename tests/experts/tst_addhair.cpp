@@ -51,6 +51,8 @@ private slots:
     void escapeOnTheQuestionKeepsTheExpertOpen();
     void dialogsOpenOverTheExpertAndGiveItTheKeyboard_data();
     void dialogsOpenOverTheExpertAndGiveItTheKeyboard();
+    void losingThePressEndsTheDrag_data();
+    void losingThePressEndsTheDrag();
 
 private:
     struct Expert
@@ -559,6 +561,81 @@ void TestAddHair::dialogsOpenOverTheExpertAndGiveItTheKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(f->FrameBoxFormat->Frame.FrameRect.Left, before.Left + 1);
     QCOMPARE(f->FrameBoxFormat->Frame.FrameRect.Top, before.Top + 1);
+}
+
+void TestAddHair::losingThePressEndsTheDrag_data()
+{
+    QTest::addColumn<bool>("handle"); // the bottom-right handle, else the frame itself
+    QTest::addColumn<QString>("loss");
+    for (bool handle : {false, true}) {
+        const char* grab = handle ? "handle drag" : "frame move";
+        QTest::addRow("%s, Ctrl+O cancelled", grab) << handle << "open";
+        QTest::addRow("%s, another window activated", grab) << handle << "window";
+        QTest::addRow("%s, expert hidden", grab) << handle << "hide";
+    }
+}
+
+void TestAddHair::losingThePressEndsTheDrag()
+{
+    QFETCH(bool, handle);
+    QFETCH(QString, loss);
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    openPhoto(*e, filled(QSize(100, 80), QColor(200, 0, 0)));
+    TFrameBox* box = f.FrameBoxFormat;
+    const EdgeRect start = box->Frame.FrameRect;
+    const QPoint grab =
+        handle ? QPoint(start.Right, start.Bottom) : QPoint(start.Left + 30, start.Top + 30);
+    QTest::mousePress(box, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(box, grab + QPoint(20, 10));
+
+    // The press is lost while the button is down; the button comes up elsewhere.
+    QWidget other;
+    if (loss == "open") {
+        e->t.dialogs.onCall = [&](const DialogCall&) {
+            QDialog blocker(&f);
+            blocker.setModal(true);
+            blocker.show();
+            QTest::mouseRelease(&blocker, Qt::LeftButton);
+            blocker.hide();
+        };
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(e->t.dialogs.count(DialogCall::OpenFile), 2);
+    } else if (loss == "window") {
+        other.setGeometry(650, 0, 100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::mouseRelease(&other, Qt::LeftButton);
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+    } else {
+        f.hide();
+        QTest::mouseRelease(&other, Qt::LeftButton);
+        f.show();
+    }
+    const EdgeRect after = box->Frame.FrameRect;
+    const QRect placed = f.ImageFace->geometry();
+    // Whatever the frame reached, the photograph lies in it.
+    QCOMPARE(placed,
+             QRect(after.Left + 1, after.Top + 1, RectWidth(after) - 2, RectHeight(after) - 2));
+
+    // The pointer moves with no button held: nothing follows it.
+    QTest::mouseMove(box, grab + QPoint(60, 40));
+    QTest::mouseMove(box, grab + QPoint(80, 50));
+    QCOMPARE(box->Frame.FrameRect, after);
+    // The next click, outside the frame, does not make the photograph jump.
+    const QPoint outside(5, box->height() - 5);
+    QTest::mouseClick(box, Qt::LeftButton, {}, outside);
+    QCOMPARE(f.ImageFace->geometry(), placed);
+    QCOMPARE(box->Frame.FrameRect, after);
+    // What the user sees: the photograph where its control lies, white beyond it.
+    const QImage seen = f.PanePaint->grab().toImage();
+    const QPoint inside = placed.topLeft() + QPoint(3, placed.height() - 4);
+    QCOMPARE(seen.pixelColor(inside).rgb(), qRgb(200, 0, 0));
+    QCOMPARE(seen.pixelColor(placed.bottomRight() + QPoint(30, 20)).rgb(), qRgb(255, 255, 255));
 }
 
 QTEST_MAIN(TestAddHair)

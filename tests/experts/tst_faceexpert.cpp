@@ -61,6 +61,7 @@ private slots:
     void closingGivesCancel();
     void escapeDoesNotClose_data();
     void escapeDoesNotClose();
+    void losingThePressEndsTheDrag();
 
 private:
     struct Expert
@@ -807,6 +808,38 @@ void TestFaceExpert::escapeDoesNotClose()
     QCOMPARE(f.Makeup1->picture(), face);
     QCOMPARE(f.ImageFace->picture(), work);
     QVERIFY(e->t.dialogs.calls.size() <= 1); // the carve's message only
+}
+
+void TestFaceExpert::losingThePressEndsTheDrag()
+{
+    // A frame move in the middle of which Ctrl+O opens a dialog that is cancelled: the move
+    // ends there, and the frame does not follow the pointer afterwards.
+    auto e = makeExpert(QSize(100, 80), QColor(200, 0, 0));
+    TFormFaceExpert& f = *e->form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    TFrameBox* box = f.FrameBoxFormat;
+    const EdgeRect start = box->Frame.FrameRect;
+    const QPoint grab(start.Left + 30, start.Top + 30);
+    QTest::mousePress(box, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(box, grab + QPoint(20, 10));
+    e->t.dialogs.onCall = [&](const DialogCall&) {
+        QDialog blocker(&f);
+        blocker.setModal(true);
+        blocker.show();
+        QTest::mouseRelease(&blocker, Qt::LeftButton);
+        blocker.hide();
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(e->t.dialogs.count(DialogCall::OpenFile), 1);
+    const EdgeRect after = box->Frame.FrameRect;
+    const QRect placed = f.ImageFace->geometry();
+    QCOMPARE(placed,
+             QRect(after.Left + 1, after.Top + 1, RectWidth(after) - 2, RectHeight(after) - 2));
+    QTest::mouseMove(box, grab + QPoint(70, 50));
+    QCOMPARE(box->Frame.FrameRect, after);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() - 5));
+    QCOMPARE(f.ImageFace->geometry(), placed);
 }
 
 QTEST_MAIN(TestFaceExpert)
