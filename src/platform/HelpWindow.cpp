@@ -8,7 +8,9 @@
 #include <QHideEvent>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextBrowser>
@@ -60,8 +62,38 @@ HelpWindow::HelpWindow(const QString& helpFolder, QWidget* parent)
     connect(contents, &QAction::triggered, this, &HelpWindow::showContents);
     connect(m_contents, &QListWidget::itemClicked, this, &HelpWindow::contentsClicked);
     connect(m_contents, &QListWidget::itemActivated, this, &HelpWindow::contentsClicked);
+    // The list marks the page on view, however it was reached (a link, Back, a topic).
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::markPageInContents);
 
     fillContents();
+    // Wide enough for every entry, as far as the window allows; longer ones wrap.
+    m_contents->setWordWrap(true);
+    m_contents->setTextElideMode(Qt::ElideNone);
+    int widest = 0;
+    for (int i = 0; i < m_contents->count(); ++i)
+        widest = std::max(widest, m_contents->fontMetrics().horizontalAdvance(
+                                      m_contents->item(i)->text()));
+    const int listWidth = std::clamp(widest + 2 * m_contents->frameWidth() + 16 +
+                                         m_contents->verticalScrollBar()->sizeHint().width(),
+                                     160, 320);
+    splitter->setSizes({listWidth, width() - listWidth});
+}
+
+void HelpWindow::markPageInContents(const QUrl& source)
+{
+    const QString page = QFileInfo(source.toLocalFile()).fileName();
+    const QSignalBlocker blocker(m_contents);
+    m_contents->clearSelection();
+    m_contents->setCurrentItem(nullptr);
+    for (int i = 0; i < m_contents->count(); ++i) {
+        QListWidgetItem* item = m_contents->item(i);
+        if (!page.isEmpty() && item->data(Qt::UserRole).toString().compare(
+                                   page, Qt::CaseInsensitive) == 0) {
+            m_contents->setCurrentItem(item);
+            m_contents->scrollToItem(item);
+            break;
+        }
+    }
 }
 
 void HelpWindow::showPage(const QString& fileName)
@@ -197,6 +229,7 @@ void HelpWindow::fillContents()
             continue;
         auto* item = new QListWidgetItem(title, m_contents);
         item->setData(Qt::UserRole, match.captured(1));
+        item->setToolTip(title);
     }
 }
 

@@ -38,6 +38,7 @@ public:
 private:
     void fillContents();
     void contentsClicked(QListWidgetItem* item);
+    void markPageInContents(const QUrl& source);
     void present();
     // Places the window on the screen of Asking, beside it where there is room.
     void placeBeside(const QWidget* asking);

@@ -105,6 +105,42 @@ private slots:
         QCOMPARE(pageName(window), QStringLiteral("SHM_contents0011.html"));
     }
 
+    // The contents list marks the page on view however it was reached.
+    void contentsListFollowsThePage()
+    {
+        HtmlHelpService service(m_install.path());
+        service.showTopic(QStringLiteral("SHM_contents0008"));
+        HelpWindow* window = service.window();
+        QListWidget* list = window->contentsList();
+        QCOMPARE(list->currentItem(), list->item(0));
+        service.showContext(14);
+        QCOMPARE(list->currentItem(), list->item(1));
+        window->browser()->backward();
+        QCOMPARE(list->currentItem(), list->item(0));
+        service.showContents(); // the contents page itself is no entry of the list
+        QCOMPARE(list->currentItem(), nullptr);
+        QVERIFY(list->selectedItems().isEmpty());
+    }
+
+    // With the program's own help, every entry of the list shows whole.
+    void contentsEntriesShowWhole()
+    {
+        HelpWindow window(QStringLiteral(LUMISAGE_FIXTURES "/../../data/Help"));
+        window.showContents();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QListWidget* list = window.contentsList();
+        QVERIFY(list->count() >= 5);
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const QRect shown = list->visualItemRect(item);
+            const QRect needed = list->fontMetrics().boundingRect(
+                QRect(0, 0, shown.width(), 1000), Qt::TextWordWrap, item->text());
+            QVERIFY2(shown.width() >= needed.width() && shown.height() >= needed.height() &&
+                         shown.right() <= list->viewport()->width(),
+                     qPrintable(item->text()));
+        }
+    }
+
     void reusesOneWindowWithHistory()
     {
         HtmlHelpService service(m_install.path());
