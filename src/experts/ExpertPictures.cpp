@@ -1,6 +1,7 @@
 #include "ExpertPictures.h"
 #include "HelpService.h"
 
+#include "ImageIO.h"
 #include "InstallLayout.h"
 #include "PictureControl.h"
 #include "PixelOps.h"
@@ -81,14 +82,43 @@ void CopyOverlap(const PictureControl& source, PictureControl& target)
     target.setPicture(picture);
 }
 
-void ResampleToControl(PictureControl& workingPicture)
+bool WithinPictureLimits(QSize size)
+{
+    return size.width() <= ImageIO::kMaxSide && size.height() <= ImageIO::kMaxSide &&
+           static_cast<qint64>(size.width()) * size.height() <= ImageIO::kMaxPixels;
+}
+
+bool ResampleToControl(PictureControl& workingPicture, QString* error)
 {
     const QImage& picture = workingPicture.picture();
     const QSize size = workingPicture.size();
     if (picture.isNull() || size.isEmpty() || picture.size() == size)
-        return;
-    workingPicture.setPicture(
-        PixelOps::resample(picture, size, PixelOps::ResampleFilter::Lanczos3));
+        return true;
+    if (!WithinPictureLimits(size)) {
+        if (error) {
+            *error = QCoreApplication::translate(
+                         "ExpertPictures",
+                         "The picture in the frame is too large (%1 × %2 pixels). Make the "
+                         "frame smaller.")
+                         .arg(size.width())
+                         .arg(size.height());
+        }
+        return false;
+    }
+    QImage resampled = PixelOps::resample(picture, size, PixelOps::ResampleFilter::Lanczos3);
+    if (resampled.size() != size) {
+        // Out of memory: the photograph stays as it is rather than becoming nothing.
+        if (error) {
+            *error = QCoreApplication::translate(
+                         "ExpertPictures",
+                         "There is not enough memory to resample the picture to %1 × %2 pixels.")
+                         .arg(size.width())
+                         .arg(size.height());
+        }
+        return false;
+    }
+    workingPicture.setPicture(resampled);
+    return true;
 }
 
 QImage CutOut(const PictureControl& workingPicture, const QRect& bounds)

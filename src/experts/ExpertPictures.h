@@ -54,13 +54,19 @@ void CopyOverlap(const QImage& source, const QRect& sourceBounds, QImage& target
 // The same for two picture controls with a common parent.
 void CopyOverlap(const PictureControl& source, PictureControl& target);
 
+// Whether a picture of Size lies within the largest picture the program handles, that of the
+// picture reader. Every picture the experts make stays within it.
+bool WithinPictureLimits(QSize size);
+
 // Resamples the working picture with the Lanczos3 filter to its control's current size, so
 // its pixels coincide with what the screen shows. An empty picture or control stays as it is.
-void ResampleToControl(PictureControl& workingPicture);
+// False, with the picture as it was and *error telling why, when the control is larger than
+// any picture the program handles or the resampled picture cannot be made.
+bool ResampleToControl(PictureControl& workingPicture, QString* error = nullptr);
 
 // The part of the working picture under a rectangle of its parent (the shape template's
 // bounds), white where the photograph does not reach. The working picture must already have
-// been resampled to its control's size.
+// been resampled to its control's size. Null for an empty rectangle.
 QImage CutOut(const PictureControl& workingPicture, const QRect& bounds);
 
 // Draws a carving mask over a face picture at (0, 0): the mask's pixels of its bottom-left

@@ -1,6 +1,7 @@
 #include "FaceFit.h"
 
 #include "ExpertPictures.h"
+#include "ImageIO.h"
 
 #include <QFile>
 #include <QLineF>
@@ -128,13 +129,15 @@ QRect FitBounds(const FaceFeatures& detected, QSize pictureSize, const FaceFeatu
         return {};
     const double scale =
         (eyeDistance * targetEyeDistance + mouthDistance * targetMouthDistance) / denominator;
-    // Features a few pixels apart are no face to fit; the bounds would outgrow any picture.
-    constexpr double kLargestSide = 65535;
-    if (!(scale > 0) || pictureSize.width() * scale > kLargestSide ||
-        pictureSize.height() * scale > kLargestSide)
+    // Features a few pixels apart are no face to fit: the bounds would outgrow any picture the
+    // program handles.
+    if (!(scale > 0) || pictureSize.width() * scale > ImageIO::kMaxSide ||
+        pictureSize.height() * scale > ImageIO::kMaxSide)
         return {};
     const int width = std::max(1, static_cast<int>(std::lround(pictureSize.width() * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(pictureSize.height() * scale)));
+    if (!WithinPictureLimits(QSize(width, height)))
+        return {};
     const double scaleX = double(width) / pictureSize.width();
     const double scaleY = double(height) / pictureSize.height();
     const int left = static_cast<int>(std::lround(targetEyes.x() - eyes.x() * scaleX));

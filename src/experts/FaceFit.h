@@ -62,5 +62,6 @@ FaceFeatures RotatedFeatures(const FaceFeatures& features, QSize size, int degre
 // The bounds a picture of PictureSize gets (in the coordinates of the face picture, whose
 // top-left corner is (0, 0)) so that its features land on Target: the eye midpoint exactly,
 // the scale, equal on both axes, balancing the eye distance and the eyes-to-mouth distance.
-// Empty when the features give no scale.
+// Empty when the features give no scale, or when the bounds would be larger than any picture
+// the program handles (every carve resamples the photograph to them).
 QRect FitBounds(const FaceFeatures& detected, QSize pictureSize, const FaceFeatures& target);

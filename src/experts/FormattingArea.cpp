@@ -5,6 +5,7 @@
 #include "PictureControl.h"
 #include "TFrameBox.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -171,9 +172,23 @@ bool FormattingArea::loadTemplate(const QString& path, QString* error)
     return true;
 }
 
-QImage FormattingArea::cutOutUnderTemplate()
+bool FormattingArea::ensureTemplate(const QString& path, QString* error)
 {
+    if (!ImageShape->picture().isNull())
+        return true;
+    return loadTemplate(path, error);
+}
+
+QImage FormattingArea::cutOutUnderTemplate(QString* error)
+{
+    if (ImageShape->picture().isNull() || ImageShape->size().isEmpty()) {
+        if (error)
+            *error = QCoreApplication::translate(
+                "FormattingArea", "There is no face shape to cut the picture out with.");
+        return {};
+    }
     BusyCursor busy;
-    ResampleToControl(*ImageFace);
+    if (!ResampleToControl(*ImageFace, error))
+        return {};
     return CutOut(*ImageFace, ImageShape->geometry());
 }

@@ -51,10 +51,16 @@ public:
     // Loads a template picture into ImageShape. False with the reason, nothing changed, when it
     // cannot be read.
     bool loadTemplate(const QString& path, QString* error);
+    // The template is needed to cut the picture out: when none is shown (its file was missing
+    // when the window was shown), it is read from Path now. False, with the reason naming the
+    // file, when there is still none.
+    bool ensureTemplate(const QString& path, QString* error);
 
     // Resamples the working picture to its control's size and returns the part of it under
-    // the template's rectangle, white where the photograph does not reach.
-    QImage cutOutUnderTemplate();
+    // the template's rectangle, white where the photograph does not reach. Null, with the
+    // working picture as it was and *error telling why, when there is no template or the
+    // working picture cannot be resampled.
+    QImage cutOutUnderTemplate(QString* error = nullptr);
 
     // Ends a move or handle drag of the frame, laying the picture into the frame.
     void endFrameDrag();

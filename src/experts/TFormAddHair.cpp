@@ -239,18 +239,24 @@ void TFormAddHair::bSaveClick()
 {
     if (!Panel2->hasPicture())
         return;
+    // The hairstyle is the part of the photograph under the template: without the template
+    // there is nothing to save, and the user learns which file is missing.
+    QString error;
+    if (!Panel2->ensureTemplate(ShapeTemplateFile(InstallDir, 1), &error)) {
+        showError(error);
+        return;
+    }
     TFormSaveHair* dialog = saveHairDialog();
     if (ExecOver(*dialog, *this, m_context.modal) != 1)
         return;
 
     const QString folder = InstallLayout::HairCategoryFolder(InstallDir, dialog->category());
     const QString path = HairstylePath(folder, NextHairstyleNumber(folder));
-    QString error;
     bool written = false;
     {
         BusyCursor busy;
-        const QImage hairstyle = Panel2->cutOutUnderTemplate();
-        written = ImageIO::writeJpeg(hairstyle, path, 90, &error);
+        const QImage hairstyle = Panel2->cutOutUnderTemplate(&error);
+        written = !hairstyle.isNull() && ImageIO::writeJpeg(hairstyle, path, 90, &error);
     }
     if (!written) {
         showError(error);

@@ -515,11 +515,26 @@ bool TFormFaceExpert::bFitFaceClick()
     return true;
 }
 
+QImage TFormFaceExpert::carveCutOut()
+{
+    QString error;
+    if (!Panel3->ensureTemplate(ShapeTemplateFile(InstallDir, ShapeIndex), &error)) {
+        showError(error);
+        return {};
+    }
+    const QImage cut = Panel3->cutOutUnderTemplate(&error);
+    if (cut.isNull())
+        showError(error);
+    return cut;
+}
+
 void TFormFaceExpert::tbCarveAutoClick()
 {
     if (!Panel3->hasPicture())
         return;
-    const QImage cut = Panel3->cutOutUnderTemplate();
+    const QImage cut = carveCutOut();
+    if (cut.isNull())
+        return;
 
     Makeup1->clearSelection();
     Makeup1->setPictureSize(QSize(kFaceWidth, kFaceHeight));
@@ -548,6 +563,13 @@ void TFormFaceExpert::tbCarveAutoClick()
 
 void TFormFaceExpert::bCutByHandClick()
 {
+    // The cut-out first: when it cannot be made, nothing has changed.
+    QImage cut;
+    if (Panel3->hasPicture()) {
+        cut = carveCutOut();
+        if (cut.isNull())
+            return;
+    }
     const QString maskFile = ShapeMaskFile(InstallDir, ShapeIndex);
     QFile file(maskFile);
     QString error;
@@ -568,9 +590,8 @@ void TFormFaceExpert::bCutByHandClick()
     else
         Makeup1->clearSelection();
 
-    if (!Panel3->hasPicture())
+    if (cut.isNull())
         return;
-    const QImage cut = Panel3->cutOutUnderTemplate();
     {
         QPainter painter(&Makeup1->picture());
         painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -147,6 +147,9 @@ protected:
 
 private:
     void buildFormatTab();
+    // The part of the working picture under the template, for both carves; null, with the
+    // reason shown, when it cannot be cut out.
+    QImage carveCutOut();
     void buildMakeupTab();
     void chooseEraser(int size, int cursorNumber);
     void setEraser();

@@ -53,6 +53,8 @@ private slots:
     void dialogsOpenOverTheExpertAndGiveItTheKeyboard();
     void losingThePressEndsTheDrag_data();
     void losingThePressEndsTheDrag();
+    void pictureTooLargeToResampleSavesNothing();
+    void missingTemplateIsNamedOnSave();
 
 private:
     struct Expert
@@ -636,6 +638,54 @@ void TestAddHair::losingThePressEndsTheDrag()
     const QPoint inside = placed.topLeft() + QPoint(3, placed.height() - 4);
     QCOMPARE(seen.pixelColor(inside).rgb(), qRgb(200, 0, 0));
     QCOMPARE(seen.pixelColor(placed.bottomRight() + QPoint(30, 20)).rgb(), qRgb(255, 255, 255));
+}
+
+void TestAddHair::pictureTooLargeToResampleSavesNothing()
+{
+    // A strip as wide as the reader takes, stretched past the largest picture the program
+    // handles: the save resamples it to what the screen shows, which cannot be done. Nothing
+    // is written, the photograph stays and the user is told.
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const QImage strip = filled(QSize(32760, 20), QColor(0, 120, 0));
+    openPhoto(*e, strip);
+    focusFrame(f);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(f.ImageFace->width() > ImageIO::kMaxSide);
+    e->t.modal.enqueue(saveAs(0));
+    click(f.bSave);
+    QCOMPARE(e->t.dialogs.count(DialogCall::Error), 1);
+    QVERIFY(e->t.dialogs.texts().constFirst().contains(QString::number(f.ImageFace->width())));
+    QCOMPARE(e->t.dialogs.count(DialogCall::WarningYesNo), 0);
+    QVERIFY(QDir(e->t.path("Short")).entryList(QDir::Files).isEmpty());
+    QCOMPARE(f.ImageFace->picture(), strip);
+    QVERIFY(f.isVisible());
+}
+
+void TestAddHair::missingTemplateIsNamedOnSave()
+{
+    TestContext t;
+    QVERIFY(t.makeDir("Short"));
+    TFormAddHair f(t);
+    f.show();
+    QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
+    QVERIFY(quarters(QSize(100, 100)).save(t.path("photo.png")));
+    t.dialogs.fileNames << t.path("photo.png");
+    click(f.bOpen);
+    QCOMPARE(f.ImageFace->picture(), quarters(QSize(100, 100)));
+    t.modal.enqueue(saveAs(0));
+    t.dialogs.clear();
+    click(f.bSave);
+    // Said before the category is asked: nothing can be cut out without the template.
+    QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
+    const QString text = t.dialogs.texts().constFirst();
+    QVERIFY2(text.contains("ShapeOval.bmp"), qPrintable(text));
+    QVERIFY(t.modal.shown.isEmpty());
+    QVERIFY(QDir(t.path("Short")).entryList(QDir::Files).isEmpty());
+    QCOMPARE(f.ImageFace->picture(), quarters(QSize(100, 100)));
 }
 
 QTEST_MAIN(TestAddHair)

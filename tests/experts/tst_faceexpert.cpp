@@ -62,6 +62,8 @@ private slots:
     void escapeDoesNotClose_data();
     void escapeDoesNotClose();
     void losingThePressEndsTheDrag();
+    void carveRefusesAPictureTooLargeToResample_data();
+    void carveRefusesAPictureTooLargeToResample();
 
 private:
     struct Expert
@@ -840,6 +842,47 @@ void TestFaceExpert::losingThePressEndsTheDrag()
     QCOMPARE(box->Frame.FrameRect, after);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() - 5));
     QCOMPARE(f.ImageFace->geometry(), placed);
+}
+
+void TestFaceExpert::carveRefusesAPictureTooLargeToResample_data()
+{
+    QTest::addColumn<bool>("byHand");
+    QTest::newRow("automatic") << false;
+    QTest::newRow("by hand") << true;
+}
+
+void TestFaceExpert::carveRefusesAPictureTooLargeToResample()
+{
+    // A strip as wide as the reader takes, stretched past the largest picture the program
+    // handles: the carve cannot resample it. The user is told; the photograph and the face
+    // picture stay as they were.
+    QFETCH(bool, byHand);
+    auto e = makeExpert(QSize(228, 314), QColor(0, 0, 99));
+    TFormFaceExpert& f = *e->form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const QImage strip = filled(QSize(32760, 20), QColor(0, 120, 0));
+    QVERIFY(strip.save(e->t.path("strip.bmp")));
+    e->t.dialogs.fileNames << e->t.path("strip.bmp");
+    QTest::mouseClick(f.FrameBoxFormat, Qt::LeftButton, {},
+                      QPoint(5, f.FrameBoxFormat->height() - 5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f.ImageFace->picture(), strip);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(f.ImageFace->width() > ImageIO::kMaxSide);
+    f.Makeup1->setPicture(filled(QSize(228, 314), QColor(1, 2, 3)));
+    const QImage face = f.Makeup1->picture();
+
+    click(byHand ? f.bCutByHand : f.tbCarveAuto);
+    QCOMPARE(e->t.dialogs.count(DialogCall::Error), 1);
+    QVERIFY(e->t.dialogs.texts().constLast().contains(QString::number(f.ImageFace->width())));
+    QCOMPARE(f.ImageFace->picture(), strip);
+    QVERIFY(!f.Carved);
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheetFormat);
+    if (!byHand)
+        QCOMPARE(f.Makeup1->picture(), face);
+    QVERIFY(!e->t.dialogs.texts().contains("Use eraser tools to carve the ears preciseley"));
 }
 
 QTEST_MAIN(TestFaceExpert)

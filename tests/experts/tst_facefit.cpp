@@ -3,11 +3,15 @@
 #include "FaceFit.h"
 #include "FaceLandmarks.h"
 #include "FormattingArea.h"
+#include "ImageIO.h"
 #include "OvalHead.h"
 #include "PictureControl.h"
 #include "PixelOps.h"
 #include "TFormFaceExpert.h"
+#include "TFormRotate.h"
+#include "TFrameBox.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QTest>
@@ -83,6 +87,8 @@ private slots:
     void fitLevelsAndPlacesTheEyes();
     void noFaceChangesNothing();
     void missingModelDisablesTheButton();
+    void fitBoundsStayWithinTheImagingLimits_data();
+    void fitBoundsStayWithinTheImagingLimits();
 };
 
 void TestFaceFit::shapesExpectTheHeadDescriptionsFeatures()
@@ -304,6 +310,36 @@ void TestFaceFit::missingModelDisablesTheButton()
     QCOMPARE(f.ImageFace->geometry(), bounds);
     QCOMPARE(e->t.dialogs.calls.size(), 0);
     QCOMPARE(e->t.modal.shown.size(), 0);
+}
+
+void TestFaceFit::fitBoundsStayWithinTheImagingLimits_data()
+{
+    QTest::addColumn<QSizeF>("eyes"); // the eye distance and the eyes-to-mouth distance
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("a face of a few pixels in a square")
+        << QSizeF(2, 2) << QSize(1000, 1000) << false;
+    QTest::newRow("a small face in a long strip") << QSizeF(10, 10) << QSize(8000, 100) << false;
+    QTest::newRow("a face the shape's size") << QSizeF(48, 50) << QSize(1000, 1000) << true;
+    QTest::newRow("a large face") << QSizeF(480, 500) << QSize(30000, 3000) << true;
+}
+
+void TestFaceFit::fitBoundsStayWithinTheImagingLimits()
+{
+    // The frame's bounds become the working picture's control, which every carve resamples the
+    // photograph to: never beyond the largest picture the program handles.
+    QFETCH(QSizeF, eyes);
+    QFETCH(QSize, picture);
+    QFETCH(bool, fits);
+    const QPointF left(picture.width() / 2.0 - eyes.width() / 2, picture.height() / 2.0);
+    const FaceFeatures face{left, left + QPointF(eyes.width(), 0),
+                            left + QPointF(eyes.width() / 2, eyes.height())};
+    const QRect bounds = FitBounds(face, picture, DefaultShapeFeatures());
+    QCOMPARE(!bounds.isEmpty(), fits);
+    if (bounds.isEmpty())
+        return;
+    QVERIFY(bounds.width() <= ImageIO::kMaxSide && bounds.height() <= ImageIO::kMaxSide);
+    QVERIFY(qint64(bounds.width()) * bounds.height() <= ImageIO::kMaxPixels);
 }
 
 QTEST_MAIN(TestFaceFit)
