@@ -2,6 +2,7 @@
 
 #include "ExpertPictures.h"
 #include "ImageIO.h"
+#include "TFormRotate.h"
 
 #include <QFile>
 #include <QLineF>
@@ -113,6 +114,35 @@ FaceFeatures RotatedFeatures(const FaceFeatures& features, QSize size, int degre
     return {RotatedPoint(features.LeftEye, size, degrees),
             RotatedPoint(features.RightEye, size, degrees),
             RotatedPoint(features.Mouth, size, degrees)};
+}
+
+FaceFeatures ScaledFeatures(const FaceFeatures& features, QSize from, QSize to)
+{
+    if (from.isEmpty())
+        return features;
+    const double sx = double(to.width()) / from.width();
+    const double sy = double(to.height()) / from.height();
+    auto scaled = [&](QPointF p) { return QPointF(p.x() * sx, p.y() * sy); };
+    return {scaled(features.LeftEye), scaled(features.RightEye), scaled(features.Mouth)};
+}
+
+QSize ReducedToTurn(QSize size, int degrees)
+{
+    if (size.isEmpty() || WithinPictureLimits(RotatedSize(size, degrees)))
+        return size;
+    const QSize grown = RotatedSize(size, degrees);
+    const double factor = std::min(
+        {1.0, double(ImageIO::kMaxSide) / grown.width(), double(ImageIO::kMaxSide) / grown.height(),
+         std::sqrt(double(ImageIO::kMaxPixels) / (double(grown.width()) * grown.height()))});
+    QSize reduced(std::max(1, static_cast<int>(size.width() * factor)),
+                  std::max(1, static_cast<int>(size.height() * factor)));
+    // The turned size is rounded up: take a little more off until it fits.
+    while (!WithinPictureLimits(RotatedSize(reduced, degrees)) &&
+           (reduced.width() > 1 || reduced.height() > 1)) {
+        reduced = QSize(std::max(1, reduced.width() - std::max(1, reduced.width() / 1000)),
+                        std::max(1, reduced.height() - std::max(1, reduced.height() / 1000)));
+    }
+    return reduced;
 }
 
 QRect FitBounds(const FaceFeatures& detected, QSize pictureSize, const FaceFeatures& target)

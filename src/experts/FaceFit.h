@@ -59,6 +59,13 @@ double EyeLineTilt(const FaceFeatures& features);
 QPointF RotatedPoint(QPointF point, QSize size, int degrees);
 FaceFeatures RotatedFeatures(const FaceFeatures& features, QSize size, int degrees);
 
+// The features of a picture of size From resampled to size To.
+FaceFeatures ScaledFeatures(const FaceFeatures& features, QSize from, QSize to);
+
+// The size a picture of Size is reduced to, proportions kept, so that turned by Degrees it
+// lies within the largest picture the program handles; Size itself when it does already.
+QSize ReducedToTurn(QSize size, int degrees);
+
 // The bounds a picture of PictureSize gets (in the coordinates of the face picture, whose
 // top-left corner is (0, 0)) so that its features land on Target: the eye midpoint exactly,
 // the scale, equal on both axes, balancing the eye distance and the eyes-to-mouth distance.

@@ -475,43 +475,92 @@ bool TFormFaceExpert::bFitFaceClick()
 {
     if (!m_landmarks || !m_landmarks->ready() || !Panel3->hasPicture())
         return false;
-    std::optional<FaceDetection> found;
-    {
-        BusyCursor busy;
-        found = m_landmarks->detect(ImageFace->picture());
-    }
-    FaceFeatures features;
-    if (found)
-        features = FeaturesFromLandmarks(found->Points);
-    QSize size = ImageFace->picture().size();
     const FaceFeatures target = ShapeFeatures(InstallDir, ShapeIndex);
-    if (!found || FitBounds(features, size, target).isEmpty()) {
+    QSize size = ImageFace->picture().size();
+    FaceFeatures features;
+    int degrees = 0;
+    QSize reduced; // the size the photograph is reduced to before it is turned, if it must be
+
+    if (m_fitted && m_fitted->PictureKey == ImageFace->picture().cacheKey()) {
+        // Fitted before and unchanged since: the face lies where that fit left it, its eyes
+        // level. Fitting again puts the frame back without turning the picture once more.
+        features = m_fitted->Features;
+    } else {
+        std::optional<FaceDetection> found;
+        {
+            BusyCursor busy;
+            found = m_landmarks->detect(ImageFace->picture());
+        }
+        if (!found) {
+            if (m_context.dialogs)
+                m_context.dialogs->information(this, tr("No face was found in the picture."));
+            return false;
+        }
+        features = FeaturesFromLandmarks(found->Points);
+        // Level the eyes with the Rotate button's turn; the points turn with the picture.
+        const double tilt = EyeLineTilt(features);
+        if (std::abs(tilt) > 1.0) {
+            degrees = static_cast<int>(std::lround(tilt));
+            // A photograph whose turned picture would pass the largest picture the program
+            // handles is reduced first, as far as needed.
+            if (!WithinPictureLimits(RotatedSize(size, degrees)))
+                reduced = ReducedToTurn(size, degrees);
+        }
+    }
+
+    // Where everything will lie, worked out before anything is changed.
+    FaceFeatures placed = features;
+    QSize placedSize = size;
+    if (reduced.isValid()) {
+        placed = ScaledFeatures(placed, placedSize, reduced);
+        placedSize = reduced;
+    }
+    if (degrees != 0) {
+        placed = RotatedFeatures(placed, placedSize, degrees);
+        placedSize = RotatedSize(placedSize, degrees);
+    }
+    const QRect bounds = FitBounds(placed, placedSize, target).translated(ImageShape->pos());
+    if (bounds.isEmpty()) {
         if (m_context.dialogs)
-            m_context.dialogs->information(this, tr("No face was found in the picture."));
+            m_context.dialogs->information(
+                this, tr("The face is too small in the picture to be fitted."));
         return false;
     }
 
-    // Level the eyes with the Rotate button's turn; the points turn with the picture.
-    const double tilt = EyeLineTilt(features);
-    if (std::abs(tilt) > 1.0) {
-        const int degrees = static_cast<int>(std::lround(tilt));
+    if (degrees != 0) {
+        QImage picture = ImageFace->picture();
         QString error;
-        if (!TurnWorkingPicture(*ImageFace, degrees, true, &error)) {
+        if (reduced.isValid()) {
+            BusyCursor busy;
+            picture = PixelOps::resample(picture, reduced, PixelOps::ResampleFilter::Lanczos3);
+            if (picture.size() != reduced) {
+                showError(tr("There is not enough memory to reduce the picture to %1 × %2 "
+                             "pixels.")
+                              .arg(reduced.width())
+                              .arg(reduced.height()));
+                return false;
+            }
+        }
+        const QImage turned = TurnPicture(picture, degrees, true, &error);
+        if (turned.isNull()) {
             if (!error.isEmpty())
                 showError(error);
             return false;
         }
-        features = RotatedFeatures(features, size, degrees);
-        size = ImageFace->picture().size();
+        ImageFace->setPicture(turned);
     }
+    m_fitted = FittedFace{ImageFace->picture().cacheKey(), placed};
 
-    // The frame's bounds in the picture area: the face picture starts at the template's corner.
-    const QRect bounds = FitBounds(features, size, target).translated(ImageShape->pos());
-    if (bounds.isEmpty())
-        return false;
     ImageFace->setGeometry(bounds);
     FrameBoxFormat->Attach(ImageFace);
     FrameBoxFormat->RepaintBox();
+    if (reduced.isValid() && m_context.dialogs) {
+        m_context.dialogs->information(
+            this, tr("The picture was too large to be turned whole; it has been reduced to %1 × "
+                     "%2 pixels first.")
+                      .arg(reduced.width())
+                      .arg(reduced.height()));
+    }
     return true;
 }
 
@@ -522,9 +571,19 @@ QImage TFormFaceExpert::carveCutOut()
         showError(error);
         return {};
     }
+    const bool fitted = m_fitted && m_fitted->PictureKey == ImageFace->picture().cacheKey();
+    const QSize before = ImageFace->picture().size();
     const QImage cut = Panel3->cutOutUnderTemplate(&error);
-    if (cut.isNull())
+    if (cut.isNull()) {
         showError(error);
+        return {};
+    }
+    // The carve resamples the working picture; the face the fit found is still where it was.
+    if (fitted) {
+        const QImage& picture = ImageFace->picture();
+        m_fitted = FittedFace{picture.cacheKey(),
+                              ScaledFeatures(m_fitted->Features, before, picture.size())};
+    }
     return cut;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "FaceFit.h"
 #include "FaceLandmarks.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 struct AppContext;
 class FormattingArea;
@@ -146,6 +149,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The face found by the last fit, in the working picture as the fit left it.
+    struct FittedFace
+    {
+        qint64 PictureKey = 0;
+        FaceFeatures Features;
+    };
+
     void buildFormatTab();
     // The part of the working picture under the template, for both carves; null, with the
     // reason shown, when it cannot be cut out.
@@ -160,6 +170,7 @@ private:
     TFormRotate* m_rotateDialog = nullptr;
     QPointer<FaceLandmarks> m_landmarks;
     QPointer<const PictureView> m_mainFaceView;
+    std::optional<FittedFace> m_fitted;
     int m_shapeIconIndex = 8;
     int m_currentTab = 0;
     bool m_programTabChange = false;

@@ -190,29 +190,33 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
     return TurnWorkingPicture(workingPicture, dialog.angle(), dialog.antialias(), error);
 }
 
-bool TurnWorkingPicture(PictureControl& workingPicture, int degrees, bool antialias, QString* error)
+QImage TurnPicture(const QImage& picture, int degrees, bool antialias, QString* error)
 {
-    if (workingPicture.picture().isNull())
-        return false;
-    const QSize grown = RotatedSize(workingPicture.picture().size(), degrees);
-    if (grown.width() > ImageIO::kMaxSide || grown.height() > ImageIO::kMaxSide ||
-        static_cast<qint64>(grown.width()) * grown.height() > ImageIO::kMaxPixels) {
+    if (picture.isNull())
+        return {};
+    const QSize grown = RotatedSize(picture.size(), degrees);
+    if (!WithinPictureLimits(grown)) {
         if (error) {
             *error = QCoreApplication::translate(
                          "TFormRotate", "The turned picture would be too large (%1 × %2 pixels).")
                          .arg(grown.width())
                          .arg(grown.height());
         }
-        return false;
+        return {};
     }
     BusyCursor busy;
-    const QImage turned = PixelOps::rotate(workingPicture.picture(), degrees, antialias);
-    if (turned.isNull()) {
-        if (error)
-            *error = QCoreApplication::translate("TFormRotate",
-                                                 "There is not enough memory to turn the picture.");
+    QImage turned = PixelOps::rotate(picture, degrees, antialias);
+    if (turned.isNull() && error)
+        *error = QCoreApplication::translate("TFormRotate",
+                                             "There is not enough memory to turn the picture.");
+    return turned;
+}
+
+bool TurnWorkingPicture(PictureControl& workingPicture, int degrees, bool antialias, QString* error)
+{
+    const QImage turned = TurnPicture(workingPicture.picture(), degrees, antialias, error);
+    if (turned.isNull())
         return false;
-    }
     workingPicture.setPicture(turned);
     return true;
 }

@@ -73,6 +73,8 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
 // and size.
 bool TurnWorkingPicture(PictureControl& workingPicture, int degrees, bool antialias,
                         QString* error = nullptr);
+// The same turn of a picture; null, with *error telling why, when it cannot be made.
+QImage TurnPicture(const QImage& picture, int degrees, bool antialias, QString* error = nullptr);
 
 // The rotation dialog an expert uses: the one the program made beside the expert (a child of
 // the expert's owner window), or else a new one owned by the expert.

@@ -89,6 +89,8 @@ private slots:
     void missingModelDisablesTheButton();
     void fitBoundsStayWithinTheImagingLimits_data();
     void fitBoundsStayWithinTheImagingLimits();
+    void secondFitChangesNothing();
+    void pictureTooLargeToTurnIsReducedFirst();
 };
 
 void TestFaceFit::shapesExpectTheHeadDescriptionsFeatures()
@@ -340,6 +342,99 @@ void TestFaceFit::fitBoundsStayWithinTheImagingLimits()
         return;
     QVERIFY(bounds.width() <= ImageIO::kMaxSide && bounds.height() <= ImageIO::kMaxSide);
     QVERIFY(qint64(bounds.width()) * bounds.height() <= ImageIO::kMaxPixels);
+}
+
+void TestFaceFit::secondFitChangesNothing()
+{
+    if (!modelPresent())
+        QSKIP("The face landmark model is not installed.");
+    auto e = makeExpert();
+    TFormFaceExpert& f = *e->form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const QImage photo = slantedPhotograph(10);
+    QVERIFY(photo.save(e->t.path(QStringLiteral("photo.png"))));
+    QVERIFY(f.OpenPhotograph(e->t.path(QStringLiteral("photo.png"))));
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    QVERIFY(f.ImageFace->picture().size() != photo.size());
+    const QImage fitted = f.ImageFace->picture();
+    const QRect bounds = f.ImageFace->geometry();
+    const EdgeRect frame = f.FrameBoxFormat->Frame.FrameRect;
+
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    QCOMPARE(f.ImageFace->picture().size(), fitted.size());
+    QCOMPARE(f.ImageFace->picture(), fitted);
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+    QCOMPARE(f.FrameBoxFormat->Frame.FrameRect, frame);
+
+    // Moved by hand and fitted again: back where the fit put it, not turned again.
+    QTest::mouseClick(f.FrameBoxFormat, Qt::LeftButton, {},
+                      QPoint(5, f.FrameBoxFormat->height() - 5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier);
+    QVERIFY(f.ImageFace->geometry() != bounds);
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    QCOMPARE(f.ImageFace->picture(), fitted);
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+    QCOMPARE(e->t.dialogs.calls.size(), 0);
+}
+
+void TestFaceFit::pictureTooLargeToTurnIsReducedFirst()
+{
+    // A photograph of 66 megapixels with the face turned 20 degrees: turned back whole it would
+    // pass the largest picture the program handles, so it is reduced first, and the user is
+    // told so.
+    if (!modelPresent())
+        QSKIP("The face landmark model is not installed.");
+    auto e = makeExpert();
+    TFormFaceExpert& f = *e->form;
+    QImage photo(11000, 6000, QImage::Format_RGB32);
+    {
+        QImage portrait(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg"));
+        QVERIFY(!portrait.isNull());
+        const QImage turned =
+            PixelOps::rotate(portrait.convertToFormat(QImage::Format_RGB32), 20, true);
+        const QImage large =
+            turned.scaled(turned.size() * 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        photo.fill(Qt::white);
+        QPainter painter(&photo);
+        painter.drawImage(3000, 0, large);
+    }
+    const QSize whole = RotatedSize(photo.size(), 20);
+    QVERIFY(qint64(whole.width()) * whole.height() > ImageIO::kMaxPixels);
+    f.PrepareFace(photo);
+    photo = QImage();
+
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    const QImage& work = f.ImageFace->picture();
+    qInfo("working picture %d x %d, control %d x %d", work.width(), work.height(),
+          f.ImageFace->width(), f.ImageFace->height());
+    QCOMPARE(e->t.dialogs.count(DialogCall::Error), 0);
+    QCOMPARE(e->t.dialogs.count(DialogCall::Information), 1);
+    const QString said = e->t.dialogs.texts().constFirst();
+    QVERIFY2(said.contains(QStringLiteral("%1 × %2").arg(work.width()).arg(work.height())) ||
+                 said.contains(QStringLiteral("reduced")),
+             qPrintable(said));
+    QVERIFY(work.width() <= ImageIO::kMaxSide && work.height() <= ImageIO::kMaxSide);
+    QVERIFY(qint64(work.width()) * work.height() <= ImageIO::kMaxPixels);
+    QVERIFY(work.size() != QSize(11000, 6000));
+    // Levelled: the eyes lie on one row of the working picture.
+    const std::optional<FaceDetection> found = e->landmarks.detect(work);
+    QVERIFY(found);
+    const double tilt = EyeLineTilt(FeaturesFromLandmarks(found->Points));
+    qInfo("eye line after the fit: %.2f degrees", tilt);
+    QVERIFY(std::abs(tilt) <= 3.0);
+    // The control shows the face at the shape's size: within the limits, about the template.
+    QVERIFY(f.ImageFace->width() <= ImageIO::kMaxSide &&
+            f.ImageFace->height() <= ImageIO::kMaxSide);
+    QVERIFY(f.ImageFace->geometry().intersects(f.ImageShape->geometry()));
+
+    const QRect bounds = f.ImageFace->geometry();
+    const qint64 key = work.cacheKey();
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    QCOMPARE(f.ImageFace->picture().cacheKey(), key);
+    QCOMPARE(f.ImageFace->geometry(), bounds);
+    QCOMPARE(e->t.dialogs.calls.size(), 1);
 }
 
 QTEST_MAIN(TestFaceFit)
