@@ -168,7 +168,9 @@ void TFormMain::FormCreate()
 
     if (QSettings* settings = m_context.settings) {
         const QString stored = settings->value(InstallLayout::kInstallDirValue).toString();
-        if (stored != InstallDir)
+        // Only a whole installation is recorded: the uninstaller goes by the recorded folder,
+        // and a program file copied into a folder of the user's must never pass for one.
+        if (stored != InstallDir && InstallLayout::IsInstallation(InstallDir))
             settings->setValue(InstallLayout::kInstallDirValue, InstallDir);
         FaceFileName = settings->value(InstallLayout::kFaceFileValue).toString();
         settings->sync();

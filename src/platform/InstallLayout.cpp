@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace InstallLayout {
 
@@ -16,6 +18,60 @@ QString programInstallDir()
     dir = QDir::toNativeSeparators(dir);
     Utils::AddTrailingBackslash(dir);
     return dir;
+}
+
+bool IsInstallation(const QString& installDir)
+{
+    const QDir dir(installDir);
+    const QFileInfo manifestInfo(dir.filePath(QString::fromLatin1(kManifestName)));
+    if (installDir.isEmpty() || !manifestInfo.isFile() || manifestInfo.isSymLink())
+        return false;
+    QFile manifest(manifestInfo.filePath());
+    // The list of a real installation is a few hundred lines.
+    if (!manifest.open(QIODevice::ReadOnly) || manifest.size() > 4 * 1024 * 1024)
+        return false;
+
+    QHash<QString, qint64> sizes;
+    const QList<QByteArray> lines = manifest.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype blank = line.indexOf(' ');
+        bool ok = false;
+        const qint64 size = line.left(blank).toLongLong(&ok);
+        const QString path = QString::fromUtf8(line.mid(blank + 1));
+        if (blank <= 0 || !ok || size < 0 || path.isEmpty() || QDir::isAbsolutePath(path) ||
+            QDir::cleanPath(path) != path || path.startsWith(QLatin1String("..")))
+            return false;
+        sizes.insert(path, size);
+    }
+
+    const auto isListedFile = [&](const QString& path) {
+        const QFileInfo file(dir.filePath(path));
+        return sizes.contains(path) && file.isFile() && !file.isSymLink() &&
+               file.size() == sizes.value(path);
+    };
+    if (!isListedFile(QStringLiteral("Lumisage")) ||
+        !isListedFile(QStringLiteral("UninstallLumisage")))
+        return false;
+    QStringList folders{QStringLiteral("Faces"), QStringLiteral("Shapes"), QStringLiteral("Help")};
+    for (int category = 1; category <= 5; ++category)
+        folders << HairCategoryName(category);
+    for (const QString& name : std::as_const(folders)) {
+        const QFileInfo folder(dir.filePath(name));
+        if (!folder.isDir() || folder.isSymLink())
+            return false;
+    }
+    int modelFaces = 0;
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("Faces/")) &&
+            it.key().endsWith(QLatin1String(".eff"), Qt::CaseInsensitive)) {
+            if (!isListedFile(it.key()))
+                return false;
+            ++modelFaces;
+        }
+    }
+    return modelFaces > 0;
 }
 
 QString HairCategoryName(int category)

@@ -10,6 +10,16 @@ namespace InstallLayout {
 // The folder of the running program file (symbolic links resolved), with a trailing separator.
 QString programInstallDir();
 
+// The list of the installed files with their sizes ("SIZE PATH" lines, paths relative with "/"),
+// written by the installation into the install directory.
+inline constexpr const char* kManifestName = "Lumisage.manifest";
+
+// True when InstallDir holds a whole installation of Lumisage: its list of installed files, both
+// program files as that list gives them (regular files of the listed sizes, not links), the model
+// faces it lists, and the folders Faces, Shapes, Help and the five category folders. A program
+// file copied elsewhere or started from a build folder is not an installation.
+bool IsInstallation(const QString& installDir);
+
 // Folder name of a hairstyle category 1..5 ("Short", "Medium", "Long", "Char", "Male");
 // empty for any other number.
 QString HairCategoryName(int category);

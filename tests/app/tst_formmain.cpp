@@ -7,7 +7,9 @@
 #include "TestContext.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QSlider>
@@ -74,6 +76,21 @@ void install(TestContext& t)
     QVERIFY(t.writeFile("Faces/Mine.mff", plainFace()));
 }
 
+// What makes the folder a whole installation beside the faces of install(): both program files,
+// the data folders and the list of installed files with their sizes.
+void completeInstallation(TestContext& t)
+{
+    QVERIFY(t.writeFile("Lumisage", "program"));
+    QVERIFY(t.writeFile("UninstallLumisage", "uninstaller"));
+    for (const char* folder : {"Shapes", "Help", "Short", "Medium", "Long", "Char", "Male"})
+        QVERIFY(t.makeDir(QString::fromLatin1(folder)));
+    QByteArray manifest = "# The files of this Lumisage installation\n";
+    for (const char* file : {"Lumisage", "UninstallLumisage", "Faces/Vessa.eff"})
+        manifest += QByteArray::number(QFileInfo(t.path(QString::fromLatin1(file))).size()) + ' ' +
+                    file + '\n';
+    QVERIFY(t.writeFile(InstallLayout::kManifestName, manifest));
+}
+
 void drawOutline(TMakeup* view)
 {
     view->MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
@@ -92,6 +109,7 @@ private slots:
     {
         TestContext t;
         install(t);
+        completeInstallation(t);
         TFormMain form(t);
         form.show();
         QCOMPARE(t.settings().value("InstallDir").toString(), t.installDir());
@@ -110,12 +128,49 @@ private slots:
     {
         TestContext t;
         install(t);
+        completeInstallation(t);
         t.settings().setValue("InstallDir", "/old/place/");
         t.settings().setValue("FaceFile", "/old/place/Faces/Mine.mff");
         TFormMain form(t);
         form.show();
         QCOMPARE(t.settings().value("InstallDir").toString(), t.installDir());
         QCOMPARE(form.FaceFileName, t.path("Faces/Vessa.eff"));
+    }
+
+    // A program file that is not part of a whole installation (a copy in a folder of the user's,
+    // a build folder) leaves the recorded install directory alone: the uninstaller trusts it.
+    void installDirIsRecordedOnlyForAnInstallation_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("program file alone") << "alone";
+        QTest::newRow("no list of installed files") << "noManifest";
+        QTest::newRow("program file of another size") << "otherSize";
+        QTest::newRow("program file is a link") << "programLink";
+        QTest::newRow("a data folder is missing") << "noShapes";
+    }
+    void installDirIsRecordedOnlyForAnInstallation()
+    {
+        QFETCH(QString, change);
+        TestContext t;
+        install(t);
+        if (change == "alone") {
+            QVERIFY(t.writeFile("Lumisage", "program"));
+        } else {
+            completeInstallation(t);
+            if (change == "noManifest") {
+                QVERIFY(QFile::remove(t.path(InstallLayout::kManifestName)));
+            } else if (change == "otherSize") {
+                QVERIFY(t.writeFile("Lumisage", "another program"));
+            } else if (change == "programLink") {
+                QVERIFY(QFile::rename(t.path("Lumisage"), t.scratchDir() + "/Lumisage"));
+                QVERIFY(QFile::link(t.scratchDir() + "/Lumisage", t.path("Lumisage")));
+            } else if (change == "noShapes") {
+                QVERIFY(QDir(t.path("Shapes")).removeRecursively());
+            }
+        }
+        t.settings().setValue("InstallDir", "/opt/lumisage/");
+        TFormMain form(t);
+        QCOMPARE(t.settings().value("InstallDir").toString(), QString("/opt/lumisage/"));
     }
 
     void storedFaceIsShownAgain()
