@@ -723,7 +723,20 @@ void TFormFaceExpert::bSaveClick()
             m_context.dialogs->saveFile(this, tr("Save the face"), facesFolder, QString());
         if (chosen.isEmpty())
             return;
-        FaceFileName = ChangeFileExt(chosen, QStringLiteral(".mff"));
+        const QString path = ChangeFileExt(chosen, QStringLiteral(".mff"));
+        // A face file is found again by its name: a blank one cannot be told from others and
+        // one starting with a dot is hidden, from the open face dialog as well.
+        const QString name = QFileInfo(path).fileName();
+        if (name.chopped(4).trimmed().isEmpty()) {
+            m_context.dialogs->information(this, tr("Please type a name for the face file."));
+            continue;
+        }
+        if (name.startsWith(QLatin1Char('.'))) {
+            m_context.dialogs->information(this,
+                                           tr("The name of a face file cannot start with a dot."));
+            continue;
+        }
+        FaceFileName = path;
         if (!QFileInfo::exists(FaceFileName))
             break;
         const DialogService::Answer answer = m_context.dialogs->warningYesNoCancel(

@@ -541,6 +541,15 @@ void TestFaceExpert::save_data()
         << QStringList{"anna.mff"} << QStringList{"anna"} << QList<int>{A::Cancel} << "" << 1 << 1;
     QTest::newRow("dialog cancelled")
         << QStringList{} << QStringList{""} << QList<int>{} << "" << 0 << 1;
+    // Names the user could not see or tell apart again are refused, and asked for again.
+    QTest::newRow("blank name refused")
+        << QStringList{} << QStringList{"   ", "anna"} << QList<int>{} << "anna.mff" << 0 << 2;
+    QTest::newRow("blank name with extension refused")
+        << QStringList{} << QStringList{"   .mff", ""} << QList<int>{} << "" << 0 << 2;
+    QTest::newRow("dot name refused")
+        << QStringList{} << QStringList{".jpg", ""} << QList<int>{} << "" << 0 << 2;
+    QTest::newRow("hidden name refused") << QStringList{} << QStringList{".anna.mff", "anna"}
+                                         << QList<int>{} << "anna.mff" << 0 << 2;
 }
 
 void TestFaceExpert::save()
@@ -570,6 +579,15 @@ void TestFaceExpert::save()
     QCOMPARE(e->t.dialogs.count(DialogCall::SaveFile), saveDialogs);
     QCOMPARE(e->t.dialogs.count(DialogCall::WarningYesNoCancel), questions);
     QCOMPARE(e->t.dialogs.count(DialogCall::Error), 0);
+    // A refused name is said, once for each.
+    int refused = 0;
+    for (const QString& name : typed)
+        refused += !name.isEmpty() && (name.trimmed().startsWith('.') || name.trimmed().isEmpty());
+    QCOMPARE(e->t.dialogs.count(DialogCall::Information), refused);
+    // Nothing hidden or blank was written.
+    const QStringList inFaces = QDir(faces).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : inFaces)
+        QVERIFY2(!name.startsWith('.') && !name.trimmed().startsWith('.'), qPrintable(name));
     for (const DialogCall& call : e->t.dialogs.calls) {
         if (call.kind == DialogCall::SaveFile)
             QCOMPARE(QDir(call.initialDir).absolutePath(), QDir(faces).absolutePath());
@@ -586,7 +604,7 @@ void TestFaceExpert::save()
     if (written.isEmpty()) {
         QVERIFY(f.isVisible());
         QVERIFY(f.result() != 1);
-        QCOMPARE(QDir(faces).entryList(QDir::Files).size(), existing.size());
+        QCOMPARE(QDir(faces).entryList(QDir::Files | QDir::Hidden).size(), existing.size());
         return;
     }
     QCOMPARE(f.result(), 1);
