@@ -53,6 +53,12 @@ void frameRect(QPainter& painter, const QRect& rect, const QColor& colour)
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
 }
 
+QString cannotDelete(const Utils::DeleteFailure& failure)
+{
+    return GalleryPanel::tr("Cannot delete file \"%1\". %2")
+        .arg(QDir::toNativeSeparators(failure.fileName), failure.reason);
+}
+
 } // namespace
 
 QSize GalleryThumbSize(int stripWidth, int columns)
@@ -267,9 +273,8 @@ void GalleryPanel::MenuAddClick()
         saved = ImageIO::writeJpeg(picture, target, GalleryStore::kJpegQuality, &error);
     }
     if (!saved) {
-        m_context.dialogs->error(
-            window(),
-            tr("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), error));
+        // The writer's reason names the file already.
+        m_context.dialogs->error(window(), error);
         return;
     }
 
@@ -349,13 +354,26 @@ void GalleryPanel::tbDeleteAllClick()
     if (m_context.dialogs->warningYesNo(window(), tr("Do you delete all gallery images?")) !=
         DialogService::Yes)
         return;
+    QList<Utils::DeleteFailure> failures;
     {
         BusyCursor busy;
-        // Every file of the folder, whatever it is; sub-folders stay.
-        Utils::DeleteFilesByMask(m_folder, QStringLiteral("*.*"));
+        // Every file of the folder, whatever it is; sub-folders and read-only files stay.
+        Utils::DeleteFilesByMask(m_folder, QStringLiteral("*.*"), &failures);
     }
     FillStrip(0);
     LastGalleryNumber = 0;
+    // Pictures the system would not let go show again in the strip; say why.
+    if (!failures.isEmpty()) {
+        QString text = cannotDelete(failures.constFirst());
+        const qsizetype more = failures.size() - 1;
+        if (more == 1)
+            text +=
+                QLatin1Char('\n') + tr("1 more file of the gallery could not be deleted either.");
+        else if (more > 1)
+            text += QLatin1Char('\n') +
+                    tr("%1 more files of the gallery could not be deleted either.").arg(more);
+        m_context.dialogs->error(window(), text);
+    }
 }
 
 void GalleryPanel::MenuExportClick()
@@ -386,7 +404,12 @@ bool GalleryPanel::DeleteSelectedPicture()
         return false;
     const QString file = view->filePath(index);
     view->removeAt(index);
-    // A file that cannot be deleted comes back at the next refill.
-    QFile::remove(file);
+    // A read-only picture stays, as it does when all are deleted; it comes back at the next
+    // refill. Any other picture that cannot be deleted is reported.
+    if (Utils::IsReadOnlyFile(file))
+        return true;
+    QFile picture(file);
+    if (!picture.remove() && picture.exists())
+        m_context.dialogs->error(window(), cannotDelete({file, picture.errorString()}));
     return true;
 }

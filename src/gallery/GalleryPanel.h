@@ -86,7 +86,9 @@ public:
     // strip and its file deleted, without a question. True when the strip had the focus and so
     // took the key; every other key, and Delete elsewhere, is left alone (false).
     bool edFrameKeyDown(int key, Qt::KeyboardModifiers shift);
-    // The selected picture off the strip and off the disk; false when nothing is selected.
+    // The selected picture off the strip and off the disk; false when nothing is selected. A
+    // read-only file stays (it shows again at the next refill); a file the system will not
+    // delete stays too, and the user is told why.
     bool DeleteSelectedPicture();
 
     // The number of the newest gallery picture; the next add takes the first free number

@@ -109,7 +109,7 @@ bool CopyFileData(const QString& source, const QString& dest, QString* error)
     return true;
 }
 
-void DeleteFilesByMask(const QString& folder, const QString& mask)
+void DeleteFilesByMask(const QString& folder, const QString& mask, QList<DeleteFailure>* failures)
 {
     QString dirPath = folder;
     AddTrailingBackslash(dirPath);
@@ -119,11 +119,18 @@ void DeleteFilesByMask(const QString& folder, const QString& mask)
         // Folders, "." and "..", and files we may not delete are skipped without a word.
         if (info.isDir() && !info.isSymLink())
             continue;
-        // A file without its owner's write bit is what the other platform calls read-only.
-        if (!info.isSymLink() && !(info.permissions() & QFileDevice::WriteOwner))
+        if (IsReadOnlyFile(path))
             continue;
-        QFile::remove(path);
+        QFile file(path);
+        if (!file.remove() && failures)
+            failures->append({path, file.errorString()});
     }
+}
+
+bool IsReadOnlyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
 }
 
 void AddTrailingBackslash(QString& path)

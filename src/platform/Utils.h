@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +14,22 @@ namespace Utils {
 // system's reason in *error; a half-written Dest is never left behind.
 bool CopyFileData(const QString& source, const QString& dest, QString* error = nullptr);
 
-// Deletes the files of one folder that match Mask; what cannot be deleted is skipped.
-void DeleteFilesByMask(const QString& folder, const QString& mask);
+// A file that cannot be deleted, and the system's reason.
+struct DeleteFailure
+{
+    QString fileName;
+    QString reason;
+};
+
+// Deletes the files of one folder that match Mask; what cannot be deleted is skipped. Read-only
+// files (see IsReadOnlyFile) stay without being tried. Files that the system refuses to
+// delete are listed in *Failures when it is given.
+void DeleteFilesByMask(const QString& folder, const QString& mask,
+                       QList<DeleteFailure>* failures = nullptr);
+
+// True for a file whose owner may not write it, what the other platform calls read-only:
+// deleting it is not even tried. A link is never read-only; it is its own file.
+bool IsReadOnlyFile(const QString& path);
 
 // Appends the separator unless Path is empty or already ends with one.
 void AddTrailingBackslash(QString& path);

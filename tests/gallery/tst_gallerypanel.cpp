@@ -10,6 +10,7 @@
 #include "TFrameBox.h"
 #include "TestContext.h"
 #include "ThumbnailView.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,8 @@ private slots:
     void deleteKeyElsewhere();
     void deleteAll_data();
     void deleteAll();
+    void deleteAllLeavesWhatItMayNot_data();
+    void deleteAllLeavesWhatItMayNot();
 
     void previewOfSelection();
     void doubleClickOpensPreview();
@@ -309,10 +312,13 @@ void TestGalleryPanel::addIntoUnwritableFolder()
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(t.writeFile("Preview", "not a folder"));
 
-    f.panel.MenuAddClick();
+    QTest::mouseClick(f.panel.tbAddGalery, Qt::LeftButton);
     QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
-    QVERIFY(t.dialogs.texts().constFirst().startsWith(QStringLiteral("Cannot create file")));
-    QVERIFY(t.dialogs.texts().constFirst().contains(QStringLiteral("0003.jpg")));
+    // What failed, on which file, and why, each said once.
+    const QString text = t.dialogs.texts().constFirst();
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot create file")), qPrintable(text));
+    QVERIFY2(text.count(QStringLiteral("Cannot create file")) == 1, qPrintable(text));
+    QVERIFY2(text.count(QStringLiteral("0003.jpg")) == 1, qPrintable(text));
     QCOMPARE(f.panel.LastGalleryNumber, 3);
     QCOMPARE(stripNames(f.panel), (QStringList{"0001.jpg", "0002.jpg"}));
 
@@ -600,6 +606,57 @@ void TestGalleryPanel::deleteAll()
     const bool deleted = answer == DialogService::Yes && message.size() == 1 &&
                          message.first().startsWith(QStringLiteral("Do you"));
     QCOMPARE(f.panel.LastGalleryNumber, deleted ? 0 : last);
+}
+
+void TestGalleryPanel::deleteAllLeavesWhatItMayNot_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("errors");
+    // A picture without its owner's write bit is the user's to keep: it stays without a word.
+    QTest::newRow("read-only picture") << false << QStringList{"0002.jpg"} << 0;
+    // A folder the user may not write keeps every picture, and the user is told.
+    QTest::newRow("read-only folder")
+        << true << QStringList{"0001.jpg", "0002.jpg", "0003.jpg"} << 1;
+}
+
+void TestGalleryPanel::deleteAllLeavesWhatItMayNot()
+{
+    QFETCH(bool, readOnlyFolder);
+    QFETCH(QStringList, left);
+    QFETCH(int, errors);
+    TestContext t;
+    QVERIFY(writeGallery(t, {"0001.jpg", "0002.jpg", "0003.jpg"}));
+    const QString folder = t.path("Preview");
+    QVERIFY(QFile::setPermissions(galleryFile(t, "0002.jpg"),
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(Unprivileged::openToEveryone(QFileInfo(t.scratchDir()).absolutePath()));
+    QVERIFY(Unprivileged::openToEveryone(t.installDir()));
+    QVERIFY(Unprivileged::openToEveryone(folder));
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    Fixture f(t);
+    t.dialogs.answers = {DialogService::Yes};
+    {
+        Unprivileged user;
+        QVERIFY(user.active());
+        QTest::mouseClick(f.panel.tbDeleteAll, Qt::LeftButton);
+    }
+    Unprivileged::openToEveryone(folder);
+
+    QCOMPARE(galleryNames(t), left);
+    QCOMPARE(stripNames(f.panel), left);
+    QCOMPARE(f.panel.LastGalleryNumber, 0);
+    QCOMPARE(t.dialogs.count(DialogCall::Error), errors);
+    if (errors) {
+        const QString text = t.dialogs.texts().constLast();
+        QVERIFY2(text.startsWith(QStringLiteral("Cannot delete file")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("0001.jpg")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Permission denied")), qPrintable(text));
+        // The read-only picture was not even tried; the third one failed as well.
+        QVERIFY2(text.contains(QStringLiteral("1 more file")), qPrintable(text));
+    }
 }
 
 void TestGalleryPanel::previewOfSelection()
