@@ -11,11 +11,14 @@
 #include "Utils.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 
 namespace {
 
@@ -28,6 +31,65 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+QString nativeName(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Why a file cannot be written, as the system says it.
+QString whyNotWritable(const QString& path)
+{
+    QFile probe(path);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        return probe.errorString();
+    probe.close();
+    if (!existed)
+        probe.remove();
+    return QCoreApplication::translate("TFormPreview", "The file was not written.");
+}
+
+// A print job that could not start: into a file (Print to File), the file cannot be made;
+// on a printer, there is none or it refuses.
+QString cannotStartJob(const QPrinter& printer, const QString& picture)
+{
+    const QString output = printer.outputFileName();
+    if (!output.isEmpty())
+        return QCoreApplication::translate("TFormPreview", "Cannot create file \"%1\". %2")
+            .arg(nativeName(output), whyNotWritable(output));
+    if (printer.printerName().isEmpty())
+        return QCoreApplication::translate("TFormPreview",
+                                           "Cannot print file \"%1\". No printer is installed.")
+            .arg(nativeName(picture));
+    return QCoreApplication::translate(
+               "TFormPreview",
+               "Cannot print file \"%1\". The printer \"%2\" cannot start a print job.")
+        .arg(nativeName(picture), printer.printerName());
+}
+
+// The end of a job: a file must now be there, and a printer must not report an error.
+bool jobDone(const QPrinter& printer)
+{
+    const QString output = printer.outputFileName();
+    if (!output.isEmpty()) {
+        const QFileInfo written(output);
+        return written.isFile() && written.size() > 0;
+    }
+    return printer.printerState() != QPrinter::Error;
+}
+
+QString cannotFinishJob(const QPrinter& printer, const QString& picture)
+{
+    const QString output = printer.outputFileName();
+    if (!output.isEmpty())
+        return QCoreApplication::translate("TFormPreview", "Cannot create file \"%1\". %2")
+            .arg(nativeName(output), whyNotWritable(output));
+    return QCoreApplication::translate(
+               "TFormPreview",
+               "Cannot print file \"%1\". The printer \"%2\" did not take the print job.")
+        .arg(nativeName(picture), printer.printerName());
+}
 
 } // namespace
 
@@ -55,16 +117,17 @@ TFormPreview::TFormPreview(AppContext& context, QWidget* parent)
     bExport->setAutoDefault(true);
     connect(bExport, &QPushButton::clicked, this, [this] { done(mrExport); });
 
+    // Enter presses the button that has the focus, and Export when none has it.
     BitBtn1 = new QPushButton(Icons::icon(QStringLiteral("print")), tr("Print"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(241, 39, 88, 29);
-    BitBtn1->setAutoDefault(false);
+    BitBtn1->setAutoDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrPrint); });
 
     bClose = new QPushButton(Icons::icon(QStringLiteral("close")), tr(" Close"), this);
     bClose->setObjectName(QStringLiteral("bClose"));
     bClose->setGeometry(241, 74, 88, 29);
-    bClose->setAutoDefault(false);
+    bClose->setAutoDefault(true);
     // Esc and the title bar's close box reject the dialog as well.
     connect(bClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
@@ -82,9 +145,8 @@ void TFormPreview::ShowGalleryPreview(const QString& fileName)
         decoded = ImageIO::readFile(fileName);
     }
     if (!decoded.ok()) {
-        m_context.dialogs->error(parentWidget(),
-                                 tr("Cannot open file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(fileName), decoded.error));
+        // The reader's reason names the file already.
+        m_context.dialogs->error(parentWidget(), decoded.error);
         return;
     }
     ImageEn1->setPicture(decoded.image);
@@ -123,23 +185,29 @@ bool TFormPreview::ExportGalleryPicture(const QString& fileName)
         // No: ask again, proposing the default name rather than the one typed.
     }
 
-    // The strip may list a picture that was deleted behind the program's back; exporting
-    // nothing must not look like a completed export.
-    if (!QFileInfo(fileName).isFile()) {
-        m_context.dialogs->error(parentWidget(), tr("The gallery picture \"%1\" no longer exists.")
-                                                     .arg(QDir::toNativeSeparators(fileName)));
-        return false;
-    }
-    QString error;
-    bool copied = false;
+    // The gallery file is small: read whole, then written whole, so a failure on either side
+    // is told as what it is. The strip may list a picture that was deleted behind the
+    // program's back; exporting nothing must not look like a completed export.
+    QString failure;
     {
         BusyCursor busy;
-        copied = Utils::CopyFileData(fileName, target, &error);
+        QFile source(fileName);
+        QByteArray bytes;
+        if (source.open(QIODevice::ReadOnly))
+            bytes = source.readAll();
+        if (!source.isOpen() || source.error() != QFileDevice::NoError) {
+            failure = tr("Cannot open file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(fileName), source.errorString());
+        } else {
+            QSaveFile copy(target);
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() ||
+                !copy.commit())
+                failure = tr("Cannot create file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(target), copy.errorString());
+        }
     }
-    if (!copied) {
-        m_context.dialogs->error(
-            parentWidget(),
-            tr("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), error));
+    if (!failure.isEmpty()) {
+        m_context.dialogs->error(parentWidget(), failure);
         return false;
     }
     ++ExportNumber;
@@ -169,24 +237,29 @@ bool TFormPreview::PrintGalleryPicture(const QString& fileName)
         decoded = ImageIO::readFile(fileName);
     }
     if (!decoded.ok()) {
-        m_context.dialogs->error(parentWidget(),
-                                 tr("Cannot open file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(fileName), decoded.error));
+        m_context.dialogs->error(parentWidget(), decoded.error);
         return false;
     }
     QImage picture = decoded.image;
     GalleryPrint::FrameGalleryPicture(picture);
 
-    BusyCursor busy;
-    QPainter painter;
-    if (!printer->isValid() || !painter.begin(printer.get())) {
-        m_context.dialogs->error(parentWidget(), tr("The printer cannot print: %1")
-                                                     .arg(printer->printerName().isEmpty()
-                                                              ? tr("no printer is installed.")
-                                                              : printer->printerName()));
+    QString failure;
+    {
+        BusyCursor busy;
+        QPainter painter;
+        if (!printer->isValid() || !painter.begin(printer.get())) {
+            failure = cannotStartJob(*printer, fileName);
+        } else {
+            GalleryPrint::DrawGalleryPage(painter, picture, printer->logicalDpiX());
+            // Ends the job, also when drawing went wrong; then whether the job got through.
+            const bool ended = painter.end();
+            if (!ended || !jobDone(*printer))
+                failure = cannotFinishJob(*printer, fileName);
+        }
+    }
+    if (!failure.isEmpty()) {
+        m_context.dialogs->error(parentWidget(), failure);
         return false;
     }
-    GalleryPrint::DrawGalleryPage(painter, picture, printer->logicalDpiX());
-    // Ends the job, also when drawing went wrong.
-    return painter.end();
+    return true;
 }

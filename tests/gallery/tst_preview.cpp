@@ -4,12 +4,19 @@
 #include "PictureView.h"
 #include "TFormPreview.h"
 #include "TestContext.h"
+#include "Unprivileged.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
+#include <QPrintEngine>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+
+#include <climits>
 
 namespace {
 
@@ -40,6 +47,110 @@ QString scratch(TestContext& t, const QString& relative)
     return path;
 }
 
+// The preview as the user works it: shown, and a click on one of its buttons.
+ScriptedModalRunner::Script clickIn(QPushButton* TFormPreview::*button,
+                                    std::function<void()> first = {})
+{
+    return [button, first](QDialog* dialog) {
+        auto* preview = qobject_cast<TFormPreview*>(dialog);
+        preview->show();
+        if (!QTest::qWaitForWindowExposed(preview))
+            return -1;
+        if (first)
+            first();
+        QTest::mouseClick(preview->*button, Qt::LeftButton);
+        return preview->result();
+    };
+}
+
+// A paint and print engine that takes a whole job and then fails to end it, as a spooler
+// that refuses the job does.
+class RefusingEngine : public QPaintEngine, public QPrintEngine
+{
+public:
+    bool begin(QPaintDevice*) override
+    {
+        m_state = QPrinter::Active;
+        return true;
+    }
+    bool end() override
+    {
+        m_state = QPrinter::Error;
+        return false;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override
+    {
+        m_properties[key] = value;
+    }
+    QVariant property(PrintEnginePropertyKey key) const override
+    {
+        if (key == PPK_PrinterName)
+            return QStringLiteral("Front desk");
+        if (key == PPK_Resolution)
+            return 300;
+        return m_properties.value(key);
+    }
+    bool newPage() override { return true; }
+    bool abort() override { return true; }
+    int metric(QPaintDevice::PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case QPaintDevice::PdmWidth:
+            return 2480;
+        case QPaintDevice::PdmHeight:
+            return 3508;
+        case QPaintDevice::PdmWidthMM:
+            return 210;
+        case QPaintDevice::PdmHeightMM:
+            return 297;
+        case QPaintDevice::PdmDepth:
+            return 32;
+        case QPaintDevice::PdmNumColors:
+            return INT_MAX;
+        case QPaintDevice::PdmDevicePixelRatio:
+            return 1;
+        case QPaintDevice::PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 300; // resolutions
+        }
+    }
+    QPrinter::PrinterState printerState() const override { return m_state; }
+
+private:
+    QHash<int, QVariant> m_properties;
+    QPrinter::PrinterState m_state = QPrinter::Idle;
+};
+
+struct RefusingEngineHolder
+{
+    RefusingEngine engine;
+};
+
+// A printer on that engine; the engine goes after the printer.
+class RefusingPrinter : private RefusingEngineHolder, public QPrinter
+{
+public:
+    RefusingPrinter() : QPrinter(QPrinter::PrinterResolution)
+    {
+        setOutputFormat(QPrinter::PdfFormat);
+        setEngines(&engine, &engine);
+    }
+};
+
+class RefusingPrinterFactory : public PrinterFactory
+{
+public:
+    std::unique_ptr<QPrinter> create() override { return std::make_unique<RefusingPrinter>(); }
+};
+
 } // namespace
 
 class TestPreview : public QObject
@@ -66,6 +177,11 @@ private slots:
     void printCancelled();
     void printsOnePageToPdf();
     void printUnreadablePicture();
+
+    void failuresSayOnceWhatWhereWhy_data();
+    void failuresSayOnceWhatWhereWhy();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 };
 
 void TestPreview::layout()
@@ -373,6 +489,146 @@ void TestPreview::printUnreadablePicture()
     // No job was started.
     QCOMPARE(t.printers.files.size(), 1);
     QVERIFY(!QFileInfo::exists(t.printers.files.first()));
+}
+
+void TestPreview::failuresSayOnceWhatWhereWhy_data()
+{
+    QTest::addColumn<QString>("spoil");  // what goes wrong
+    QTest::addColumn<bool>("print");     // Print pressed in the preview, else Export
+    QTest::addColumn<QString>("failed"); // what the message says failed ...
+    QTest::addColumn<QString>("file");   // ... on which file ...
+    QTest::addColumn<QString>("reason"); // ... and why
+
+    QTest::newRow("preview of a cut picture") << "cut" << false << "Cannot open file"
+                                              << "0001.jpg"
+                                              << "truncated";
+    QTest::newRow("preview of a text file") << "text" << false << "Cannot open file"
+                                            << "0001.jpg"
+                                            << "not a picture";
+    QTest::newRow("print of a picture that has become unreadable")
+        << "unreadable" << true << "Cannot open file"
+        << "0001.jpg"
+        << "Permission denied";
+    QTest::newRow("export of a picture that has become unreadable")
+        << "unreadable" << false << "Cannot open file"
+        << "0001.jpg"
+        << "Permission denied";
+    QTest::newRow("export into a folder that is a file")
+        << "target" << false << "Cannot create file"
+        << "MyFace1.jpg"
+        << "";
+    QTest::newRow("print to a file in a read-only folder")
+        << "print folder" << true << "Cannot create file"
+        << "print-1.pdf"
+        << "Permission denied";
+    QTest::newRow("print job refused at its end") << "job" << true << "Cannot print file"
+                                                  << "0001.jpg"
+                                                  << "Front desk";
+}
+
+void TestPreview::failuresSayOnceWhatWhereWhy()
+{
+    QFETCH(QString, spoil);
+    QFETCH(bool, print);
+    QFETCH(QString, failed);
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+
+    TestContext t;
+    TFormPreview form(t);
+    const QString picture = writeGalleryPicture(t, 1);
+    QVERIFY(!picture.isEmpty());
+    if (spoil == QLatin1String("cut")) {
+        QByteArray bytes = readAll(picture);
+        QVERIFY(t.writeFile(QStringLiteral("Preview/0001.jpg"), bytes.chopped(bytes.size() / 3)));
+    } else if (spoil == QLatin1String("text")) {
+        QVERIFY(t.writeFile(QStringLiteral("Preview/0001.jpg"), "Shopping list\n"));
+    }
+    const QString blocker = scratch(t, QStringLiteral("blocker"));
+    QVERIFY(t.writeFile(QStringLiteral("../scratch/blocker"), "a file"));
+    t.dialogs.fileNames = {spoil == QLatin1String("target")
+                               ? blocker + QStringLiteral("/MyFace1.jpg")
+                               : scratch(t, QStringLiteral("out/MyFace1.jpg"))};
+    t.dialogs.printAnswers = {true};
+    RefusingPrinterFactory refusing;
+    if (spoil == QLatin1String("job"))
+        t.context().printers = &refusing;
+
+    // What the unprivileged user may and may not do: read and write all but the spoilt file or
+    // folder.
+    const QString root = QFileInfo(t.scratchDir()).absolutePath();
+    for (const QString& folder : {root, t.installDir(), t.path(QStringLiteral("Preview")),
+                                  t.scratchDir(), scratch(t, QStringLiteral("out/x"))})
+        QVERIFY(Unprivileged::openToEveryone(
+            QFileInfo(folder).isDir() ? folder : QFileInfo(folder).absolutePath()));
+    QVERIFY(Unprivileged::giveAway(picture));
+    if (spoil == QLatin1String("print folder"))
+        QFile::setPermissions(t.scratchDir(), QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther);
+    {
+        Unprivileged user;
+        QVERIFY(user.active());
+        // The picture is shown; then, while the preview is open, it may become unreadable.
+        t.modal.enqueue(clickIn(print ? &TFormPreview::BitBtn1 : &TFormPreview::bExport, [&] {
+            if (spoil == QLatin1String("unreadable"))
+                QFile::setPermissions(picture, QFile::WriteOwner);
+        }));
+        form.ShowGalleryPreview(picture);
+    }
+    Unprivileged::openToEveryone(t.scratchDir());
+
+    QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
+    QString text;
+    for (const DialogCall& call : std::as_const(t.dialogs.calls))
+        if (call.kind == DialogCall::Error)
+            text = call.text;
+    QVERIFY2(text.startsWith(failed), qPrintable(text));
+    QVERIFY2(text.count(failed) == 1, qPrintable(text));
+    QVERIFY2(text.count(file) == 1, qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("no printer")), qPrintable(text));
+    // Nothing half done is left behind.
+    QCOMPARE(form.ExportNumber, 1);
+}
+
+void TestPreview::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("saveDialogs");
+    QTest::addColumn<int>("printDialogs");
+    QTest::newRow("Export") << "bExport" << 1 << 0;
+    QTest::newRow("Print") << "BitBtn1" << 0 << 1;
+    QTest::newRow("Close") << "bClose" << 0 << 0;
+}
+
+void TestPreview::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, saveDialogs);
+    QFETCH(int, printDialogs);
+    TestContext t;
+    TFormPreview form(t);
+    const QString file = writeGalleryPicture(t, 1);
+    QString focused;
+    t.modal.enqueue([&](QDialog* dialog) {
+        dialog->show();
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            return -1;
+        // Tab walks to the button, Enter presses it.
+        for (int i = 0; i < 8 && QApplication::focusWidget() &&
+                        QApplication::focusWidget()->objectName() != button;
+             ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget())
+            focused = QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return dialog->result();
+    });
+    form.ShowGalleryPreview(file);
+    QCOMPARE(focused, button);
+    QCOMPARE(t.dialogs.count(DialogCall::SaveFile), saveDialogs);
+    QCOMPARE(t.dialogs.count(DialogCall::Print), printDialogs);
 }
 
 QTEST_MAIN(TestPreview)
