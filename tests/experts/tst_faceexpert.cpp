@@ -64,6 +64,7 @@ private slots:
     void losingThePressEndsTheDrag();
     void carveRefusesAPictureTooLargeToResample_data();
     void carveRefusesAPictureTooLargeToResample();
+    void journeyWithTheUsersHands();
 
 private:
     struct Expert
@@ -901,6 +902,79 @@ void TestFaceExpert::carveRefusesAPictureTooLargeToResample()
     if (!byHand)
         QCOMPARE(f.Makeup1->picture(), face);
     QVERIFY(!e->t.dialogs.texts().contains("Use eraser tools to carve the ears preciseley"));
+}
+
+void TestFaceExpert::journeyWithTheUsersHands()
+{
+    // Open, turn, carve, erase, a stray Esc, save: every step with the keys and the mouse.
+    auto e = makeExpert();
+    TFormFaceExpert& f = *e->form;
+    TFormRotate rotate(e->t);
+    f.setRotateDialog(&rotate);
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const QImage photo = quarters(QSize(300, 200));
+    QVERIFY(photo.save(e->t.path("photo.png")));
+    e->t.dialogs.fileNames << e->t.path("photo.png");
+    QTest::mouseClick(f.FrameBoxFormat, Qt::LeftButton, {},
+                      QPoint(5, f.FrameBoxFormat->height() - 5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(f.ImageFace->picture(), photo);
+
+    // Turned a quarter to the right in the rotation dialog, which opens over the expert.
+    QRect shownAt;
+    QWindow* shownOver = nullptr;
+    e->t.modal.enqueue([&](QDialog* d) {
+        auto* r = qobject_cast<TFormRotate*>(d);
+        r->show();
+        if (!QTest::qWaitForWindowExposed(r))
+            return 0;
+        shownAt = r->frameGeometry();
+        shownOver = r->windowHandle()->transientParent();
+        QTest::keyClicks(r->Edit1, "-90");
+        QTest::mouseClick(r->BitBtn3, Qt::LeftButton);
+        return r->result();
+    });
+    click(f.bRotate);
+    QCOMPARE(f.ImageFace->picture().size(), QSize(200, 300));
+    QVERIFY((shownAt.center() - f.frameGeometry().center()).manhattanLength() <= 2);
+    QCOMPARE(shownOver, f.windowHandle());
+    // The keyboard came back to the frame.
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Edit1));
+    const EdgeRect frame = f.FrameBoxFormat->Frame.FrameRect;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier);
+    QVERIFY(RectWidth(f.FrameBoxFormat->Frame.FrameRect) > RectWidth(frame));
+
+    click(f.tbCarveAuto);
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheetMakeup);
+    const QImage carved = f.Makeup1->picture();
+    click(f.bBrush3);
+    drag(*f.Makeup1, QPoint(20, 100), QPoint(100, 100));
+    const QImage erased = f.Makeup1->picture();
+    QVERIFY(erased != carved);
+    // What the user sees in the view is the erased face.
+    const QImage seen = f.Makeup1->viewport()->grab().toImage();
+    QCOMPARE(seen.pixelColor(60, 100).rgb(), erased.pixel(60, 100));
+
+    f.Makeup1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.Makeup1->picture(), erased);
+
+    QVERIFY(e->t.makeDir("Faces"));
+    e->t.dialogs.fileNames << e->t.path("Faces/mine");
+    click(f.bSave);
+    QCOMPARE(f.result(), 1);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.FaceFileName, e->t.path("Faces/mine.mff"));
+    TRegionRecord record{};
+    QByteArray stream;
+    QVERIFY(ReadFaceFile(f.FaceFileName, record, stream));
+    const QImage saved = ImageIO::decode(stream).image;
+    QCOMPARE(saved.size(), QSize(228, 314));
+    const QRgb p = saved.pixel(60, 100);
+    QVERIFY(qAbs(qRed(p) - qRed(erased.pixel(60, 100))) <= 3);
 }
 
 QTEST_MAIN(TestFaceExpert)

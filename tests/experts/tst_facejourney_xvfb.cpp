@@ -1,11 +1,16 @@
 // A face made from a photograph, in real windows on an X server: the face expert opens the
-// portrait, halves it, places it under the oval outline, carves it, erases and saves; the main
-// window then outlines the regions of the new face and colours its lips. Each stage is
+// portrait, fits it automatically, reloads and halves it, turns it in the rotation dialog,
+// places it under the oval outline with the keys, carves it, erases, shrugs off a stray Esc,
+// shows its help and saves; the main window then outlines the regions of the new face and
+// colours its lips. The hairstyle expert then turns a photograph and moves its frame with the
+// keys. Each stage is
 // photographed from the screen into the folder LUMISAGE_SCREENSHOTS (default: screens/ beside
 // this test program) for a person to look at.
 #include "ExpertPictures.h"
 #include "FaceFile.h"
+#include "HelpWindow.h"
 #include "HsvColorBox.h"
+#include "HtmlHelpService.h"
 #include "PictureControl.h"
 #include "TFormAddHair.h"
 #include "TFormFaceExpert.h"
@@ -16,6 +21,7 @@
 #include "TMakeup.h"
 #include "TestContext.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -25,6 +31,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 class TestFaceJourney : public QObject
 {
@@ -88,6 +95,44 @@ void outline(TMakeup& view, const QList<QPoint>& points)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, toView(points.constFirst()));
 }
 
+void click(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// A press in a formatting area below the photograph, which gives its frame the keyboard.
+void focusFrame(TFrameBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() - 5));
+}
+
+// What a modal run of the rotation dialog saw.
+struct RotationSeen
+{
+    QRect frame;
+    QWindow* over = nullptr;
+};
+
+// A modal run of the rotation dialog: shown, the angle typed, OK pressed.
+ScriptedModalRunner::Script turnBy(const QString& angle, RotationSeen& seen,
+                                   const std::function<void()>& shoot)
+{
+    return [angle, &seen, shoot](QDialog* dialog) {
+        auto* rotate = qobject_cast<TFormRotate*>(dialog);
+        if (!rotate)
+            return 0;
+        rotate->show();
+        if (!QTest::qWaitForWindowExposed(rotate))
+            return 0;
+        seen.frame = rotate->frameGeometry();
+        seen.over = rotate->windowHandle()->transientParent();
+        QTest::keyClicks(rotate->Edit1, angle);
+        shoot();
+        QTest::mouseClick(rotate->BitBtn3, Qt::LeftButton);
+        return rotate->result();
+    };
+}
+
 // A stroke along a path, the pointer moving a few pixels at a time as a hand moves it.
 void drag(QWidget* widget, const QList<QPoint>& path)
 {
@@ -127,6 +172,9 @@ void TestFaceJourney::photographToFaceToMakeup()
     if (!QFile::exists(stage + "Shapes/ShapeOval.bmp") || !QFile::exists(stage + "Faces/Vessa.eff"))
         QSKIP("the staged installation data is not built");
     QVERIFY(copyTree(stage, t.installDir()));
+    // The program's own help window, to see where it opens.
+    HtmlHelpService help(t.installDir());
+    t.context().help = &help;
     const QString photo = QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg");
     t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
 
@@ -148,6 +196,12 @@ void TestFaceJourney::photographToFaceToMakeup()
     shot("main-window");
 
     const QString saved = t.path("Faces/Grace-mine.mff");
+    RotationSeen rotation;
+    bool fitted = false;
+    bool keyboardBack = false;
+    bool escapeKept = false;
+    QRect helpAt;
+    QRect expertAt;
     t.modal.enqueue([&](QDialog* dialog) {
         auto* f = qobject_cast<TFormFaceExpert*>(dialog);
         if (!f)
@@ -156,13 +210,34 @@ void TestFaceJourney::photographToFaceToMakeup()
         f->show();
         if (!QTest::qWaitForWindowExposed(f))
             return 0;
+        f->activateWindow();
+        (void)QTest::qWaitForWindowActive(f);
         shot("expert-prepared");
 
         t.dialogs.fileNames << photo;
-        f->bOpen->click();
+        click(f->bOpen);
         shot("expert-opened");
-        f->bZoomIn->click();
+
+        // Fitted automatically once the landmarks have loaded; then the photograph is opened
+        // again (Ctrl+O) and placed by hand.
+        if (QTest::qWaitFor([f] { return f->bFitFace->isEnabled(); }, 120000)) {
+            const QRect before = f->ImageFace->geometry();
+            click(f->bFitFace);
+            fitted = f->ImageFace->geometry() != before;
+            shot("expert-fitted");
+            focusFrame(f->FrameBoxFormat);
+            t.dialogs.fileNames << photo;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        }
+        click(f->bZoomIn);
         shot("expert-halved");
+
+        // The rotation dialog opens over the expert; after it the keys still reach the frame.
+        focusFrame(f->FrameBoxFormat);
+        t.modal.enqueue(turnBy(QStringLiteral("0"), rotation, [&] { shot("expert-rotation"); }));
+        click(f->bRotate);
+        (void)QTest::qWaitForWindowActive(f);
+        keyboardBack = QApplication::focusWidget() == f->Edit1;
 
         // Enlarge the frame (Ctrl+Left: one pixel on each side, proportion kept) until the
         // eyes lie as far apart as the oval face wants them, then move it (arrow keys) so the
@@ -170,8 +245,8 @@ void TestFaceJourney::photographToFaceToMakeup()
         const double scale =
             (kFaceEyeRight.x() - kFaceEyeLeft.x()) / (kPhotoEyeRight.x() - kPhotoEyeLeft.x());
         const int width = qRound(600 * scale * 512 / 600);
-        while (f->ImageFace->width() < width)
-            QTest::keyClick(f->Edit1, Qt::Key_Left, Qt::ControlModifier);
+        while (f->ImageFace->width() < width && QApplication::focusWidget() == f->Edit1)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier);
         const double s = f->ImageFace->width() / 512.0;
         const QPoint shape = f->ImageShape->pos();
         const int dx =
@@ -180,31 +255,56 @@ void TestFaceJourney::photographToFaceToMakeup()
                               kPhotoEyeLeft.y() * f->ImageFace->height() / 600.0) -
                        f->ImageFace->y();
         for (int i = 0; i < qAbs(dx); ++i)
-            QTest::keyClick(f->Edit1, dx < 0 ? Qt::Key_Left : Qt::Key_Right);
+            QTest::keyClick(QApplication::focusWidget(), dx < 0 ? Qt::Key_Left : Qt::Key_Right);
         for (int i = 0; i < qAbs(dy); ++i)
-            QTest::keyClick(f->Edit1, dy < 0 ? Qt::Key_Up : Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), dy < 0 ? Qt::Key_Up : Qt::Key_Down);
         shot("expert-placed");
 
-        f->tbCarveAuto->click();
+        click(f->tbCarveAuto);
         shot("expert-carved");
 
         // Erase with the large eraser: along both sides of the face, and once across the
         // dark uniform, where the stroke shows.
-        f->bBrush3->click();
+        click(f->bBrush3);
         QWidget* view = f->Makeup1->viewport();
         drag(view, {{30, 150}, {32, 190}, {36, 230}, {44, 260}});
         drag(view, {{198, 150}, {196, 190}, {192, 230}, {184, 260}});
         drag(view, {{60, 295}, {90, 297}, {120, 297}, {150, 295}, {170, 293}});
         shot("expert-erased");
 
+        // A stray Esc keeps the erased face.
+        const QImage erased = f->Makeup1->picture();
+        f->Makeup1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        escapeKept = f->isVisible() && f->Makeup1->picture() == erased;
+
+        // Help opens beside the expert, all of it on the screen.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        if (help.window() && QTest::qWaitForWindowExposed(help.window())) {
+            helpAt = help.window()->frameGeometry();
+            expertAt = f->frameGeometry();
+            shot("expert-help");
+            help.window()->close();
+        }
+
         t.dialogs.fileNames << t.path("Faces/Grace-mine.jpg");
-        f->bSave->click();
+        click(f->bSave);
         return f->result();
     });
     main.tbFaceExpert->trigger();
 
     QCOMPARE(faceExpert.FaceFileName, saved);
     QVERIFY(QFile::exists(saved));
+    if (!fitted)
+        qInfo("the landmark model did not load: the face was not fitted automatically");
+    QVERIFY((rotation.frame.center() - faceExpert.frameGeometry().center()).manhattanLength() <= 4);
+    QCOMPARE(rotation.over, faceExpert.windowHandle());
+    QVERIFY(keyboardBack);
+    QVERIFY(escapeKept);
+    const QRect screen = faceExpert.screen()->availableGeometry();
+    QVERIFY(helpAt.isValid());
+    QVERIFY(screen.contains(helpAt));
+    QVERIFY(!helpAt.intersects(expertAt));
     QVERIFY(t.dialogs.texts().contains("Use eraser tools to carve the ears preciseley"));
     QVERIFY(t.dialogs.texts().contains("Outline the make-up regions!"));
     QCOMPARE(main.FaceFileName, saved);
@@ -253,9 +353,31 @@ void TestFaceJourney::photographToFaceToMakeup()
     main.tbHairExpert->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&addHair));
     addHair.move(main.width() + 10, 0);
+    QVERIFY(QTest::qWaitForWindowActive(&addHair));
     t.dialogs.fileNames << photo;
-    addHair.bOpen->click();
-    addHair.bZoomIn->click();
+    click(addHair.bOpen);
+    click(addHair.bZoomIn);
+    // Turned a quarter: the dialog lies over the expert, and the arrow keys move the expert's
+    // frame afterwards, not the catalogue's selection behind it.
+    focusFrame(addHair.FrameBoxFormat);
+    RotationSeen hairRotation;
+    t.modal.enqueue(turnBy(QStringLiteral("90"), hairRotation, [&] { shot("hair-rotation"); }));
+    const QSize unturned = addHair.ImageFace->picture().size();
+    click(addHair.bRotate);
+    QCOMPARE(addHair.ImageFace->picture().size(), unturned.transposed());
+    QVERIFY((hairRotation.frame.center() - addHair.frameGeometry().center()).manhattanLength() <=
+            4);
+    QCOMPARE(hairRotation.over, addHair.windowHandle());
+    QVERIFY(QTest::qWaitForWindowActive(&addHair));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(addHair.Edit1));
+    const EdgeRect hairFrame = addHair.FrameBoxFormat->Frame.FrameRect;
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(addHair.FrameBoxFormat->Frame.FrameRect.Left, hairFrame.Left + 5);
+    QCOMPARE(addHair.FrameBoxFormat->Frame.FrameRect.Top, hairFrame.Top + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(addHair.isVisible());
     shot("hair-expert-placed");
     t.modal.enqueue([](QDialog* dialog) {
         auto* category = qobject_cast<TFormSaveHair*>(dialog);
@@ -266,7 +388,7 @@ void TestFaceJourney::photographToFaceToMakeup()
         return dialog->result();
     });
     t.dialogs.answers << DialogService::No;
-    addHair.bSave->click();
+    click(addHair.bSave);
     QVERIFY(!addHair.isVisible());
     QCOMPARE(QDir(shortFolder).entryList({"*.jpg"}, QDir::Files).size(), hairstyles + 1);
     QCOMPARE(addHair.lastSavedFile(), HairstylePath(shortFolder, int(hairstyles)));
