@@ -176,16 +176,16 @@ void HelpWindow::placeBeside(const QWidget* asking)
     const int leftRoom = beside.left() - area.left();
     const bool right = rightRoom >= size.width() || rightRoom >= leftRoom;
     const int room = right ? rightRoom : leftRoom;
-    // Narrower rather than over the asking window, down to a width pages can still be read in.
-    const int narrowest = std::min(size.width(), 360);
-    if (room < size.width() && room >= narrowest)
-        size.setWidth(room);
+    // Narrower rather than over the asking window, down to a width a page can still be read
+    // in; with less room than that it lies at the edge of the screen, as little over the
+    // asking window as it can.
+    const int narrowest = std::min(size.width(), 480);
+    if (room < size.width())
+        size.setWidth(std::max(room, narrowest));
 
     QRect placed(QPoint(0, 0), size);
-    if (room >= size.width())
-        placed.moveLeft(right ? beside.right() + 1 : beside.left() - size.width());
-    else
-        placed.moveLeft(right ? area.right() - size.width() + 1 : area.left());
+    placed.moveLeft(right ? std::min(beside.right() + 1, area.right() - size.width() + 1)
+                          : std::max(beside.left() - size.width(), area.left()));
     placed.moveTop(beside.top());
     // On the screen, the title bar first of all.
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
@@ -193,6 +193,13 @@ void HelpWindow::placeBeside(const QWidget* asking)
 
     m_fitted = placed.size().shrunkBy(frame);
     resize(m_fitted);
+    // A narrowed window keeps most of its width for the page.
+    if (auto* splitter = findChild<QSplitter*>()) {
+        const QList<int> sizes = splitter->sizes();
+        const int total = m_fitted.width() - splitter->handleWidth();
+        if (sizes.size() == 2 && sizes.at(0) > total * 2 / 5)
+            splitter->setSizes({total * 2 / 5, total - total * 2 / 5});
+    }
     // A window's position is that of its frame.
     move(placed.topLeft());
 }

@@ -209,7 +209,7 @@ private slots:
         QTest::addColumn<bool>("modal"); // a modal expert asks, else the main window
         QTest::addColumn<int>("left");   // where the asking window lies
         QTest::newRow("modal expert on the left") << true << 10;
-        QTest::newRow("modal expert on the right") << true << 470;
+        QTest::newRow("modal expert on the right") << true << 490;
         QTest::newRow("main window") << false << 10;
     }
     void opensBesideTheWindowThatAsked()
@@ -220,7 +220,7 @@ private slots:
         QFETCH(int, left);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QWidget main;
-        main.setGeometry(screen.left() + left, screen.top() + 40, 320, 260);
+        main.setGeometry(screen.left() + left, screen.top() + 40, 300, 260);
         HtmlHelpService service(m_install.path());
         QDialog expert;
         QWidget* asking = &main;
@@ -247,6 +247,8 @@ private slots:
                                                          .arg(placed.height())));
         QVERIFY(!placed.intersects(asking->frameGeometry()));
         QVERIFY(placed.width() >= 300 && placed.height() >= 300);
+        // Narrowed to fit beside, it keeps most of its width for the page.
+        QVERIFY(help->browser()->width() > help->contentsList()->width());
     }
 
     void worksWithoutHelpFolder()
