@@ -527,6 +527,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_temp->path() + QStringLiteral("/none")));
     }
 
+    void deleteFilesByMaskDoesNotListThroughALink()
+    {
+        const QString target = m_temp->path() + QStringLiteral("/target");
+        QVERIFY(touch(target + QStringLiteral("/Lumisage.desktop")));
+        const QString link = m_temp->path() + QStringLiteral("/link");
+        QVERIFY(QFile::link(target, link));
+        ::DeleteFilesByMask(link, QStringLiteral("*.*"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(listTree(target), QStringList{"Lumisage.desktop"});
+    }
+
+    void deleteDirectoryTreeNeverEntersAMountPoint()
+    {
+        const QString tree =
+            QFileInfo(m_temp->path()).canonicalFilePath() + QStringLiteral("/tree");
+        QVERIFY(touch(tree + QStringLiteral("/mounted/photo.jpg")));
+        QVERIFY(touch(tree + QStringLiteral("/file.jpg")));
+        try {
+            ::DeleteDirectoryTree(
+                tree, QStringList{QStringLiteral("/"), tree + QStringLiteral("/mounted")});
+            QFAIL("no error raised");
+        } catch (const ESysError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("another file system")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(listTree(tree), (QStringList{"mounted", "mounted/photo.jpg"}));
+    }
+
     void deleteDirectoryTreeRaises_data()
     {
         QTest::addColumn<QString>("path");
