@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -180,16 +181,25 @@ void GalleryPanel::setComposeSource(const PictureView* face, const PictureContro
     source.overlayPlacement = [faceView, hair]() -> QRectF {
         if (!faceView || !hair)
             return {};
-        // The overlay's bounds on the view's surface, where the picture lies at its zoom,
-        // scrolled by the offsets.
+        // The overlay's bounds on the view's surface, over the picture scrolled by the offsets.
         const QWidget* surface = faceView->overlayParent();
         QRect bounds = hair->geometry();
         if (hair->parentWidget() != surface)
             bounds.moveTopLeft(surface->mapFromGlobal(hair->mapToGlobal(QPoint(0, 0))));
-        const double scale = 100.0 / faceView->zoom();
-        return {(bounds.x() + faceView->offsetX()) * scale,
-                (bounds.y() + faceView->offsetY()) * scale, bounds.width() * scale,
-                bounds.height() * scale};
+        QPoint offset(faceView->offsetX(), faceView->offsetY());
+        const int zoom = faceView->zoom();
+        if (zoom != 100) {
+            // The hair shows over the face at the face's own size only: outlining on the
+            // Make-up page zooms the face with the hair hidden, and the Hairstyle page brings
+            // the view back to 100 %, scrolled in proportion as far as the face reaches. The
+            // hair goes where it will show again.
+            const QSize range = (faceView->picture().size() - faceView->contentsRect().size())
+                                    .expandedTo(QSize(0, 0));
+            offset = QPoint(
+                std::clamp(static_cast<int>(qint64(offset.x()) * 100 / zoom), 0, range.width()),
+                std::clamp(static_cast<int>(qint64(offset.y()) * 100 / zoom), 0, range.height()));
+        }
+        return QRectF(bounds.translated(offset));
     };
     setComposeSource(std::move(source));
 }

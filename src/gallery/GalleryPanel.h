@@ -56,8 +56,10 @@ public:
     explicit GalleryPanel(AppContext& context, QWidget* parent = nullptr);
 
     void setComposeSource(GalleryComposeSource source);
-    // The usual source: the make-up view's picture and the hair overlay over it, placed and
-    // scaled as the view shows it (its bounds, the view's zoom and scroll offsets).
+    // The usual source: the make-up view's picture and the hair overlay over it, placed as the
+    // view shows it (its bounds over the picture, scrolled with it). The hair shows over the
+    // face at 100 % only; while the face is zoomed (the hair hidden) it goes where it will show
+    // at 100 % again.
     void setComposeSource(const PictureView* face, const PictureControl* overlay);
     // The preview dialog made at program start; without one the panel makes its own.
     void setPreviewForm(TFormPreview* preview);

@@ -419,8 +419,15 @@ void TestGalleryPanel::composition()
                                                      .arg(differingPixels(part, shown))
                                                      .arg(shown.width() * shown.height())));
 
-    // On the Make-up page the hair is hidden, and a picture added there still has it.
+    // On the Make-up page the hair is hidden, and a picture added there still has it where it
+    // shows on the Hairstyle page, also while outlining zooms the face to 300 % and scrolls it
+    // (back at 100 % the view scrolls in proportion, as far as it can).
     overlay.HideAll();
+    face.setZoom(300);
+    const QPoint outlining = faceSize == QSize(228, 314) ? QPoint(150, 250) : scroll * 3;
+    face.setOffsetX(outlining.x() + 2);
+    face.setOffsetY(outlining.y() + 2);
+    QCOMPARE(QPoint(face.offsetX(), face.offsetY()), outlining + QPoint(2, 2));
     QTest::mouseClick(panel.tbAddGalery, Qt::LeftButton);
     const ImageIO::DecodeResult hidden = ImageIO::readFile(galleryFile(t, "0002.jpg"));
     QVERIFY2(hidden.ok(), qPrintable(hidden.error));
