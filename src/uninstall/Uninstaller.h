@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UtilsSys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,18 +33,19 @@ struct UninstallEnvironment
     QStringList programsFolders;
     // The roots of the file systems; empty to ask the system.
     QStringList driveRoots;
-    // The file that marks a folder as an installation of Lumisage.
+    // The folder of the uninstaller's own program file: the installation it removes.
+    QString programDir;
+    // The program files every installation holds, beside the list of its files.
     QString programFileName;
+    QString uninstallerFileName;
+    // Called while the installation is removed (see TFolder::deleteTree); the tests change the
+    // tree through it.
+    TTreeHook whileRemoving;
 
-    // The environment of the running user.
+    // The environment of the running user and program.
     static UninstallEnvironment fromSystem();
 };
 
 // Asks, removes the installation, the settings and the program group, and reports. Returns the
 // exit code: 0 after a normal run (also when the user answers No), 1 after an error.
 int RunUninstall(const UninstallEnvironment& environment, UninstallUi& ui);
-
-// Why the folder Path must not be deleted as an installation of Lumisage, or an empty text
-// when it may. Path is not touched.
-QString InstallationRefusal(const QString& path, const UninstallEnvironment& environment,
-                            const QStringList& driveRoots);

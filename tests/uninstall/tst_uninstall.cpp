@@ -5,9 +5,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +79,41 @@ constexpr QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwne
 constexpr QFile::Permissions kModeBits =
     kReadOnlyFolder | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 
+// The list of installed files an installation keeps beside them: "SIZE PATH" lines.
+bool writeManifest(const QString& installDir, const QStringList& files)
+{
+    QByteArray text = "# The files of this Lumisage installation\n";
+    for (const QString& file : files) {
+        const QFileInfo info(installDir + file);
+        if (!info.isFile())
+            return false;
+        text += QByteArray::number(info.size()) + ' ' + file.toUtf8() + '\n';
+    }
+    return touch(installDir + QStringLiteral("Lumisage.manifest"), text);
+}
+
+// An installation's layout, with the files installed and the user's gallery picture, face and
+// hairstyle, below InstallDir (ending with "/").
+bool layOutInstallation(const QString& installDir)
+{
+    const QStringList installed{"Lumisage",        "UninstallLumisage",   "Banner.png",
+                                "Faces/Vessa.eff", "Faces/Grace.eff",     "Short/000.jpg",
+                                "Help/index.html", "Help/pictures/a.png", "Shapes/ShapeOval.bmp"};
+    for (const QString& file : installed) {
+        if (!touch(installDir + file, "installed " + file.toUtf8()))
+            return false;
+    }
+    for (const char* file : {"Faces/Mine.mff", "Preview/0001.jpg", "Short/001.jpg"}) {
+        if (!touch(installDir + QString::fromLatin1(file), "the user's"))
+            return false;
+    }
+    for (const char* folder : {"Medium", "Long", "Char", "Male"}) {
+        if (!QDir().mkpath(installDir + QString::fromLatin1(folder)))
+            return false;
+    }
+    return writeManifest(installDir, installed);
+}
+
 } // namespace
 
 // A fake installation below a temporary folder:
@@ -83,15 +121,16 @@ constexpr QFile::Permissions kModeBits =
 //   home/.config/Korvane/          Lumisage.conf (our settings) and Other.conf (another program)
 //   home/.local/share/applications/Lumisage/   the program group with two menu entries
 //   system/applications/           the system-wide menu folder
-//   home/prefix/lib/lumisage/      the installation
+//   home/prefix/lib/lumisage/      the installation, where the uninstaller runs from
 //   home/Pictures/MyFace1.jpg      an exported picture outside the installation
+//   outside/                       a folder of the user's with files, for links to point at
 class TestUninstall : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir* m_temp = nullptr;
     QString m_home, m_install, m_settings, m_otherSettings, m_userApps, m_systemApps, m_group,
-        m_export;
+        m_export, m_outside;
     UninstallEnvironment m_env;
 
     void writeInstallDir(const QVariant& value)
@@ -114,6 +153,10 @@ class TestUninstall : public QObject
         QVERIFY(QFileInfo(m_userApps).isDir());
         QVERIFY(QFileInfo(m_systemApps).isDir());
         QVERIFY(QFileInfo(m_home).isDir());
+        QCOMPARE(listTree(m_outside), (QStringList{"Faces", "Faces/Mine.mff", "Faces/Vessa.eff",
+                                                   "keep.jpg", "sub", "sub/keep2.jpg"}));
+        QCOMPARE(QFile::permissions(m_outside + QStringLiteral("sub")) & kModeBits,
+                 kReadOnlyFolder);
     }
 
     void verifyNothingRemoved(const QStringList& treeBefore)
@@ -125,12 +168,20 @@ class TestUninstall : public QObject
         verifyOutsideIntact();
     }
 
+    QString question() const
+    {
+        return QStringLiteral("question|Uninstall|") + kQuestion + QStringLiteral("\n\n") +
+               QDir::cleanPath(m_install) +
+               QStringLiteral("\n\nThe gallery pictures and your own faces and hairstyles in this "
+                              "folder go with it; files you put there yourself stay.");
+    }
+
 private slots:
     void init()
     {
         m_temp = new QTemporaryDir;
         QVERIFY(m_temp->isValid());
-        const QString root = m_temp->path();
+        const QString root = QFileInfo(m_temp->path()).canonicalFilePath();
         m_home = root + QStringLiteral("/home");
         m_install = m_home + QStringLiteral("/prefix/lib/lumisage/");
         m_settings = m_home + QStringLiteral("/.config/Korvane/Lumisage.conf");
@@ -139,13 +190,9 @@ private slots:
         m_systemApps = root + QStringLiteral("/system/applications");
         m_group = m_userApps + QStringLiteral("/Lumisage");
         m_export = m_home + QStringLiteral("/Pictures/MyFace1.jpg");
+        m_outside = root + QStringLiteral("/outside/");
 
-        for (const char* file :
-             {"Lumisage", "UninstallLumisage", "Faces/Model1.eff", "Faces/Mine.mff",
-              "Preview/0001.jpg", "Short/001.jpg", "Help/index.html", "Shapes/ShapeOval.bmp"}) {
-            QVERIFY(touch(m_install + QString::fromLatin1(file)));
-        }
-        QVERIFY(QDir().mkpath(m_install + QStringLiteral("Male")));
+        QVERIFY(layOutInstallation(m_install));
         QVERIFY(touch(m_group + QStringLiteral("/Lumisage.desktop")));
         QVERIFY(touch(m_group + QStringLiteral("/UninstallLumisage.desktop")));
         QVERIFY(touch(m_userApps + QStringLiteral("/other-program.desktop")));
@@ -153,13 +200,20 @@ private slots:
         QVERIFY(touch(m_systemApps + QStringLiteral("/editor.desktop")));
         QVERIFY(touch(m_export));
         QVERIFY(touch(m_otherSettings, "[General]\nkept=1\n"));
+        // Names the installation would remove, where links may lead.
+        for (const char* file : {"keep.jpg", "sub/keep2.jpg", "Faces/Vessa.eff", "Faces/Mine.mff"})
+            QVERIFY(touch(m_outside + QString::fromLatin1(file)));
+        // A read-only outside folder must stay read-only: nothing may change it through a link.
+        QVERIFY(setMode(m_outside + QStringLiteral("sub"), kReadOnlyFolder));
         writeInstallDir(m_install);
 
         m_env = UninstallEnvironment();
         m_env.settingsFile = m_settings;
         m_env.homeDir = m_home;
         m_env.programsFolders = QStringList{m_systemApps, m_userApps};
+        m_env.programDir = m_install;
         m_env.programFileName = QStringLiteral("Lumisage");
+        m_env.uninstallerFileName = QStringLiteral("UninstallLumisage");
     }
 
     void cleanup()
@@ -185,8 +239,8 @@ private slots:
     {
         ScriptedUi ui;
         QCOMPARE(RunUninstall(m_env, ui), 0);
-        QCOMPARE(ui.shown, (QStringList{QStringLiteral("question|Uninstall|") + kQuestion,
-                                        QStringLiteral("message|Uninstall|") + kSuccess}));
+        QCOMPARE(ui.shown,
+                 (QStringList{question(), QStringLiteral("message|Uninstall|") + kSuccess}));
         QVERIFY(!QFileInfo::exists(m_install));
         // The folders that held the installation are not ours.
         QVERIFY(QFileInfo(m_home + QStringLiteral("/prefix/lib")).isDir());
@@ -231,34 +285,40 @@ private slots:
         ScriptedUi ui;
         ui.answer = false;
         QCOMPARE(RunUninstall(m_env, ui), 0);
-        QCOMPARE(ui.shown, QStringList{QStringLiteral("question|Uninstall|") + kQuestion});
+        QCOMPARE(ui.shown, QStringList{question()});
         verifyNothingRemoved(before);
     }
 
-    // Odd things inside the installation: all of them go, nothing outside is touched.
+    // Odd things inside the installation. What the installation brought and what the program
+    // keeps there of the user's goes; whatever else the user put there stays and is named in
+    // the message; nothing outside is touched.
     void treeContents_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("read-only file") << "readOnlyFile";
-        QTest::newRow("read-only folder with a read-only file") << "readOnlyFolder";
-        QTest::newRow("folder without any permission") << "closedFolder";
-        QTest::newRow("hidden file and folder") << "hidden";
-        QTest::newRow("symbolic link to an outside folder") << "linkToFolder";
-        QTest::newRow("symbolic link to an outside file") << "linkToFile";
-        QTest::newRow("dangling symbolic link") << "danglingLink";
-        QTest::newRow("deep folders") << "deep";
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("read-only installed file") << "readOnlyFile" << QStringList();
+        QTest::newRow("read-only folder with a read-only own hairstyle")
+            << "readOnlyFolder" << QStringList();
+        QTest::newRow("folder without any permission") << "closedFolder" << QStringList();
+        QTest::newRow("gallery pictures linked from outside") << "galleryLinks" << QStringList();
+        QTest::newRow("files of the user's beside the installation")
+            << "userFiles" << QStringList{".hidden", "Faces/notes.txt", "notes.txt"};
+        QTest::newRow("a folder of the user's in the gallery")
+            << "galleryFolder" << QStringList{"Preview/album"};
+        QTest::newRow("an installed file changed since")
+            << "changed" << QStringList{"Help/index.html"};
+        QTest::newRow("links of the user's") << "userLinks" << QStringList{"dangling", "sub"};
+        QTest::newRow("deep folders of the user's") << "deep" << QStringList{"level0"};
+        QTest::newRow("a file system mounted in the gallery")
+            << "mountPoint" << QStringList{"Preview/mounted"};
     }
     void treeContents()
     {
         QFETCH(QString, kind);
-        const QString outside = m_temp->path() + QStringLiteral("/outside");
-        QVERIFY(touch(outside + QStringLiteral("/keep.jpg")));
-        QVERIFY(touch(outside + QStringLiteral("/sub/keep2.jpg")));
-        // A read-only outside folder must stay read-only: nothing may change it through a link.
-        QVERIFY(setMode(outside + QStringLiteral("/sub"), kReadOnlyFolder));
+        QFETCH(QStringList, kept);
 
         if (kind == QLatin1String("readOnlyFile")) {
-            QVERIFY(setMode(m_install + QStringLiteral("Faces/Model1.eff"), kReadOnlyFile));
+            QVERIFY(setMode(m_install + QStringLiteral("Faces/Vessa.eff"), kReadOnlyFile));
         } else if (kind == QLatin1String("readOnlyFolder")) {
             QVERIFY(touch(m_install + QStringLiteral("Long/001.jpg")));
             QVERIFY(setMode(m_install + QStringLiteral("Long/001.jpg"), kReadOnlyFile));
@@ -266,43 +326,85 @@ private slots:
         } else if (kind == QLatin1String("closedFolder")) {
             QVERIFY(touch(m_install + QStringLiteral("Char/001.jpg")));
             QVERIFY(setMode(m_install + QStringLiteral("Char"), {}));
-        } else if (kind == QLatin1String("hidden")) {
+        } else if (kind == QLatin1String("galleryLinks")) {
+            QVERIFY(QFile::link(m_outside, m_install + QStringLiteral("Preview/0002.jpg")));
+            QVERIFY(QFile::link(m_outside + QStringLiteral("keep.jpg"),
+                                m_install + QStringLiteral("Preview/0003.jpg")));
+        } else if (kind == QLatin1String("userFiles")) {
+            QVERIFY(touch(m_install + QStringLiteral("notes.txt")));
             QVERIFY(touch(m_install + QStringLiteral(".hidden/.file")));
-        } else if (kind == QLatin1String("linkToFolder")) {
-            QVERIFY(QFile::link(outside, m_install + QStringLiteral("Preview/link")));
-            QVERIFY(
-                QFile::link(outside + QStringLiteral("/sub"), m_install + QStringLiteral("sub")));
-        } else if (kind == QLatin1String("linkToFile")) {
-            QVERIFY(QFile::link(outside + QStringLiteral("/keep.jpg"),
-                                m_install + QStringLiteral("Preview/0002.jpg")));
-        } else if (kind == QLatin1String("danglingLink")) {
+            QVERIFY(touch(m_install + QStringLiteral("Faces/notes.txt")));
+        } else if (kind == QLatin1String("galleryFolder")) {
+            QVERIFY(touch(m_install + QStringLiteral("Preview/album/0001.jpg")));
+        } else if (kind == QLatin1String("changed")) {
+            QVERIFY(touch(m_install + QStringLiteral("Help/index.html"), "my own notes"));
+        } else if (kind == QLatin1String("userLinks")) {
             QVERIFY(QFile::link(m_temp->path() + QStringLiteral("/nowhere"),
                                 m_install + QStringLiteral("dangling")));
+            QVERIFY(
+                QFile::link(m_outside + QStringLiteral("sub"), m_install + QStringLiteral("sub")));
         } else if (kind == QLatin1String("deep")) {
             QString path = m_install;
             for (int i = 0; i < 40; ++i) {
                 path += QStringLiteral("level%1/").arg(i);
             }
             QVERIFY(touch(path + QStringLiteral("bottom.jpg")));
+        } else if (kind == QLatin1String("mountPoint")) {
+            // Never entered: another file system is not part of the installation.
+            QVERIFY(touch(m_install + QStringLiteral("Preview/mounted/photo.jpg")));
+            m_env.driveRoots =
+                QStringList{QStringLiteral("/"),
+                            QDir::cleanPath(m_install + QStringLiteral("Preview/mounted"))};
+        }
+        QStringList keptTree;
+        for (const QString& path : std::as_const(kept)) {
+            keptTree << path;
+            if (!QFileInfo(m_install + path).isSymLink())
+                keptTree << listTree(m_install + path)
+                                .replaceInStrings(QRegularExpression("^"), path + QLatin1Char('/'));
         }
 
         ScriptedUi ui;
         QCOMPARE(RunUninstall(m_env, ui), 0);
         QCOMPARE(ui.shown.size(), 2);
-        QCOMPARE(ui.shown.last(), QStringLiteral("message|Uninstall|") + kSuccess);
-        QVERIFY(!QFileInfo::exists(m_install));
-        QVERIFY(!QFileInfo(m_install).isSymLink());
-        QCOMPARE(listTree(outside), (QStringList{"keep.jpg", "sub", "sub/keep2.jpg"}));
-        QCOMPARE(QFile::permissions(outside + QStringLiteral("/sub")) & kModeBits, kReadOnlyFolder);
+        QString message = QStringLiteral("message|Uninstall|") + kSuccess;
+        if (!kept.isEmpty())
+            message += QStringLiteral("\n\nLumisage did not install these or they were changed "
+                                      "since, so they stay in \"%1\":\n%2")
+                           .arg(QDir::cleanPath(m_install), kept.join(QLatin1Char('\n')));
+        QCOMPARE(ui.shown.last(), message);
+        if (kept.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(m_install));
+            QVERIFY(!QFileInfo(QDir::cleanPath(m_install)).isSymLink());
+        } else {
+            // Only what is the user's stays, with the folders that hold it.
+            QStringList expected;
+            for (const QString& path : std::as_const(keptTree)) {
+                for (QString folder = path.section(QLatin1Char('/'), 0, -2); !folder.isEmpty();
+                     folder = folder.section(QLatin1Char('/'), 0, -2))
+                    expected << folder;
+                expected << path;
+            }
+            expected.removeDuplicates();
+            std::sort(expected.begin(), expected.end());
+            QStringList left = listTree(m_install);
+            std::sort(left.begin(), left.end());
+            QCOMPARE(left, expected);
+        }
+        QVERIFY(!QFileInfo::exists(m_settings));
+        QVERIFY(!QFileInfo::exists(m_group));
         verifyOutsideIntact();
     }
 
-    // A recorded folder that is not an installation of Lumisage: the user is told why, the run
-    // ends with 1 and nothing at all is removed.
+    // Nothing removed: a recorded folder that is not the installation this uninstaller lies in,
+    // or a folder that is no whole installation. The user is told why and the run ends with 1.
+    // In "%own" the reason names the uninstaller's own folder.
     void refusal_data()
     {
         QTest::addColumn<QString>("case_");
         QTest::addColumn<QString>("reason");
+        const QString elsewhere = QStringLiteral("must be removed with its own uninstaller");
+        const QString incomplete = QStringLiteral("\"%own\" does not hold a complete installation");
         QTest::newRow("value missing") << "missing"
                                        << "No installation folder";
         QTest::newRow("value empty") << "empty"
@@ -311,8 +413,8 @@ private slots:
                                                << "No installation folder";
         QTest::newRow("relative path") << "relative"
                                        << "is not a full path";
-        QTest::newRow("folder does not exist") << "nonexistent"
-                                               << "was not found";
+        QTest::newRow("folder vanished") << "nonexistent"
+                                         << "was not found";
         QTest::newRow("a file, not a folder") << "file"
                                               << "was not found";
         QTest::newRow("root folder") << "root"
@@ -325,23 +427,34 @@ private slots:
                                                 << "is your home folder";
         QTest::newRow("folder holding the home") << "aboveHome"
                                                  << "holds your home folder";
-        QTest::newRow("folder without the program") << "noProgram"
-                                                    << "does not hold";
-        QTest::newRow("program is a folder") << "programFolder"
-                                             << "does not hold";
-        QTest::newRow("program is a symbolic link") << "programLink"
-                                                    << "does not hold";
-        QTest::newRow("symbolic link to an outside folder") << "linkOutside"
-                                                            << "does not hold";
+        QTest::newRow("link in place of the install folder") << "installLink"
+                                                             << "symbolic link";
+        QTest::newRow("link to an outside folder") << "linkOutside"
+                                                   << "symbolic link";
+        QTest::newRow("a folder inside the installation")
+            << "inside" << QStringLiteral("belongs to the installation in \"%own\"");
+        QTest::newRow("a copied program file in a user folder with other files")
+            << "copiedProgram" << elsewhere;
+        QTest::newRow("the staged tree recorded, the uninstaller installed elsewhere")
+            << "stagedTree" << elsewhere;
+        QTest::newRow("uninstaller copied into a user folder with other files")
+            << "copiedUninstaller" << incomplete;
+        QTest::newRow("no list of installed files") << "noManifest" << incomplete;
+        QTest::newRow("list of installed files unreadable") << "badManifest" << incomplete;
+        QTest::newRow("program is a folder") << "programFolder" << incomplete;
+        QTest::newRow("program is a symbolic link") << "programLink" << incomplete;
+        QTest::newRow("program of another size") << "programChanged" << incomplete;
+        QTest::newRow("a data folder missing") << "noShapes" << incomplete;
+        QTest::newRow("a data folder is a link") << "shapesLink" << incomplete;
+        QTest::newRow("a model face missing") << "noModelFace" << incomplete;
     }
     void refusal()
     {
         QFETCH(QString, case_);
         QFETCH(QString, reason);
 
-        const QString outside = m_temp->path() + QStringLiteral("/outside/");
-        QVERIFY(touch(outside + QStringLiteral("keep.jpg")));
         QString value;
+        const QString userFolder = m_home + QStringLiteral("/bin/");
         if (case_ == QLatin1String("missing")) {
             writeInstallDir(QVariant());
         } else if (case_ == QLatin1String("empty")) {
@@ -362,65 +475,177 @@ private slots:
             value = m_install;
             m_env.driveRoots = QStringList{QStringLiteral("/"), QDir::cleanPath(m_install)};
         } else if (case_ == QLatin1String("home")) {
-            QVERIFY(touch(m_home + QStringLiteral("/Lumisage")));
-            value = m_home;
+            QVERIFY(layOutInstallation(m_home + QLatin1Char('/')));
+            value = m_env.programDir = m_home;
         } else if (case_ == QLatin1String("homeDots")) {
-            QVERIFY(touch(m_home + QStringLiteral("/Lumisage")));
+            QVERIFY(layOutInstallation(m_home + QLatin1Char('/')));
             value = m_install + QStringLiteral("../../..");
+            m_env.programDir = m_home;
         } else if (case_ == QLatin1String("aboveHome")) {
-            QVERIFY(touch(m_temp->path() + QStringLiteral("/Lumisage")));
-            value = m_temp->path();
-        } else if (case_ == QLatin1String("noProgram")) {
-            value = m_install + QStringLiteral("Faces");
-        } else if (case_ == QLatin1String("programFolder")) {
-            QVERIFY(QDir().mkpath(outside + QStringLiteral("Lumisage")));
-            value = outside;
-        } else if (case_ == QLatin1String("programLink")) {
-            QVERIFY(QFile::link(m_install + QStringLiteral("Lumisage"),
-                                outside + QStringLiteral("Lumisage")));
-            value = outside;
+            QVERIFY(layOutInstallation(m_temp->path() + QLatin1Char('/')));
+            value = m_env.programDir = m_temp->path();
+        } else if (case_ == QLatin1String("installLink")) {
+            // The link leads to this very installation, yet it is not what was recorded.
+            value = m_home + QStringLiteral("/lumisage-link");
+            QVERIFY(QFile::link(QDir::cleanPath(m_install), value));
         } else if (case_ == QLatin1String("linkOutside")) {
-            QVERIFY(QFile::link(outside, m_install + QStringLiteral("Preview/link")));
+            QVERIFY(QFile::link(m_outside, m_install + QStringLiteral("Preview/link")));
             value = m_install + QStringLiteral("Preview/link");
+        } else if (case_ == QLatin1String("inside")) {
+            value = m_install + QStringLiteral("Faces");
+        } else if (case_ == QLatin1String("copiedProgram")) {
+            // Started once from there, the program file records the user's folder.
+            QVERIFY(QDir().mkpath(userFolder));
+            QVERIFY(QFile::copy(m_install + QStringLiteral("Lumisage"),
+                                userFolder + QStringLiteral("Lumisage")));
+            QVERIFY(touch(userFolder + QStringLiteral("backup.sh")));
+            QVERIFY(touch(userFolder + QStringLiteral("Faces/Vessa.eff")));
+            value = userFolder;
+        } else if (case_ == QLatin1String("stagedTree")) {
+            const QString stage = m_home + QStringLiteral("/src/lumisage/build/stage/Lumisage/");
+            QVERIFY(layOutInstallation(stage));
+            value = stage;
+        } else if (case_ == QLatin1String("copiedUninstaller")) {
+            for (const char* file : {"Lumisage", "UninstallLumisage"}) {
+                QVERIFY(touch(userFolder + QString::fromLatin1(file)));
+            }
+            QVERIFY(touch(userFolder + QStringLiteral("backup.sh")));
+            for (const char* folder : {"Faces", "Shapes", "Help", "Short", "Medium", "Long", "Char",
+                                       "Male", "Preview"}) {
+                QVERIFY(QDir().mkpath(userFolder + QString::fromLatin1(folder)));
+            }
+            value = m_env.programDir = userFolder;
+        } else if (case_ == QLatin1String("noManifest")) {
+            QVERIFY(QFile::remove(m_install + QStringLiteral("Lumisage.manifest")));
+        } else if (case_ == QLatin1String("badManifest")) {
+            QVERIFY(touch(m_install + QStringLiteral("Lumisage.manifest"),
+                          "12 Lumisage\n3 ../../../../Pictures/MyFace1.jpg\n"));
+        } else if (case_ == QLatin1String("programFolder")) {
+            QVERIFY(QFile::remove(m_install + QStringLiteral("UninstallLumisage")));
+            QVERIFY(QDir().mkpath(m_install + QStringLiteral("UninstallLumisage")));
+        } else if (case_ == QLatin1String("programLink")) {
+            const QString moved = m_temp->path() + QStringLiteral("/Lumisage");
+            QVERIFY(QFile::rename(m_install + QStringLiteral("Lumisage"), moved));
+            QVERIFY(QFile::link(moved, m_install + QStringLiteral("Lumisage")));
+        } else if (case_ == QLatin1String("programChanged")) {
+            QVERIFY(touch(m_install + QStringLiteral("Lumisage"), "another program"));
+        } else if (case_ == QLatin1String("noShapes")) {
+            QVERIFY(QDir(m_install + QStringLiteral("Shapes")).removeRecursively());
+        } else if (case_ == QLatin1String("shapesLink")) {
+            QVERIFY(QDir(m_install + QStringLiteral("Shapes")).removeRecursively());
+            QVERIFY(QFile::link(m_outside, m_install + QStringLiteral("Shapes")));
+        } else if (case_ == QLatin1String("noModelFace")) {
+            QVERIFY(QFile::remove(m_install + QStringLiteral("Faces/Grace.eff")));
         }
         if (!value.isNull())
             writeInstallDir(value);
+        reason.replace(QStringLiteral("%own"), QFileInfo(m_env.programDir).canonicalFilePath());
 
         const QStringList before = listTree(m_install);
-        const QStringList outsideBefore = listTree(outside);
         const QStringList homeBefore = listTree(m_home);
+        const QStringList rootBefore = listTree(m_temp->path());
         ScriptedUi ui;
         QCOMPARE(RunUninstall(m_env, ui), 1);
         QCOMPARE(ui.shown.size(), 2);
         QVERIFY2(ui.shown.last().startsWith(QStringLiteral("error|Application Error|")),
                  qPrintable(ui.shown.last()));
         QVERIFY2(ui.shown.last().contains(reason), qPrintable(ui.shown.last()));
-        QVERIFY2(ui.shown.last().contains(QStringLiteral("nothing was removed")),
-                 qPrintable(ui.shown.last()));
+        QVERIFY2(
+            ui.shown.last().contains(QStringLiteral("nothing was removed"), Qt::CaseInsensitive),
+            qPrintable(ui.shown.last()));
         QCOMPARE(listTree(m_home), homeBefore);
-        QCOMPARE(listTree(outside), outsideBefore);
+        QCOMPARE(listTree(m_temp->path()), rootBefore);
         if (case_ != QLatin1String("noSettings"))
             verifyNothingRemoved(before);
     }
 
-    // A failure half way (here a file system mounted inside the installation, which is never
-    // entered) is reported with the system's reason; the settings and the group stay so the
-    // uninstaller can be run again.
-    void failureKeepsSettingsAndGroup()
+    // The message of a settings that name another installation names both folders.
+    void anotherInstallationIsNamed()
     {
-        QVERIFY(touch(m_install + QStringLiteral("Preview/mounted/photo.jpg")));
-        m_env.driveRoots = QStringList{
-            QStringLiteral("/"), QDir::cleanPath(m_install + QStringLiteral("Preview/mounted"))};
+        const QString stage = m_home + QStringLiteral("/build/stage/Lumisage/");
+        QVERIFY(layOutInstallation(stage));
+        writeInstallDir(stage);
+        ScriptedUi ui;
+        QCOMPARE(RunUninstall(m_env, ui), 1);
+        QCOMPARE(ui.shown.last(),
+                 QStringLiteral("error|Application Error|The settings name the installation of "
+                                "Lumisage in \"%1\", but this uninstaller belongs to the "
+                                "installation in \"%2\". The installation in \"%1\" must be "
+                                "removed with its own uninstaller. To remove the one in \"%2\", "
+                                "start its Lumisage once and run this uninstaller again. Nothing "
+                                "was removed.")
+                     .arg(QDir::cleanPath(stage), QDir::cleanPath(m_install)));
+    }
+
+    // A folder of the installation swapped for a link to a folder of the user's after it was
+    // checked: the link is never followed, and the folder checked is the folder removed.
+    void swappedForALink_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("a folder inside, as the walk reaches it") << "Faces";
+        QTest::newRow("the install folder, as the walk starts") << "";
+    }
+    void swappedForALink()
+    {
+        QFETCH(QString, when);
+        const QString swapped = QDir::cleanPath(m_install + when);
+        const QString aside = m_temp->path() + QStringLiteral("/aside");
+        bool done = false;
+        m_env.whileRemoving = [&](const QString& path) {
+            if (path != when || done)
+                return;
+            done = true;
+            QVERIFY(QFile::rename(swapped, aside));
+            QVERIFY(QFile::link(QDir::cleanPath(m_outside + QStringLiteral("Faces")), swapped));
+        };
+        ScriptedUi ui;
+        QCOMPARE(RunUninstall(m_env, ui), 0);
+        QVERIFY(done);
+        // The link stays where it was put, and leads to what it led to.
+        QVERIFY(QFileInfo(swapped).isSymLink());
+        verifyOutsideIntact();
+        if (when.isEmpty()) {
+            // The folder that was checked has been emptied where it went.
+            QCOMPARE(listTree(aside), QStringList());
+        } else {
+            QCOMPARE(ui.shown.last(), QStringLiteral("message|Uninstall|") + kSuccess +
+                                          QStringLiteral("\n\nLumisage did not install these or "
+                                                         "they were changed since, so they stay "
+                                                         "in \"%1\":\nFaces")
+                                              .arg(QDir::cleanPath(m_install)));
+            QCOMPARE(listTree(m_install), QStringList{"Faces"});
+        }
+    }
+
+    // A failure half way (here a gallery picture that became a folder as it was to be deleted)
+    // is reported with the system's reason; the settings, the group and the uninstaller itself
+    // stay so that it can be run again.
+    void failureKeepsSettingsGroupAndUninstaller()
+    {
+        m_env.whileRemoving = [&](const QString& path) {
+            if (path != QLatin1String("Preview/0001.jpg"))
+                return;
+            QVERIFY(QFile::remove(m_install + path));
+            QVERIFY(touch(m_install + path + QStringLiteral("/inside.jpg")));
+        };
         ScriptedUi ui;
         QCOMPARE(RunUninstall(m_env, ui), 1);
         QCOMPARE(ui.shown.size(), 2);
         QVERIFY2(ui.shown.last().startsWith(QStringLiteral("error|Application Error|")),
                  qPrintable(ui.shown.last()));
-        QVERIFY2(ui.shown.last().contains(QStringLiteral("Preview")), qPrintable(ui.shown.last()));
-        QVERIFY(QFile::exists(m_install + QStringLiteral("Preview/mounted/photo.jpg")));
+        QVERIFY2(ui.shown.last().contains(QStringLiteral("0001.jpg")), qPrintable(ui.shown.last()));
+        QVERIFY(QFile::exists(m_install + QStringLiteral("UninstallLumisage")));
+        QVERIFY(QFile::exists(m_install + QStringLiteral("Lumisage.manifest")));
         QVERIFY(QFile::exists(m_settings));
         QVERIFY(QFile::exists(m_group + QStringLiteral("/Lumisage.desktop")));
         verifyOutsideIntact();
+
+        // Run again, it finishes the work.
+        m_env.whileRemoving = {};
+        QVERIFY(QDir(m_install + QStringLiteral("Preview/0001.jpg")).removeRecursively());
+        ScriptedUi again;
+        QCOMPARE(RunUninstall(m_env, again), 0);
+        QVERIFY(!QFileInfo::exists(m_install));
     }
 
     void groupHoldingAFolderStaysWithSuccess()
@@ -434,41 +659,69 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_settings));
     }
 
-    void noGroupEndsQuietly()
+    // The group is the folder named exactly "Lumisage" that holds both our menu entries, in the
+    // system-wide menu folder first. Nothing else of the menu folders is touched, nor anything
+    // a linked group leads to; without a group the run ends quietly.
+    void programGroup_data()
     {
-        QVERIFY(QDir(m_group).removeRecursively());
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<bool>("userGroupGoes");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("the user's group") << "user" << true << true;
+        QTest::newRow("no group") << "none" << false << false;
+        QTest::newRow("system-wide group only") << "system" << false << true;
+        QTest::newRow("both: the system-wide one goes") << "both" << false << true;
+        QTest::newRow("stray entries in the system-wide folder") << "stray" << true << true;
+        QTest::newRow("a group linked from elsewhere") << "linked" << true << true;
+        QTest::newRow("a folder Lumisage of another program") << "foreign" << false << false;
+    }
+    void programGroup()
+    {
+        QFETCH(QString, case_);
+        QFETCH(bool, userGroupGoes);
+        QFETCH(bool, success);
+        const QString system = m_systemApps + QStringLiteral("/Lumisage");
+        const QString elsewhere = m_home + QStringLiteral("/menus/Lumisage");
+        QVERIFY(touch(elsewhere + QStringLiteral("/Lumisage.desktop")));
+        QVERIFY(touch(elsewhere + QStringLiteral("/UninstallLumisage.desktop")));
+        QVERIFY(touch(elsewhere + QStringLiteral("/notes.txt")));
+        const QStringList elsewhereBefore = listTree(elsewhere);
+        QStringList systemBefore;
+        if (case_ == QLatin1String("none")) {
+            QVERIFY(QDir(m_group).removeRecursively());
+        } else if (case_ == QLatin1String("system") || case_ == QLatin1String("both")) {
+            QVERIFY(touch(system + QStringLiteral("/Lumisage.desktop")));
+            QVERIFY(touch(system + QStringLiteral("/UninstallLumisage.desktop")));
+            if (case_ == QLatin1String("system"))
+                QVERIFY(QDir(m_group).removeRecursively());
+        } else if (case_ == QLatin1String("stray")) {
+            QVERIFY(touch(m_systemApps + QStringLiteral("/Lumisage.desktop")));
+            QVERIFY(touch(m_systemApps + QStringLiteral("/LumisageViewer/viewer.desktop")));
+            systemBefore = listTree(m_systemApps);
+        } else if (case_ == QLatin1String("linked")) {
+            QVERIFY(QDir(m_group).removeRecursively());
+            QVERIFY(QFile::link(elsewhere, m_group));
+        } else if (case_ == QLatin1String("foreign")) {
+            QVERIFY(QFile::remove(m_group + QStringLiteral("/UninstallLumisage.desktop")));
+        }
+        const QStringList groupBefore = listTree(m_group);
+
         ScriptedUi ui;
         QCOMPARE(RunUninstall(m_env, ui), 0);
-        QCOMPARE(ui.shown, QStringList{QStringLiteral("question|Uninstall|") + kQuestion});
+        QCOMPARE(ui.shown.last() == QStringLiteral("message|Uninstall|") + kSuccess, success);
         QVERIFY(!QFileInfo::exists(m_install));
         QVERIFY(!QFileInfo::exists(m_settings));
-        verifyOutsideIntact();
-    }
-
-    // The system-wide menu folder is tried first; one without our group does not hide the
-    // user's group.
-    void groupFolderChoice_data()
-    {
-        QTest::addColumn<bool>("systemGroup");
-        QTest::addColumn<bool>("userGroup");
-        QTest::newRow("user's group only") << false << true;
-        QTest::newRow("system-wide group only") << true << false;
-        QTest::newRow("both: the system-wide one goes") << true << true;
-    }
-    void groupFolderChoice()
-    {
-        QFETCH(bool, systemGroup);
-        QFETCH(bool, userGroup);
-        const QString system = m_systemApps + QStringLiteral("/Lumisage");
-        if (systemGroup)
-            QVERIFY(touch(system + QStringLiteral("/Lumisage.desktop")));
-        if (!userGroup)
-            QVERIFY(QDir(m_group).removeRecursively());
-        ScriptedUi ui;
-        QCOMPARE(RunUninstall(m_env, ui), 0);
-        QCOMPARE(ui.shown.last(), QStringLiteral("message|Uninstall|") + kSuccess);
         QVERIFY(!QFileInfo::exists(system));
-        QCOMPARE(QFileInfo::exists(m_group), systemGroup && userGroup);
+        if (userGroupGoes) {
+            QVERIFY(!QFileInfo::exists(m_group) && !QFileInfo(m_group).isSymLink());
+        } else if (case_ != QLatin1String("none") && case_ != QLatin1String("system")) {
+            QCOMPARE(listTree(m_group), groupBefore);
+        }
+        if (!systemBefore.isEmpty())
+            QCOMPARE(listTree(m_systemApps), systemBefore);
+        QCOMPARE(listTree(elsewhere), elsewhereBefore);
+        QVERIFY(QFile::exists(m_userApps + QStringLiteral("/other-program.desktop")));
+        QVERIFY(QFile::exists(m_systemApps + QStringLiteral("/editor.desktop")));
     }
 
     void addTrailingBackslash_data()
@@ -529,13 +782,11 @@ private slots:
 
     void deleteFilesByMaskDoesNotListThroughALink()
     {
-        const QString target = m_temp->path() + QStringLiteral("/target");
-        QVERIFY(touch(target + QStringLiteral("/Lumisage.desktop")));
         const QString link = m_temp->path() + QStringLiteral("/link");
-        QVERIFY(QFile::link(target, link));
+        QVERIFY(QFile::link(m_outside, link));
         ::DeleteFilesByMask(link, QStringLiteral("*.*"));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(listTree(target), QStringList{"Lumisage.desktop"});
+        verifyOutsideIntact();
     }
 
     void deleteDirectoryTreeNeverEntersAMountPoint()
