@@ -1,11 +1,13 @@
-// The installed uninstaller in a real X session: install into a temporary prefix and home,
-// record the install directory as the program does, start UninstallLumisage, answer its boxes
-// with the keyboard and check that the installation, the settings and the menu group are gone.
+// The installed programs in a real X session: install into a temporary prefix and home, start
+// Lumisage from there and from a copy of its program file, start UninstallLumisage, answer its
+// boxes with the keyboard and check what went and what stayed.
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr int kProcessTimeoutMs = 120000;
-constexpr int kWindowTimeoutMs = 30000;
+constexpr int kWindowTimeoutMs = 60000;
 
 struct Run
 {
@@ -54,35 +56,71 @@ bool pressKey(const QString& window, const QString& key)
            run(QStringLiteral("xdotool"), {QStringLiteral("key"), key}).exitCode == 0;
 }
 
-bool copyTree(const QString& from, const QString& to)
+// Every file and folder below Root, as paths relative to it (symbolic links not followed).
+QStringList listTree(const QString& root)
 {
-    if (!QDir().mkpath(to))
-        return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        const QFileInfo info(source);
-        if (info.isDir()) {
-            if (!QDir().mkpath(target))
-                return false;
-        } else if (!QFileInfo::exists(target) && !QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
+    while (it.hasNext())
+        out << it.next().mid(root.size());
+    out.sort();
+    return out;
 }
 
-bool writeDesktopEntry(const QString& path, const QString& name, const QString& exec)
+// The installation's list of files: path and size of each.
+QMap<QString, qint64> readManifest(const QString& installDir)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QMap<QString, qint64> listed;
+    QFile file(installDir + QStringLiteral("Lumisage.manifest"));
+    if (!file.open(QIODevice::ReadOnly))
+        return listed;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype blank = line.indexOf(' ');
+        listed.insert(QString::fromUtf8(line.mid(blank + 1)), line.left(blank).toLongLong());
+    }
+    return listed;
+}
+
+// Starts Program, waits until it shows a window (it has read and written its settings by then)
+// and ends it.
+bool startAndEnd(const QString& program, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.start(program, QStringList());
+    if (!process.waitForStarted())
         return false;
-    file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
-                   .arg(name, exec)
-                   .toUtf8());
-    return true;
+    const QString pid = QString::number(process.processId());
+    bool shown = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!shown && timer.elapsed() < kWindowTimeoutMs && process.state() == QProcess::Running) {
+        shown = !run(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), pid})
+                     .output.trimmed()
+                     .isEmpty();
+        if (!shown)
+            QTest::qWait(200);
+    }
+    process.terminate();
+    if (!process.waitForFinished(kProcessTimeoutMs))
+        process.kill();
+    process.waitForFinished();
+    return shown;
+}
+
+QString recordedInstallDir(const QString& settingsFile)
+{
+    return QSettings(settingsFile, QSettings::IniFormat)
+        .value(QStringLiteral("InstallDir"))
+        .toString();
 }
 
 } // namespace
@@ -100,17 +138,22 @@ private slots:
             QSKIP("needs xdotool");
     }
 
-    void installedUninstallerRemovesEverything()
+    // The real programs as a user meets them: Lumisage installed, started once, then a copy of
+    // its program file started from a folder of the user's, then the installed uninstaller
+    // answered Yes from the keyboard. The installation goes, with the user's gallery, faces and
+    // hairstyles in it; the user's folder, the user's other files and the exported picture stay.
+    void installedUninstallerRemovesOnlyItsInstallation()
     {
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
-        const QString home = temp.filePath(QStringLiteral("home"));
-        const QString prefix = temp.filePath(QStringLiteral("prefix"));
+        const QString root = QFileInfo(temp.path()).canonicalFilePath();
+        const QString home = root + QStringLiteral("/home");
+        const QString prefix = root + QStringLiteral("/prefix");
         const QString installDir = prefix + QStringLiteral("/lib/lumisage/");
         const QString configDir = home + QStringLiteral("/.config");
         const QString dataDir = home + QStringLiteral("/.local/share");
         const QString group = dataDir + QStringLiteral("/applications/Lumisage");
-        QVERIFY(QDir().mkpath(home));
+        const QString userFolder = home + QStringLiteral("/bin/");
         QVERIFY(QDir().mkpath(configDir));
         QVERIFY(QDir().mkpath(dataDir + QStringLiteral("/applications")));
 
@@ -128,29 +171,42 @@ private slots:
         QVERIFY2(install.exitCode == 0, install.output.constData());
         QVERIFY(QFileInfo(installDir + QStringLiteral("UninstallLumisage")).isExecutable());
         QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/lumisage")).isExecutable());
+        QVERIFY(QFileInfo::exists(group + QStringLiteral("/UninstallLumisage.desktop")));
 
-        // Whatever the installation rules do not lay out yet comes from the staged tree and a
-        // menu group made here, as the desktop installation makes it.
-        QVERIFY(copyTree(QStringLiteral(LUMISAGE_STAGE_DIR), installDir));
-        if (!QFileInfo::exists(group)) {
-            QVERIFY(QDir().mkpath(group));
-            QVERIFY(writeDesktopEntry(group + QStringLiteral("/Lumisage.desktop"),
-                                      QStringLiteral("Lumisage"),
-                                      installDir + QStringLiteral("Lumisage")));
-            QVERIFY(writeDesktopEntry(group + QStringLiteral("/UninstallLumisage.desktop"),
-                                      QStringLiteral("Uninstall Lumisage"),
-                                      installDir + QStringLiteral("UninstallLumisage")));
+        // The list of installed files names every file installed, with its size.
+        const QMap<QString, qint64> listed = readManifest(installDir);
+        QStringList installed;
+        for (const QString& path : listTree(installDir)) {
+            if (QFileInfo(installDir + path).isFile() && path != QLatin1String("Lumisage.manifest"))
+                installed << path;
         }
-        QVERIFY(QFileInfo(installDir + QStringLiteral("Lumisage")).isFile());
+        QCOMPARE(listed.keys(), installed);
+        for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+            QCOMPARE(QFileInfo(installDir + it.key()).size(), it.value());
 
-        // The program records its install directory when it starts.
+        // Started from its installation, Lumisage records it ...
         const QString settingsFile = configDir + QStringLiteral("/Korvane/Lumisage.conf");
-        {
-            QSettings settings(settingsFile, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("InstallDir"), installDir);
-            settings.setValue(QStringLiteral("FaceFile"),
-                              installDir + QStringLiteral("Faces/Vessa.eff"));
+        QVERIFY(startAndEnd(installDir + QStringLiteral("Lumisage"), environment));
+        QCOMPARE(recordedInstallDir(settingsFile), installDir);
+        // ... and a copy of its program file in a folder of the user's records nothing.
+        QVERIFY(QDir().mkpath(userFolder));
+        QVERIFY(QFile::copy(installDir + QStringLiteral("Lumisage"),
+                            userFolder + QStringLiteral("Lumisage")));
+        for (const char* file : {"backup.sh", "notes.txt"}) {
+            QFile note(userFolder + QString::fromLatin1(file));
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("the user's own\n");
         }
+        QVERIFY(startAndEnd(userFolder + QStringLiteral("Lumisage"), environment));
+        QCOMPARE(recordedInstallDir(settingsFile), installDir);
+        const QStringList userFiles = listTree(userFolder);
+
+        // What the user made in the installation goes with it; a file of the user's stays.
+        for (const char* file : {"Preview/0001.jpg", "Faces/Mine.mff", "Short/999.jpg"})
+            QVERIFY(QFile::copy(QStringLiteral(LUMISAGE_FIXTURES "/gradient.jpg"),
+                                installDir + QString::fromLatin1(file)));
+        QVERIFY(QFile::copy(QStringLiteral(LUMISAGE_FIXTURES "/gradient.jpg"),
+                            installDir + QStringLiteral("kept.jpg")));
         const QString otherSettings = configDir + QStringLiteral("/Korvane/Other.conf");
         {
             QFile other(otherSettings);
@@ -173,7 +229,7 @@ private slots:
         QCOMPARE(question.size(), 1);
         QVERIFY(pressKey(question.first(), QStringLiteral("y")));
 
-        // The success message comes in a new box once everything is removed.
+        // The success message comes in a new box once the installation is removed.
         QStringList message;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -182,14 +238,14 @@ private slots:
                 return !message.isEmpty();
             }(),
             kWindowTimeoutMs);
-        QVERIFY(!QFileInfo::exists(installDir));
         QVERIFY(pressKey(message.first(), QStringLiteral("Return")));
 
         QVERIFY(uninstaller.waitForFinished(kProcessTimeoutMs));
         QCOMPARE(uninstaller.exitStatus(), QProcess::NormalExit);
         QCOMPARE(uninstaller.exitCode(), 0);
 
-        QVERIFY(!QFileInfo::exists(installDir));
+        QCOMPARE(listTree(installDir), QStringList{"kept.jpg"});
+        QCOMPARE(listTree(userFolder), userFiles);
         QVERIFY(QFileInfo(prefix + QStringLiteral("/lib")).isDir());
         QVERIFY(!QFileInfo::exists(prefix + QStringLiteral("/bin/lumisage")));
         QVERIFY(!QFileInfo::exists(settingsFile));
