@@ -3,12 +3,40 @@
 #include "ModalRunner.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+
+namespace {
+
+// Makes the dialog's window a transient child of the owner's as the dialog is shown, when its
+// native window exists and is not mapped yet. (Making it earlier with winId() would make every
+// child of the main window, the dialog's parent, a native window too.)
+class ShownOver : public QObject
+{
+public:
+    explicit ShownOver(QWidget* owner) : m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_owner) {
+            QWindow* window = static_cast<QWidget*>(watched)->windowHandle();
+            if (window && m_owner->windowHandle())
+                window->setTransientParent(m_owner->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
 
 void CentreOver(QWidget& window, const QWidget& owner)
 {
@@ -47,15 +75,13 @@ int ExecOver(QDialog& dialog, QWidget& owner, ModalRunner* modal)
 
     // The dialog keeps its parent (the main window, which made it); only the window it is
     // shown over changes.
-    if (ownerWindow->isVisible()) {
-        dialog.winId();
-        ownerWindow->winId();
-        if (QWindow* handle = dialog.windowHandle())
-            handle->setTransientParent(ownerWindow->windowHandle());
-    }
+    ShownOver over(ownerWindow);
+    if (ownerWindow->isVisible())
+        dialog.installEventFilter(&over);
     CentreOver(dialog, *ownerWindow);
 
     const int result = modal ? modal->exec(&dialog) : dialog.exec();
+    dialog.removeEventFilter(&over);
 
     if (ownerWindow->isVisible()) {
         ownerWindow->raise();
