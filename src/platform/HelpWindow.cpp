@@ -151,6 +151,8 @@ void HelpWindow::present()
     if (!wasVisible && asking)
         placeBeside(asking->window());
     show();
+    if (!wasVisible)
+        balanceContents();
     if (isMinimized())
         showNormal();
     raise();
@@ -179,7 +181,7 @@ void HelpWindow::placeBeside(const QWidget* asking)
     // Narrower rather than over the asking window, down to a width a page can still be read
     // in; with less room than that it lies at the edge of the screen, as little over the
     // asking window as it can.
-    const int narrowest = std::min(size.width(), 480);
+    const int narrowest = std::min(size.width(), 360);
     if (room < size.width())
         size.setWidth(std::max(room, narrowest));
 
@@ -193,15 +195,20 @@ void HelpWindow::placeBeside(const QWidget* asking)
 
     m_fitted = placed.size().shrunkBy(frame);
     resize(m_fitted);
-    // A narrowed window keeps most of its width for the page.
-    if (auto* splitter = findChild<QSplitter*>()) {
-        const QList<int> sizes = splitter->sizes();
-        const int total = m_fitted.width() - splitter->handleWidth();
-        if (sizes.size() == 2 && sizes.at(0) > total * 2 / 5)
-            splitter->setSizes({total * 2 / 5, total - total * 2 / 5});
-    }
     // A window's position is that of its frame.
     move(placed.topLeft());
+}
+
+void HelpWindow::balanceContents()
+{
+    // A window narrowed to fit beside another keeps most of its width for the page.
+    auto* splitter = findChild<QSplitter*>();
+    if (!splitter || width() >= m_size.width())
+        return;
+    const QList<int> sizes = splitter->sizes();
+    const int total = splitter->width() - splitter->handleWidth();
+    if (sizes.size() == 2 && sizes.at(0) > total * 2 / 5)
+        splitter->setSizes({total * 2 / 5, total - total * 2 / 5});
 }
 
 void HelpWindow::hideEvent(QHideEvent* event)

@@ -42,6 +42,8 @@ private:
     void present();
     // Places the window on the screen of Asking, beside it where there is room.
     void placeBeside(const QWidget* asking);
+    // Gives the page most of a narrowed window's width.
+    void balanceContents();
 
 protected:
     void hideEvent(QHideEvent* event) override;
