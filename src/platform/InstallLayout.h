@@ -17,7 +17,7 @@ inline constexpr const char* kManifestName = "Lumisage.manifest";
 // True when InstallDir holds a whole installation of Lumisage: its list of installed files, both
 // program files as that list gives them (regular files of the listed sizes, not links), the model
 // faces it lists, and the folders Faces, Shapes, Help and the five category folders. A program
-// file copied elsewhere or started from a build folder is not an installation.
+// file copied anywhere on its own is not an installation; the staged one a build makes is.
 bool IsInstallation(const QString& installDir);
 
 // Folder name of a hairstyle category 1..5 ("Short", "Medium", "Long", "Char", "Male");

@@ -138,7 +138,7 @@ private slots:
     }
 
     // A program file that is not part of a whole installation (a copy in a folder of the user's,
-    // a build folder) leaves the recorded install directory alone: the uninstaller trusts it.
+    // say) leaves the recorded install directory alone: the uninstaller trusts it.
     void installDirIsRecordedOnlyForAnInstallation_data()
     {
         QTest::addColumn<QString>("change");
