@@ -13,6 +13,7 @@
 #include "TFormOpenFace.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "UserInput.h"
 #include "ThumbnailView.h"
 
 #include <QApplication>
@@ -55,21 +56,7 @@ void install(TestContext& t)
     QVERIFY(hairPicture(150).save(t.path("Medium/001.jpg"), "JPG", 95));
 }
 
-void showActive(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
-void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        focus = QApplication::activeWindow();
-    QVERIFY(focus);
-    QTest::keyClick(focus, key, modifiers);
-}
 
 void clickTab(TFormMain& form, QWidget* page)
 {
@@ -209,10 +196,7 @@ private slots:
             QCOMPARE(form.PageControl1->currentWidget(), form.TabSheetMakeup);
         } else {
             t.modal.enqueue([&](QDialog* dialog) {
-                dialog->setModal(true);
-                dialog->show();
-                QCoreApplication::processEvents();
-                dialog->hide();
+                blockBriefly(*dialog);
                 return int(QDialog::Rejected);
             });
             keyClick(Qt::Key_O, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 #include "TFormOpenFace.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,20 +26,7 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray withRecord(const TRegionRecord& record, const QByteArray& picture)
 {
@@ -90,12 +78,6 @@ void install(TestContext& t)
     QVERIFY(t.writeFile("Faces/Mine.mff", withRecord(TRegionRecord{}, picture)));
 }
 
-void showActive(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
 void clickTab(TFormMain& form, QWidget* page)
 {
@@ -114,14 +96,6 @@ QAbstractButton* toolButton(TFormMain& form, QAction* action)
     return qobject_cast<QAbstractButton*>(form.ToolBar1->widgetForAction(action));
 }
 
-void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        focus = QApplication::activeWindow();
-    QVERIFY(focus);
-    QTest::keyClick(focus, key, modifiers);
-}
 
 // Where a picture point shows in the face view now.
 QPoint viewPointOf(const TMakeup* view, QPoint picture)
@@ -208,16 +182,6 @@ int pixelsChanged(const QImage& a, const QImage& b, const QPolygon& inside)
     return changed;
 }
 
-// Stands for any modal dialog: while it is up the main window is blocked.
-int showModalBriefly(QWidget* owner)
-{
-    QDialog dialog(owner);
-    dialog.setModal(true);
-    dialog.show();
-    QCoreApplication::processEvents();
-    dialog.hide();
-    return QDialog::Rejected;
-}
 
 } // namespace
 
@@ -571,7 +535,8 @@ private slots:
         QWidget* viewport = form.Makeup1->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(40, 40));
         QVERIFY(form.Makeup1->Pressed);
-        showModalBriefly(&form);
+        QDialog dialog(&form);
+        blockBriefly(dialog);
         QVERIFY(!form.Makeup1->Pressed);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(40, 40));
     }

@@ -13,6 +13,7 @@
 #include "TFormPreview.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "UserInput.h"
 #include "ThumbnailView.h"
 #include "Unprivileged.h"
 
@@ -28,20 +29,7 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A face that shows where each of its pixels lies.
 QImage facePicture()
@@ -82,21 +70,7 @@ void install(TestContext& t)
     }
 }
 
-void showActive(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
-void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        focus = QApplication::activeWindow();
-    QVERIFY(focus);
-    QTest::keyClick(focus, key, modifiers);
-}
 
 // Clicks a frame button the given number of times: each click is one step.
 void clickTimes(QAbstractButton* button, int times)

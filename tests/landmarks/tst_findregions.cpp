@@ -7,6 +7,7 @@
 #include "TFormOpenFace.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,20 +22,7 @@
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Regions a user drew before: one small square in each.
 TRegionRecord drawnRegions()
@@ -297,11 +285,7 @@ private slots:
         QTest::mousePress(form.bFindRegions, Qt::LeftButton);
         QVERIFY(yellowFramePixels(form.Makeup1->picture(), clean) > 100);
         t.modal.enqueue([&](QDialog* dialog) {
-            // A real dialog blocks the window while it is up.
-            dialog->setModal(true);
-            dialog->show();
-            QCoreApplication::processEvents();
-            dialog->hide();
+            blockBriefly(*dialog);
             if (chosen.isEmpty())
                 return int(QDialog::Rejected);
             openFace.FaceFileName = t.path("Faces/" + chosen);
