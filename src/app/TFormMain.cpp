@@ -58,6 +58,8 @@ constexpr int kFaceHeight = 314;
 
 // Help context numbers of the main-menu items, asked for with F1 on a highlighted item.
 const char* const kHelpContextProperty = "helpContext";
+// The settings value that remembers the soft hair edges option.
+const char* const kSoftHairEdgesValue = "SoftHairEdges";
 
 QString pictureFolder()
 {
@@ -108,6 +110,17 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
     hairLayout->addWidget(HairstylePage1);
     HairFit = new HairFitting(m_context, HairstylePage1, PanelFrameControls, this);
     HairFit->AttachFaceView(Makeup1);
+    // Soft hair edges are remembered from the last session; off until the user turns them on.
+    if (m_context.settings)
+        MenuSoftEdges->setChecked(m_context.settings->value(kSoftHairEdgesValue, false).toBool());
+    HairFit->overlay()->SetSoftEdges(MenuSoftEdges->isChecked());
+    connect(MenuSoftEdges, &QAction::toggled, this, [this](bool on) {
+        HairFit->overlay()->SetSoftEdges(on);
+        if (QSettings* settings = m_context.settings) {
+            settings->setValue(kSoftHairEdgesValue, on);
+            settings->sync();
+        }
+    });
     buildMakeupPage();
     buildPreviewPanel();
     RandomShow1 = new RandomShow(m_context, *this, this);
@@ -220,6 +233,12 @@ void TFormMain::buildMenu()
     gallery->addSeparator();
     MenuSlideShow = addItem(gallery, QStringLiteral("MenuSlideShow"), tr("Slide show"), {}, 14);
 
+    // The display options.
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    MenuSoftEdges = addItem(view, QStringLiteral("MenuSoftEdges"), tr("&Soft hair edges"), {}, 0);
+    MenuSoftEdges->setCheckable(true);
+    MenuSoftEdges->setStatusTip(tr("Draw the hair fading over its outermost pixels"));
+
     QMenu* help = menuBar()->addMenu(tr("Help"));
     MenuHelp = addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1),
                        1);
@@ -228,7 +247,7 @@ void TFormMain::buildMenu()
     help->addSeparator();
     M46 = addItem(help, QStringLiteral("M46"), tr("About"), {}, 1);
 
-    for (QMenu* menu : {file, open, gallery, help})
+    for (QMenu* menu : {file, open, gallery, view, help})
         menu->installEventFilter(this);
 
     connect(OpenFaceFile, &QAction::triggered, this, &TFormMain::OpenFaceFileClick);

@@ -98,6 +98,7 @@ public:
     QAction* MenuAdd = nullptr;
     QAction* MenuExport = nullptr;
     QAction* MenuPrint = nullptr;
+    QAction* MenuSoftEdges = nullptr;
     QAction* MenuHelp = nullptr;
     QAction* M45 = nullptr;
     QAction* M46 = nullptr;

@@ -172,9 +172,14 @@ void GalleryPanel::setComposeSource(const PictureView* face, const PictureContro
     QPointer<const PictureControl> hair(overlay);
     GalleryComposeSource source;
     source.facePicture = [faceView] { return faceView ? faceView->picture() : QImage(); };
-    source.overlayPicture = [hair] { return hair ? hair->picture() : QImage(); };
+    // Soft hair edges: the overlay as drawn, its fading edge in its alpha channel.
+    source.overlayPicture = [hair] {
+        if (!hair)
+            return QImage();
+        return hair->usesEdgeAlpha() ? hair->drawnPicture() : hair->picture();
+    };
     source.overlayTransparentColor = [hair]() -> std::optional<QRgb> {
-        if (!hair || !hair->transparent())
+        if (!hair || !hair->transparent() || hair->usesEdgeAlpha())
             return std::nullopt;
         return hair->transparentColor();
     };
@@ -250,6 +255,23 @@ void GalleryPanel::FillStrip(int index)
     view->viewport()->update();
 }
 
+QImage GalleryPanel::composedPicture() const
+{
+    return composedPicture(m_source.facePicture ? m_source.facePicture() : QImage());
+}
+
+QImage GalleryPanel::composedPicture(const QImage& face) const
+{
+    const QImage hair = m_source.overlayPicture ? m_source.overlayPicture() : QImage();
+    const std::optional<QRgb> transparent =
+        m_source.overlayTransparentColor ? m_source.overlayTransparentColor() : std::nullopt;
+    // An overlay that was never placed lies at its own size on the top-left corner.
+    const QRectF placement = m_source.overlayPlacement
+                                 ? m_source.overlayPlacement()
+                                 : QRectF(QPointF(0, 0), QSizeF(hair.size()));
+    return GalleryStore::ComposeGalleryPicture(face, hair, transparent, placement);
+}
+
 void GalleryPanel::MenuAddClick()
 {
     const QImage face = m_source.facePicture ? m_source.facePicture() : QImage();
@@ -270,15 +292,7 @@ void GalleryPanel::MenuAddClick()
     bool saved = false;
     {
         BusyCursor busy;
-        const QImage hair = m_source.overlayPicture ? m_source.overlayPicture() : QImage();
-        const std::optional<QRgb> transparent =
-            m_source.overlayTransparentColor ? m_source.overlayTransparentColor() : std::nullopt;
-        // An overlay that was never placed lies at its own size on the top-left corner.
-        const QRectF placement = m_source.overlayPlacement
-                                     ? m_source.overlayPlacement()
-                                     : QRectF(QPointF(0, 0), QSizeF(hair.size()));
-        const QImage picture =
-            GalleryStore::ComposeGalleryPicture(face, hair, transparent, placement);
+        const QImage picture = composedPicture(face);
         QDir().mkpath(m_folder);
         saved = ImageIO::writeJpeg(picture, target, GalleryStore::kJpegQuality, &error);
     }

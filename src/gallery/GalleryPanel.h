@@ -61,6 +61,8 @@ public:
     // face at 100 % only; while the face is zoomed (the hair hidden) it goes where it will show
     // at 100 % again.
     void setComposeSource(const PictureView* face, const PictureControl* overlay);
+    // The picture "Add" writes (before it becomes a JPEG): the face with the hair as shown.
+    QImage composedPicture() const;
     // The preview dialog made at program start; without one the panel makes its own.
     void setPreviewForm(TFormPreview* preview);
     TFormPreview* previewForm();
@@ -118,6 +120,8 @@ private:
 
     AppContext& m_context;
     QString m_folder;
+    QImage composedPicture(const QImage& face) const;
+
     GalleryComposeSource m_source;
     TFormPreview* m_preview = nullptr;
 };

@@ -13,6 +13,10 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 bool IsHairstyleFileType(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -29,6 +33,91 @@ QRgb HairTransparentColor(const QImage& thresholded)
     if (thresholded.width() > 5 && thresholded.height() > 5)
         return thresholded.pixel(5, 5) | 0xFF000000u;
     return qRgb(255, 255, 255);
+}
+
+QImage SoftHairEdgeAlpha(const QImage& thresholded, QRgb transparent)
+{
+    if (thresholded.format() != QImage::Format_RGB32)
+        return {};
+    const int width = thresholded.width();
+    const int height = thresholded.height();
+    const QRgb key = transparent & RGB_MASK;
+    auto isHair = [&](int x, int y) {
+        return (reinterpret_cast<const QRgb*>(thresholded.constScanLine(y))[x] & RGB_MASK) != key;
+    };
+    auto lightness = [&](int x, int y) {
+        const QRgb c = reinterpret_cast<const QRgb*>(thresholded.constScanLine(y))[x];
+        return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000.0;
+    };
+
+    // The distance of each hair pixel to the nearest left-out pixel, looked for two pixels
+    // around (farther counts as inside). The picture's border is not an edge: hair running
+    // off the picture is cut by the picture, not by its outline.
+    constexpr int kReach = 2;
+    constexpr double kInside = 2.5;
+    std::vector<float> distance(size_t(width) * size_t(height), float(kInside));
+    QImage alpha(width, height, QImage::Format_Alpha8);
+    for (int y = 0; y < height; ++y) {
+        uchar* out = alpha.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (!isHair(x, y)) {
+                out[x] = 0;
+                continue;
+            }
+            double nearest = kInside;
+            for (int dy = -kReach; dy <= kReach; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= height)
+                    continue;
+                for (int dx = -kReach; dx <= kReach; ++dx) {
+                    const int xx = x + dx;
+                    if (xx < 0 || xx >= width || isHair(xx, yy))
+                        continue;
+                    nearest = std::min(nearest, std::sqrt(double(dx * dx + dy * dy)));
+                }
+            }
+            distance[size_t(y) * size_t(width) + size_t(x)] = float(nearest);
+            out[x] = 255;
+        }
+    }
+
+    // The edge pixels: the fade by distance, times how dark the pixel is against the hair
+    // inside it (the mean lightness of the inside pixels three around, else of the darkest
+    // hair pixel there).
+    constexpr int kLook = 3;
+    for (int y = 0; y < height; ++y) {
+        uchar* out = alpha.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const double d = distance[size_t(y) * size_t(width) + size_t(x)];
+            if (out[x] == 0 || d >= kInside)
+                continue;
+            double insideSum = 0;
+            int insideCount = 0;
+            double darkest = 255;
+            for (int dy = -kLook; dy <= kLook; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= height)
+                    continue;
+                for (int dx = -kLook; dx <= kLook; ++dx) {
+                    const int xx = x + dx;
+                    if (xx < 0 || xx >= width || !isHair(xx, yy))
+                        continue;
+                    const double l = lightness(xx, yy);
+                    darkest = std::min(darkest, l);
+                    if (distance[size_t(yy) * size_t(width) + size_t(xx)] >= kInside) {
+                        insideSum += l;
+                        ++insideCount;
+                    }
+                }
+            }
+            const double inside = insideCount > 0 ? insideSum / insideCount : darkest;
+            const double cover =
+                inside >= 254.0 ? 1.0 : std::clamp((255.0 - lightness(x, y)) / (255.0 - inside), 0.0, 1.0);
+            const double fade = d / kInside;
+            out[x] = uchar(std::clamp(std::lround(255.0 * fade * cover), 1L, 254L));
+        }
+    }
+    return alpha;
 }
 
 namespace {
@@ -138,7 +227,26 @@ void HairOverlay::LoadHairstyle(const QString& fileName)
 
     ImageHair->setTransparentColor(m_transparentColour);
     ImageHair->setPicture(picture);
+    updateEdgeAlpha();
     FrameBoxHair->Attach(ImageHair);
+}
+
+void HairOverlay::SetSoftEdges(bool on)
+{
+    if (m_softEdges == on)
+        return;
+    m_softEdges = on;
+    updateEdgeAlpha();
+}
+
+void HairOverlay::updateEdgeAlpha()
+{
+    if (!ImageHair)
+        return;
+    // The fade comes from the untinted picture, so a tint never moves it.
+    ImageHair->setEdgeAlpha(m_softEdges && isProcessable(m_undo)
+                                ? SoftHairEdgeAlpha(m_undo, m_transparentColour)
+                                : QImage());
 }
 
 void HairOverlay::UndoHair()

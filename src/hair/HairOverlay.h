@@ -49,6 +49,14 @@ bool IsHairstyleFileType(const QString& path);
 // thresholded background has.
 QRgb HairTransparentColor(const QImage& thresholded);
 
+// How opaque each pixel of a hairstyle is drawn when its edges are soft (Format_Alpha8, the
+// picture's size): pixels of the transparent colour 0, hair two and a half pixels or more
+// inside the outline 255, and in between a fade over the outermost one to two pixels, weighed
+// by how light each edge pixel is against the hair just inside it (a light, half-covered
+// edge pixel of the photograph lets more of the face through). Null for a picture the overlay
+// does not threshold.
+QImage SoftHairEdgeAlpha(const QImage& thresholded, QRgb transparent);
+
 // The hair overlay over the face view: the picture control ImageHair with the thresholded,
 // tinted hairstyle, the frame box FrameBoxHair that places it, and the frame buttons' hold
 // state with its timer. The frame box is passive here: its outline is never drawn and it
@@ -94,6 +102,11 @@ public:
     // Shows the hair picture (the random show does after colouring it).
     void ShowHair();
 
+    // Soft edges: the hair is drawn fading over its outermost pixels instead of the exact
+    // colour key. Off until set; the hairstyle files are not touched.
+    void SetSoftEdges(bool on);
+    bool SoftEdges() const { return m_softEdges; }
+
     // For composing gallery pictures: the tinted hairstyle, the colour it leaves out and its
     // place over the face view.
     QImage hairPicture() const;
@@ -118,5 +131,8 @@ private:
     void setSteps(int tag);
 
     QImage m_undo;
+    void updateEdgeAlpha();
+
     QRgb m_transparentColour = qRgb(255, 255, 255);
+    bool m_softEdges = false;
 };

@@ -66,28 +66,51 @@ std::optional<QRgb> PictureControl::transparentColor() const
     return m_picture.pixel(0, m_picture.height() - 1) | 0xFF000000u;
 }
 
+void PictureControl::setEdgeAlpha(const QImage& alpha)
+{
+    m_edgeAlpha = alpha.isNull() ? QImage() : alpha.convertToFormat(QImage::Format_Alpha8);
+    update();
+}
+
+bool PictureControl::usesEdgeAlpha() const
+{
+    return m_transparent && !m_edgeAlpha.isNull() && m_edgeAlpha.size() == m_picture.size();
+}
+
+QImage PictureControl::drawnPicture() const
+{
+    return m_transparent ? maskedPicture() : m_picture;
+}
+
 QSize PictureControl::sizeHint() const
 {
     return m_picture.isNull() ? QSize(0, 0) : m_picture.size();
 }
 
-const QImage& PictureControl::maskedPicture()
+const QImage& PictureControl::maskedPicture() const
 {
     const std::optional<QRgb> key = transparentColor();
     if (!key)
         return m_picture;
-    if (!m_masked.isNull() && m_maskedKey == m_picture.cacheKey() && m_maskedColour == *key)
+    const bool edge = usesEdgeAlpha();
+    const qint64 alphaKey = edge ? m_edgeAlpha.cacheKey() : 0;
+    if (!m_masked.isNull() && m_maskedKey == m_picture.cacheKey() && m_maskedColour == *key &&
+        m_maskedAlphaKey == alphaKey)
         return m_masked;
     m_masked = m_picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb opaqueKey = *key | 0xFF000000u;
     for (int y = 0; y < m_masked.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_masked.scanLine(y));
+        const uchar* alpha = edge ? m_edgeAlpha.constScanLine(y) : nullptr;
         for (int x = 0; x < m_masked.width(); ++x) {
             if ((line[x] | 0xFF000000u) == opaqueKey)
                 line[x] = 0;
+            else if (alpha)
+                line[x] = (line[x] & RGB_MASK) | (QRgb(alpha[x]) << 24);
         }
     }
     m_maskedKey = m_picture.cacheKey();
+    m_maskedAlphaKey = alphaKey;
     m_maskedColour = *key;
     return m_masked;
 }

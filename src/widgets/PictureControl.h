@@ -39,6 +39,16 @@ public:
     // The colour left out (alpha ignored); nothing for an empty picture without a set colour.
     std::optional<QRgb> transparentColor() const;
 
+    // While transparent drawing is on, an 8-bit alpha picture of the picture's size makes
+    // every pixel that is not left out that much opaque (255 keeps it as it is). A null
+    // picture, or one of another size than the picture, is not used.
+    void setEdgeAlpha(const QImage& alpha);
+    const QImage& edgeAlpha() const { return m_edgeAlpha; }
+    bool usesEdgeAlpha() const;
+    // The picture as the control draws it, before scaling: with transparent drawing, the left
+    // out pixels cleared and the edge alpha applied.
+    QImage drawnPicture() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -46,12 +56,15 @@ protected:
 
 private:
     // The picture with the transparent colour's pixels made fully transparent.
-    const QImage& maskedPicture();
+    const QImage& maskedPicture() const;
 
     QImage m_picture;
-    QImage m_masked;
-    qint64 m_maskedKey = 0;
-    QRgb m_maskedColour = 0;
+    QImage m_edgeAlpha;
+    // The drawn picture, kept while the picture, the colour and the edge alpha stay the same.
+    mutable QImage m_masked;
+    mutable qint64 m_maskedKey = 0;
+    mutable qint64 m_maskedAlphaKey = 0;
+    mutable QRgb m_maskedColour = 0;
     std::optional<QRgb> m_transparentColour;
     bool m_stretch = true;
     bool m_autoSize = false;

@@ -274,6 +274,68 @@ private slots:
         QVERIFY(!button->isDown());
     }
 
+    // Soft hair edges from the View menu: the face view and the gallery's picture both fade
+    // the hair's outline, and the choice is remembered for the next start.
+    void softHairEdgesFromTheMenu()
+    {
+        TestContext t;
+        install(t);
+        auto gallerySees = [](TFormMain& form) {
+            const QImage shown =
+                form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage composed = form.Gallery->composedPicture();
+            return composed.copy(QRect(QPoint(0, 0), shown.size())) == shown;
+        };
+        QImage hard;
+        {
+            TFormMain form(t);
+            showActive(form);
+            QVERIFY(!form.MenuSoftEdges->isChecked());
+            hard = form.Gallery->composedPicture();
+            QVERIFY(gallerySees(form));
+
+            QAction* viewMenu = nullptr;
+            for (QAction* action : form.menuBar()->actions())
+                if (action->menu() && action->menu()->actions().contains(form.MenuSoftEdges))
+                    viewMenu = action;
+            QVERIFY(viewMenu);
+            QTest::mouseClick(form.menuBar(), Qt::LeftButton, {},
+                              form.menuBar()->actionGeometry(viewMenu).center());
+            QTRY_VERIFY(viewMenu->menu()->isVisible());
+            QTest::mouseClick(viewMenu->menu(), Qt::LeftButton, {},
+                              viewMenu->menu()->actionGeometry(form.MenuSoftEdges).center());
+            QTRY_VERIFY(!viewMenu->menu()->isVisible());
+            QVERIFY(form.MenuSoftEdges->isChecked());
+            QVERIFY(form.HairFit->overlay()->SoftEdges());
+            QCOMPARE(t.settings().value("SoftHairEdges").toBool(), true);
+
+            // Only pixels at the hair's outline change, and the gallery takes them as shown.
+            const QImage soft = form.Gallery->composedPicture();
+            QVERIFY(gallerySees(form));
+            const QImage hair = form.HairFit->overlay()->undoState();
+            int changed = 0;
+            for (int y = 0; y < soft.height(); ++y)
+                for (int x = 0; x < soft.width(); ++x) {
+                    if (soft.pixel(x, y) == hard.pixel(x, y))
+                        continue;
+                    ++changed;
+                    bool nearOutline = false;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx) {
+                            const QPoint p(x + dx, y + dy);
+                            nearOutline |= hair.rect().contains(p) && hair.pixel(p) == qRgb(255, 255, 255);
+                        }
+                    QVERIFY2(nearOutline, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+                }
+            QVERIFY(changed > 100);
+        }
+        TFormMain again(t);
+        showActive(again);
+        QVERIFY(again.MenuSoftEdges->isChecked());
+        QVERIFY(again.HairFit->overlay()->SoftEdges());
+        QVERIFY(again.Gallery->composedPicture() != hard);
+    }
+
     // F1 on an item of a submenu closes the whole menu before the help shows.
     void f1OnSubmenuItemClosesTheMenu()
     {

@@ -95,6 +95,8 @@ private slots:
     void pictureWithAlphaIsLaidOnWhite();
     void tintsNeverAccumulate();
     void whiteHairShowsTheFace();
+    void softEdgeAlpha();
+    void softEdgesOnScreen();
 
     void refusedFilesKeepPreviousHairstyle_data();
     void refusedFilesKeepPreviousHairstyle();
@@ -265,6 +267,84 @@ void TestHairOverlay::whiteHairShowsTheFace()
     QCOMPARE(shot.pixel(hairAt), qRgb(120, 80, 40));
     const QPoint faceAt = fx.overlay.ImageHair->mapTo(fx.face.overlayParent(), QPoint(10, 10));
     QCOMPARE(shot.pixel(faceAt), qRgb(10, 20, 30));
+}
+
+// A block of hair on white running off the top, right and bottom of the picture: its left
+// edge column is light (half covered) in the upper rows and dark in the lower ones.
+void TestHairOverlay::softEdgeAlpha()
+{
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(kWhite);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 6; x < 24; ++x)
+            picture.setPixel(x, y, x == 6 && y < 8 ? qRgb(170, 170, 170) : qRgb(60, 60, 60));
+    const QImage alpha = SoftHairEdgeAlpha(picture, kWhite);
+    QCOMPARE(alpha.size(), picture.size());
+    auto at = [&](int x, int y) { return int(alpha.constScanLine(y)[x]); };
+    for (int y : {3, 12}) {
+        for (int x = 0; x < 6; ++x)
+            QCOMPARE(at(x, y), 0);
+        // Across the edge the hair fades in over two pixels, then is whole.
+        QVERIFY2(0 < at(6, y) && at(6, y) < at(7, y) && at(7, y) < 255,
+                 qPrintable(QString("row %1: %2 %3").arg(y).arg(at(6, y)).arg(at(7, y))));
+        for (int x = 8; x < 24; ++x)
+            QCOMPARE(at(x, y), 255);
+    }
+    // The light, half-covered edge pixel lets more through than the dark one.
+    QVERIFY(at(6, 3) < at(6, 12));
+    // The picture's own border is no edge.
+    QCOMPARE(at(12, 0), 255);
+    QCOMPARE(at(12, 15), 255);
+    QCOMPARE(at(23, 8), 255);
+    // Only pictures the overlay thresholds get a fade.
+    QVERIFY(SoftHairEdgeAlpha(picture.convertToFormat(QImage::Format_ARGB32), kWhite).isNull());
+}
+
+void TestHairOverlay::softEdgesOnScreen()
+{
+    Fixture fx;
+    const QRgb face = qRgb(10, 20, 30);
+    QImage image(228, 314, QImage::Format_RGB32);
+    image.fill(qRgb(240, 240, 240));
+    for (int y = 100; y < 200; ++y)
+        for (int x = 50; x < 150; ++x)
+            image.setPixel(x, y, qRgb(100, 80, 60));
+    fx.overlay.LoadHairstyle(fx.save("000.bmp", image));
+    fx.face.show();
+    auto shot = [&] { return fx.face.overlayParent()->grab().toImage(); };
+    auto place = [&](int x, int y) {
+        return fx.overlay.ImageHair->mapTo(fx.face.overlayParent(), QPoint(x, y));
+    };
+    const QImage hard = shot();
+    const QRgb hair = hard.pixel(place(100, 150));
+    QCOMPARE(hair, qRgb(160, 120, 80));
+    QCOMPARE(hard.pixel(place(50, 150)), hair);
+
+    fx.overlay.SetSoftEdges(true);
+    QImage soft = shot();
+    // The outermost pixel lies between the face and the hair, the next one nearer the hair.
+    auto between = [&](QRgb c, QRgb from, QRgb to) {
+        return qRed(c) > qRed(from) && qRed(c) < qRed(to) && qGreen(c) > qGreen(from) &&
+               qGreen(c) < qGreen(to) && qBlue(c) > qBlue(from) && qBlue(c) < qBlue(to);
+    };
+    const QRgb outer = soft.pixel(place(50, 150));
+    const QRgb next = soft.pixel(place(51, 150));
+    QVERIFY(between(outer, face, hair));
+    QVERIFY(between(next, outer, hair));
+    QCOMPARE(soft.pixel(place(100, 150)), hair);
+    QCOMPARE(soft.pixel(place(49, 150)), face);
+    QCOMPARE(soft.pixel(place(10, 10)), face);
+
+    // A tint changes the colour, not the fade.
+    const QImage alpha = fx.overlay.ImageHair->edgeAlpha();
+    fx.overlay.ApplyTint({0, 0, 0});
+    QCOMPARE(fx.overlay.ImageHair->edgeAlpha(), alpha);
+    QVERIFY(between(shot().pixel(place(50, 150)), face, qRgb(100, 80, 60)));
+
+    // Off again: the exact colour key.
+    fx.overlay.ApplyTint({20, 40, 60});
+    fx.overlay.SetSoftEdges(false);
+    QCOMPARE(shot(), hard);
 }
 
 void TestHairOverlay::refusedFilesKeepPreviousHairstyle_data()
