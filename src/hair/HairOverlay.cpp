@@ -35,86 +35,63 @@ QRgb HairTransparentColor(const QImage& thresholded)
     return qRgb(255, 255, 255);
 }
 
-QImage SoftHairEdgeAlpha(const QImage& thresholded, QRgb transparent)
+QImage SoftHairEdgeAlpha(const QImage& original, const QImage& thresholded, QRgb transparent)
 {
     if (thresholded.format() != QImage::Format_RGB32)
         return {};
     const int width = thresholded.width();
     const int height = thresholded.height();
+    const bool haveOriginal =
+        original.size() == thresholded.size() && original.format() == QImage::Format_RGB32;
     const QRgb key = transparent & RGB_MASK;
     auto isHair = [&](int x, int y) {
         return (reinterpret_cast<const QRgb*>(thresholded.constScanLine(y))[x] & RGB_MASK) != key;
     };
     auto lightness = [&](int x, int y) {
-        const QRgb c = reinterpret_cast<const QRgb*>(thresholded.constScanLine(y))[x];
+        const QRgb c = reinterpret_cast<const QRgb*>(original.constScanLine(y))[x];
         return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000.0;
     };
 
-    // The distance of each hair pixel to the nearest left-out pixel, looked for two pixels
-    // around (farther counts as inside). The picture's border is not an edge: hair running
-    // off the picture is cut by the picture, not by its outline.
     constexpr int kReach = 2;
-    constexpr double kInside = 2.5;
-    std::vector<float> distance(size_t(width) * size_t(height), float(kInside));
+    constexpr double kFade = 2.2;
     QImage alpha(width, height, QImage::Format_Alpha8);
     for (int y = 0; y < height; ++y) {
         uchar* out = alpha.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            if (!isHair(x, y)) {
-                out[x] = 0;
+            if (isHair(x, y)) {
+                out[x] = 255;
                 continue;
             }
-            double nearest = kInside;
+            // A left-out pixel near the hair: how near, and how light the photograph's hair
+            // is next to it.
+            double nearest = kFade;
+            double hairSum = 0;
+            int hairCount = 0;
             for (int dy = -kReach; dy <= kReach; ++dy) {
                 const int yy = y + dy;
                 if (yy < 0 || yy >= height)
                     continue;
                 for (int dx = -kReach; dx <= kReach; ++dx) {
                     const int xx = x + dx;
-                    if (xx < 0 || xx >= width || isHair(xx, yy))
-                        continue;
-                    nearest = std::min(nearest, std::sqrt(double(dx * dx + dy * dy)));
-                }
-            }
-            distance[size_t(y) * size_t(width) + size_t(x)] = float(nearest);
-            out[x] = 255;
-        }
-    }
-
-    // The edge pixels: the fade by distance, times how dark the pixel is against the hair
-    // inside it (the mean lightness of the inside pixels three around, else of the darkest
-    // hair pixel there).
-    constexpr int kLook = 3;
-    for (int y = 0; y < height; ++y) {
-        uchar* out = alpha.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const double d = distance[size_t(y) * size_t(width) + size_t(x)];
-            if (out[x] == 0 || d >= kInside)
-                continue;
-            double insideSum = 0;
-            int insideCount = 0;
-            double darkest = 255;
-            for (int dy = -kLook; dy <= kLook; ++dy) {
-                const int yy = y + dy;
-                if (yy < 0 || yy >= height)
-                    continue;
-                for (int dx = -kLook; dx <= kLook; ++dx) {
-                    const int xx = x + dx;
                     if (xx < 0 || xx >= width || !isHair(xx, yy))
                         continue;
-                    const double l = lightness(xx, yy);
-                    darkest = std::min(darkest, l);
-                    if (distance[size_t(yy) * size_t(width) + size_t(xx)] >= kInside) {
-                        insideSum += l;
-                        ++insideCount;
+                    nearest = std::min(nearest, std::sqrt(double(dx * dx + dy * dy)));
+                    if (haveOriginal) {
+                        hairSum += lightness(xx, yy);
+                        ++hairCount;
                     }
                 }
             }
-            const double inside = insideCount > 0 ? insideSum / insideCount : darkest;
-            const double cover =
-                inside >= 254.0 ? 1.0 : std::clamp((255.0 - lightness(x, y)) / (255.0 - inside), 0.0, 1.0);
-            const double fade = d / kInside;
-            out[x] = uchar(std::clamp(std::lround(255.0 * fade * cover), 1L, 254L));
+            double cover = 1.0 - nearest / kFade;
+            if (hairCount > 0 && nearest < kFade) {
+                // The photograph's own antialiasing, which the threshold turned white: a pixel
+                // halfway between the hair and white is half hair.
+                const double hair = hairSum / hairCount;
+                if (hair < 254.0)
+                    cover = std::max(
+                        cover, std::clamp((255.0 - lightness(x, y)) / (255.0 - hair), 0.0, 1.0));
+            }
+            out[x] = uchar(std::clamp(std::lround(255.0 * cover), 0L, 254L));
         }
     }
     return alpha;
@@ -216,6 +193,9 @@ void HairOverlay::LoadHairstyle(const QString& fileName)
         painter.end();
         picture = flat;
     }
+    // The picture as read keeps the light edge pixels that the threshold whitens: soft edges
+    // are drawn from them.
+    m_unthresholded = picture;
     if (isProcessable(picture))
         PixelOps::threshold(picture, kHairThreshold);
     // Also a picture shown as read becomes the undo state, so that a new tint never brings
@@ -245,7 +225,7 @@ void HairOverlay::updateEdgeAlpha()
         return;
     // The fade comes from the untinted picture, so a tint never moves it.
     ImageHair->setEdgeAlpha(m_softEdges && isProcessable(m_undo)
-                                ? SoftHairEdgeAlpha(m_undo, m_transparentColour)
+                                ? SoftHairEdgeAlpha(m_unthresholded, m_undo, m_transparentColour)
                                 : QImage());
 }
 

@@ -50,12 +50,12 @@ bool IsHairstyleFileType(const QString& path);
 QRgb HairTransparentColor(const QImage& thresholded);
 
 // How opaque each pixel of a hairstyle is drawn when its edges are soft (Format_Alpha8, the
-// picture's size): pixels of the transparent colour 0, hair two and a half pixels or more
-// inside the outline 255, and in between a fade over the outermost one to two pixels, weighed
-// by how light each edge pixel is against the hair just inside it (a light, half-covered
-// edge pixel of the photograph lets more of the face through). Null for a picture the overlay
-// does not threshold.
-QImage SoftHairEdgeAlpha(const QImage& thresholded, QRgb transparent);
+// thresholded picture's size). The hair itself stays whole; the left-out pixels within two
+// pixels of it fade from the hair into the face and the background: by their distance to the
+// hair (about half at one pixel, nothing beyond two), or more where the picture as read was
+// darker there than white, against the hair beside it (the photograph's own half-covered edge
+// pixels, which the threshold whitened). Null for a picture the overlay does not threshold.
+QImage SoftHairEdgeAlpha(const QImage& original, const QImage& thresholded, QRgb transparent);
 
 // The hair overlay over the face view: the picture control ImageHair with the thresholded,
 // tinted hairstyle, the frame box FrameBoxHair that places it, and the frame buttons' hold
@@ -129,9 +129,10 @@ public:
 
 private:
     void setSteps(int tag);
+    void updateEdgeAlpha();
 
     QImage m_undo;
-    void updateEdgeAlpha();
+    QImage m_unthresholded;
 
     QRgb m_transparentColour = qRgb(255, 255, 255);
     bool m_softEdges = false;

@@ -97,14 +97,43 @@ const QImage& PictureControl::maskedPicture() const
     if (!m_masked.isNull() && m_maskedKey == m_picture.cacheKey() && m_maskedColour == *key &&
         m_maskedAlphaKey == alphaKey)
         return m_masked;
-    m_masked = m_picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage source = m_picture.convertToFormat(QImage::Format_ARGB32);
+    m_masked = source.copy();
     const QRgb opaqueKey = *key | 0xFF000000u;
-    for (int y = 0; y < m_masked.height(); ++y) {
+    const int width = m_masked.width();
+    const int height = m_masked.height();
+    auto isKey = [&](int x, int y) {
+        return (reinterpret_cast<const QRgb*>(source.constScanLine(y))[x] | 0xFF000000u) ==
+               opaqueKey;
+    };
+    // A left-out pixel that the edge alpha fades in takes the colour of the picture beside it:
+    // the pixels that are not left out two around, the nearer weighing more.
+    auto colourBeside = [&](int x, int y) {
+        double red = 0, green = 0, blue = 0, weight = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int xx = x + dx;
+                const int yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= width || yy >= height || isKey(xx, yy))
+                    continue;
+                const QRgb c = reinterpret_cast<const QRgb*>(source.constScanLine(yy))[xx];
+                const double w = 1.0 / (dx * dx + dy * dy);
+                red += w * qRed(c);
+                green += w * qGreen(c);
+                blue += w * qBlue(c);
+                weight += w;
+            }
+        if (weight == 0)
+            return QRgb(0);
+        return qRgb(int(red / weight + 0.5), int(green / weight + 0.5), int(blue / weight + 0.5)) &
+               RGB_MASK;
+    };
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_masked.scanLine(y));
         const uchar* alpha = edge ? m_edgeAlpha.constScanLine(y) : nullptr;
-        for (int x = 0; x < m_masked.width(); ++x) {
-            if ((line[x] | 0xFF000000u) == opaqueKey)
-                line[x] = 0;
+        for (int x = 0; x < width; ++x) {
+            if (isKey(x, y))
+                line[x] = alpha && alpha[x] > 0 ? colourBeside(x, y) | (QRgb(alpha[x]) << 24) : 0;
             else if (alpha)
                 line[x] = (line[x] & RGB_MASK) | (QRgb(alpha[x]) << 24);
         }

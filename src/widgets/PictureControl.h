@@ -39,9 +39,11 @@ public:
     // The colour left out (alpha ignored); nothing for an empty picture without a set colour.
     std::optional<QRgb> transparentColor() const;
 
-    // While transparent drawing is on, an 8-bit alpha picture of the picture's size makes
-    // every pixel that is not left out that much opaque (255 keeps it as it is). A null
-    // picture, or one of another size than the picture, is not used.
+    // While transparent drawing is on, an 8-bit alpha picture of the picture's size gives each
+    // pixel its opacity: pixels that are not left out are drawn that much opaque (255 keeps
+    // them as they are), and a left-out pixel with an alpha above 0 is drawn that much opaque
+    // in the colour of the pixels beside it that are not left out. A null picture, or one of
+    // another size than the picture, is not used.
     void setEdgeAlpha(const QImage& alpha);
     const QImage& edgeAlpha() const { return m_edgeAlpha; }
     bool usesEdgeAlpha() const;

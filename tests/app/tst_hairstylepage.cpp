@@ -319,13 +319,15 @@ private slots:
                     if (soft.pixel(x, y) == hard.pixel(x, y))
                         continue;
                     ++changed;
-                    bool nearOutline = false;
+                    // A pixel the hair leaves out, with hair two around it at most.
+                    bool nearOutline = hair.pixel(x, y) == qRgb(255, 255, 255);
+                    bool hairBeside = false;
                     for (int dy = -2; dy <= 2; ++dy)
                         for (int dx = -2; dx <= 2; ++dx) {
                             const QPoint p(x + dx, y + dy);
-                            nearOutline |= hair.rect().contains(p) && hair.pixel(p) == qRgb(255, 255, 255);
+                            hairBeside |= hair.rect().contains(p) && hair.pixel(p) != qRgb(255, 255, 255);
                         }
-                    QVERIFY2(nearOutline, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+                    QVERIFY2(nearOutline && hairBeside, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
                 }
             QVERIFY(changed > 100);
         }

@@ -2,6 +2,7 @@
 #include "HairOverlay.h"
 #include "PictureControl.h"
 #include "PictureView.h"
+#include "PixelOps.h"
 #include "TFrameBox.h"
 
 #include <QFile>
@@ -269,35 +270,42 @@ void TestHairOverlay::whiteHairShowsTheFace()
     QCOMPARE(shot.pixel(faceAt), qRgb(10, 20, 30));
 }
 
-// A block of hair on white running off the top, right and bottom of the picture: its left
-// edge column is light (half covered) in the upper rows and dark in the lower ones.
+// A block of hair on white running off the top, right and bottom of the picture. In the lower
+// rows the photograph has a half-covered pixel two to the left of the block, which the
+// threshold whitens.
 void TestHairOverlay::softEdgeAlpha()
 {
-    QImage picture(24, 16, QImage::Format_RGB32);
-    picture.fill(kWhite);
-    for (int y = 0; y < 16; ++y)
+    QImage original(24, 16, QImage::Format_RGB32);
+    original.fill(kWhite);
+    for (int y = 0; y < 16; ++y) {
         for (int x = 6; x < 24; ++x)
-            picture.setPixel(x, y, x == 6 && y < 8 ? qRgb(170, 170, 170) : qRgb(60, 60, 60));
-    const QImage alpha = SoftHairEdgeAlpha(picture, kWhite);
-    QCOMPARE(alpha.size(), picture.size());
+            original.setPixel(x, y, qRgb(60, 60, 60));
+        if (y >= 8)
+            original.setPixel(4, y, qRgb(200, 200, 200));
+    }
+    QImage thresholded = original;
+    PixelOps::threshold(thresholded, kHairThreshold);
+    QCOMPARE(thresholded.pixel(4, 12), kWhite);
+    const QImage alpha = SoftHairEdgeAlpha(original, thresholded, kWhite);
+    QCOMPARE(alpha.size(), original.size());
     auto at = [&](int x, int y) { return int(alpha.constScanLine(y)[x]); };
     for (int y : {3, 12}) {
-        for (int x = 0; x < 6; ++x)
-            QCOMPARE(at(x, y), 0);
-        // Across the edge the hair fades in over two pixels, then is whole.
-        QVERIFY2(0 < at(6, y) && at(6, y) < at(7, y) && at(7, y) < 255,
-                 qPrintable(QString("row %1: %2 %3").arg(y).arg(at(6, y)).arg(at(7, y))));
-        for (int x = 8; x < 24; ++x)
-            QCOMPARE(at(x, y), 255);
+        QString row;
+        for (int x = 0; x < 24; ++x)
+            row += QString::number(at(x, y)) + ' ';
+        // Far from the hair nothing; across the edge the alpha rises over two pixels; the hair
+        // itself is whole.
+        for (int x = 0; x < 4; ++x)
+            QVERIFY2(at(x, y) == 0, qPrintable(row));
+        QVERIFY2(0 < at(4, y) && at(4, y) < at(5, y) && at(5, y) < 255, qPrintable(row));
+        for (int x = 6; x < 24; ++x)
+            QVERIFY2(at(x, y) == 255, qPrintable(row));
     }
-    // The light, half-covered edge pixel lets more through than the dark one.
-    QVERIFY(at(6, 3) < at(6, 12));
-    // The picture's own border is no edge.
-    QCOMPARE(at(12, 0), 255);
-    QCOMPARE(at(12, 15), 255);
-    QCOMPARE(at(23, 8), 255);
+    // The half-covered pixel of the photograph lets less of the face through.
+    QVERIFY(at(4, 12) > at(4, 3));
     // Only pictures the overlay thresholds get a fade.
-    QVERIFY(SoftHairEdgeAlpha(picture.convertToFormat(QImage::Format_ARGB32), kWhite).isNull());
+    QVERIFY(SoftHairEdgeAlpha(original, thresholded.convertToFormat(QImage::Format_ARGB32), kWhite)
+                .isNull());
 }
 
 void TestHairOverlay::softEdgesOnScreen()
@@ -319,27 +327,29 @@ void TestHairOverlay::softEdgesOnScreen()
     const QRgb hair = hard.pixel(place(100, 150));
     QCOMPARE(hair, qRgb(160, 120, 80));
     QCOMPARE(hard.pixel(place(50, 150)), hair);
+    QCOMPARE(hard.pixel(place(49, 150)), face);
 
     fx.overlay.SetSoftEdges(true);
-    QImage soft = shot();
-    // The outermost pixel lies between the face and the hair, the next one nearer the hair.
+    const QImage soft = shot();
+    // Outside the hair the face takes on some of the hair's colour, less farther out; the
+    // hair and the face beyond are as they were.
     auto between = [&](QRgb c, QRgb from, QRgb to) {
         return qRed(c) > qRed(from) && qRed(c) < qRed(to) && qGreen(c) > qGreen(from) &&
                qGreen(c) < qGreen(to) && qBlue(c) > qBlue(from) && qBlue(c) < qBlue(to);
     };
-    const QRgb outer = soft.pixel(place(50, 150));
-    const QRgb next = soft.pixel(place(51, 150));
+    const QRgb outer = soft.pixel(place(49, 150));
     QVERIFY(between(outer, face, hair));
-    QVERIFY(between(next, outer, hair));
+    QVERIFY(between(soft.pixel(place(48, 150)), face, outer));
+    QCOMPARE(soft.pixel(place(47, 150)), face);
+    QCOMPARE(soft.pixel(place(50, 150)), hair);
     QCOMPARE(soft.pixel(place(100, 150)), hair);
-    QCOMPARE(soft.pixel(place(49, 150)), face);
     QCOMPARE(soft.pixel(place(10, 10)), face);
 
     // A tint changes the colour, not the fade.
     const QImage alpha = fx.overlay.ImageHair->edgeAlpha();
     fx.overlay.ApplyTint({0, 0, 0});
     QCOMPARE(fx.overlay.ImageHair->edgeAlpha(), alpha);
-    QVERIFY(between(shot().pixel(place(50, 150)), face, qRgb(100, 80, 60)));
+    QVERIFY(between(shot().pixel(place(49, 150)), face, qRgb(100, 80, 60)));
 
     // Off again: the exact colour key.
     fx.overlay.ApplyTint({20, 40, 60});
