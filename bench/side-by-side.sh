@@ -5,19 +5,21 @@
 # busy machine disturbs less):
 #   decoding:  djpeg (libjpeg-turbo) to PPM   vs  lumisage-picture convert to PPM
 #              djpeg to /dev/null             vs  lumisage-picture info (decodes, prints the size)
+#              each for the photograph as made (baseline, 4:2:0), the same at 4:4:4 (cjpeg
+#              -sample 1x1 from its pixels) and made progressive (jpegtran -progressive)
 #   reducing:  vips resize --kernel lanczos3  vs  lumisage-picture resample ... lanczos3
 #              (both from the JPEG file to a 400-pixel-wide PNG)
 #
 # usage: bench/side-by-side.sh [BUILD_DIR]     (default: build-bench, an optimised build)
 # RUNS=N sets the number of timed runs of each program (default 7); LUMISAGE_BENCH_PHOTO names
 # a JPEG to use instead of the generated one (the astronaut photograph enlarged to
-# 6000 x 4000 with film grain, quality 90).
+# 6000 x 4000 with film grain, quality 90); ONLY=420|444|progressive|lanczos runs one group.
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 tool="$build/tools/lumisage-picture"
 runs=${RUNS:-7}
-for program in djpeg vips "$tool"; do
+for program in djpeg cjpeg jpegtran vips "$tool"; do
     if ! command -v "$program" >/dev/null 2>&1; then
         echo "missing: $program (scripts/install-deps installs djpeg and vips; build the tool with" \
              "cmake --build $build --target lumisage-picture)" >&2
@@ -37,6 +39,20 @@ if [ ! -f "$photo" ]; then
     vips cast "$work/sum.v" "$work/photo.v" uchar
     vips jpegsave "$work/photo.v" "$photo" --Q 90
 fi
+# The variants, made once beside the photograph.
+photo444=${photo%.jpg}-444.jpg
+photoProgressive=${photo%.jpg}-progressive.jpg
+if [ ! -f "$photo444" ] || [ "$photo" -nt "$photo444" ]; then
+    echo "making $photo444 ..." >&2
+    djpeg -outfile "$work/photo.ppm" "$photo"
+    cjpeg -quality 90 -sample 1x1 -outfile "$photo444" "$work/photo.ppm"
+    rm -f "$work/photo.ppm"
+fi
+if [ ! -f "$photoProgressive" ] || [ "$photo" -nt "$photoProgressive" ]; then
+    echo "making $photoProgressive ..." >&2
+    jpegtran -progressive -outfile "$photoProgressive" "$photo"
+fi
+
 size=$(vipsheader -f width "$photo")x$(vipsheader -f height "$photo")
 width=$(vipsheader -f width "$photo")
 height=$(vipsheader -f height "$photo")
@@ -98,18 +114,28 @@ compare()
     ratio=$(awk "BEGIN { printf \"%.2f\", $b / $a }")
     cpuRatio=$(awk "BEGIN { printf \"%.2f\", $bCpu / ($aCpu > 0 ? $aCpu : 1) }")
     verdict=$(awk "BEGIN { print ($b / $a <= $bar) ? \"meets\" : \"MISSES\" }")
-    printf '%-44s reference %6s ms   ours %6s ms   ratio %s  (bar %s: %s)\n' \
+    printf '%-50s reference %6s ms   ours %6s ms   ratio %s  (bar %s: %s)\n' \
         "$label" "$a" "$b" "$ratio" "$bar" "$verdict"
-    printf '%-44s processor %6s ms        %6s ms   ratio %s\n' "" "$aCpu" "$bCpu" "$cpuRatio"
+    printf '%-50s processor %6s ms        %6s ms   ratio %s\n' "" "$aCpu" "$bCpu" "$cpuRatio"
 }
 
 echo "photo: $photo ($size), $runs runs each, load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-compare "decode JPEG to PPM (djpeg)" 1.2 \
-    "djpeg -outfile '$work/a.ppm' '$photo'" \
-    "'$tool' convert '$photo' '$work/b.ppm'"
-compare "decode JPEG, output discarded (djpeg)" 1.2 \
-    "djpeg -outfile /dev/null '$photo'" \
-    "'$tool' info '$photo'"
-compare "Lanczos3 to 400x$outHeight PNG (vips resize)" 1.5 \
-    "vips resize '$photo' '$work/a.png' $scale --kernel lanczos3" \
-    "'$tool' resample '$photo' '$work/b.png' 400 $outHeight lanczos3"
+decoding()
+{
+    compare "$1: decode JPEG to PPM (djpeg)" 1.2 \
+        "djpeg -outfile '$work/a.ppm' '$2'" \
+        "'$tool' convert '$2' '$work/b.ppm'"
+    compare "$1: decode JPEG, output discarded (djpeg)" 1.2 \
+        "djpeg -outfile /dev/null '$2'" \
+        "'$tool' info '$2'"
+}
+only=${ONLY:-all}
+[ "$only" = all ] || [ "$only" = 420 ] && decoding "4:2:0" "$photo"
+[ "$only" = all ] || [ "$only" = 444 ] && decoding "4:4:4" "$photo444"
+[ "$only" = all ] || [ "$only" = progressive ] && decoding "progressive" "$photoProgressive"
+if [ "$only" = all ] || [ "$only" = lanczos ]; then
+    compare "Lanczos3 to 400x$outHeight PNG (vips resize)" 1.5 \
+        "vips resize '$photo' '$work/a.png' $scale --kernel lanczos3" \
+        "'$tool' resample '$photo' '$work/b.png' 400 $outHeight lanczos3"
+fi
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

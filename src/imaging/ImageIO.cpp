@@ -15,7 +15,9 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace ImageIO {
 
@@ -259,36 +261,84 @@ QString cannotOpen(const QString& path, const QString& why)
 // pictures are often saved under the wrong extension. Targa has no signature, so a Targa
 // extension keeps the Targa decoder unless the content carries another format's signature.
 // Every other format has one, and a file without any is not a picture at all.
-DecodeResult load(const QString& path, QSize bound)
+bool readForDecoding(const QString& path, QByteArray* data, QString* format, DecodeResult* failed)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QString byExtension = extensionTable().value(suffix);
-    if (byExtension.isEmpty())
-        return failure({}, cannotOpen(path, tr("Its picture format is not supported.")));
+    if (byExtension.isEmpty()) {
+        *failed = failure({}, cannotOpen(path, tr("Its picture format is not supported.")));
+        return false;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(byExtension, cannotOpen(path, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failure(byExtension, tr("Cannot read file \"%1\". %2")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    QString format = sniffFormat(data);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *failed = failure(byExtension, cannotOpen(path, file.errorString()));
+        return false;
+    }
+    *data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *failed =
+            failure(byExtension, tr("Cannot read file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return false;
+    }
+    *format = sniffFormat(*data);
     if (byExtension == QLatin1String("tga") &&
-        (format.isEmpty() || format == QLatin1String("pcx") || format == QLatin1String("ico") ||
-         format == QLatin1String("cur")))
-        format = byExtension;
+        (format->isEmpty() || *format == QLatin1String("pcx") || *format == QLatin1String("ico") ||
+         *format == QLatin1String("cur")))
+        *format = byExtension;
     // A PCX file whose header the sniffer finds odd still starts with the PCX maker byte; its
     // decoder then says what is wrong with it.
-    if (format.isEmpty() && byExtension == QLatin1String("pcx") && data.startsWith('\x0A'))
-        format = byExtension;
-    if (format.isEmpty() && !data.isEmpty())
-        return failure(byExtension, cannotOpen(path, tr("The file is not a picture.")));
-    if (format.isEmpty())
-        format = byExtension;
-    DecodeResult r = decodeAs(data, format, bound);
+    if (format->isEmpty() && byExtension == QLatin1String("pcx") && data->startsWith('\x0A'))
+        *format = byExtension;
+    if (format->isEmpty() && !data->isEmpty()) {
+        *failed = failure(byExtension, cannotOpen(path, tr("The file is not a picture.")));
+        return false;
+    }
+    if (format->isEmpty())
+        *format = byExtension;
+    return true;
+}
+
+DecodeResult load(const QString& path, QSize bound)
+{
+    QByteArray data;
+    QString format;
+    DecodeResult r;
+    if (!readForDecoding(path, &data, &format, &r))
+        return r;
+    r = decodeAs(data, format, bound);
     if (!r.ok())
         r.error = cannotOpen(path, r.error);
     return r;
+}
+
+// Hands a decoded picture's rows to Sink in blocks, as packed RGB.
+bool giveRows(const QImage& picture, RgbRowSink& sink)
+{
+    const QImage image = picture.format() == QImage::Format_RGB32
+                             ? picture
+                             : picture.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width();
+    const int h = image.height();
+    if (!sink.begin(w, h))
+        return false;
+    constexpr int kBlock = 64;
+    std::vector<uchar> block(static_cast<size_t>(w) * 3 * kBlock);
+    for (int y0 = 0; y0 < h; y0 += kBlock) {
+        const int rows = std::min(kBlock, h - y0);
+        uchar* out = block.data();
+        for (int y = y0; y < y0 + rows; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                *out++ = uchar(qRed(line[x]));
+                *out++ = uchar(qGreen(line[x]));
+                *out++ = uchar(qBlue(line[x]));
+            }
+        }
+        if (!sink.rows(block.data(), rows))
+            return false;
+    }
+    return true;
 }
 
 QString cannotCreate(const QString& path, const QString& why)
@@ -316,6 +366,37 @@ DecodeResult decode(const QByteArray& data)
 DecodeResult readFile(const QString& path)
 {
     return load(path, QSize());
+}
+
+bool readFileRows(const QString& path, RgbRowSink& sink, QString* error)
+{
+    error->clear();
+    QByteArray data;
+    QString format;
+    DecodeResult r;
+    if (!readForDecoding(path, &data, &format, &r)) {
+        *error = r.error;
+        return false;
+    }
+    if (format == QLatin1String("jpeg") && !data.isEmpty()) {
+        bool endMarkerMissing = false;
+        if (checkJpegStructure(data, &endMarkerMissing).isEmpty()) {
+            const JpegStream stream = streamJpeg(data, endMarkerMissing, sink);
+            if (stream.handled) {
+                if (!stream.error.isEmpty())
+                    *error = cannotOpen(path, stream.error);
+                return stream.error.isEmpty() && !stream.stopped;
+            }
+        }
+        // A damaged file, or a layout the stream leaves alone: the whole-picture path below
+        // decodes it or says why it cannot.
+    }
+    r = decodeAs(data, format, QSize());
+    if (!r.ok()) {
+        *error = cannotOpen(path, r.error);
+        return false;
+    }
+    return giveRows(r.image, sink);
 }
 
 bool isKnownExtension(const QString& path)

@@ -28,6 +28,26 @@ DecodeResult decode(const QByteArray& data);
 // The format recognised from the content ("jpeg", "png", ...), or empty when unknown.
 QString detectFormat(const QByteArray& data);
 
+// Receives a picture's rows top to bottom as they are decoded, as packed RGB: three bytes a
+// pixel, rows of Width * 3 bytes one after the other.
+class RgbRowSink
+{
+public:
+    virtual ~RgbRowSink() = default;
+    // Called once before any row; false refuses the picture.
+    virtual bool begin(int width, int height) = 0;
+    // The next Count rows; false stops the reading. Calls come one at a time, in order, but
+    // not necessarily on the reading thread.
+    virtual bool rows(const uchar* rgb, int count) = 0;
+};
+
+// Reads a picture file as readFile() does, handing its rows to Sink instead of returning a
+// picture. A JPEG that needs no turning is decoded in bands, each band handed over while the
+// next is decoded, so that the whole picture is never held; other pictures are decoded whole
+// first. Returns false on failure, with Error as readFile() gives it, or empty when the sink
+// stopped the reading.
+bool readFileRows(const QString& path, RgbRowSink& sink, QString* error);
+
 // Reads a picture file, choosing the decoder by its extension (".jpg", ".jpeg", ".jpe", ".png",
 // ".tif", ".tiff", ".pcx", ".gif", ".bmp", ".dib", ".rle", ".cur", ".ico", ".tga", ".targa",
 // ".vda", ".icb", ".vst", ".win"). An unknown extension fails like an unreadable file; so do

@@ -7,11 +7,13 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,66 +42,147 @@ constexpr J_COLOR_SPACE kPixelLayout = JCS_EXT_BGRX;
 constexpr J_COLOR_SPACE kPixelLayout = JCS_EXT_XRGB;
 #endif
 
-// A large decoded picture costs tens of thousands of page faults as the decoder first writes
-// each page. Its memory is therefore prepared by a second thread, ahead of the decoder, while
-// the decoder works; the contents are never touched, so the two do not race. The block is
-// shared by the picture and the preparing thread and freed by whichever lets go last.
-struct SharedBlock
+// A large picture is decoded in bands of rows into a few small buffers that stay in the
+// processor's cache, the way djpeg decodes, while a second thread takes each finished band
+// (stores it into the picture, or writes it out) as the next one is decoded. The decoder then
+// never waits on main memory or on the page faults of a fresh picture, and both cores work.
+class BandPipe
 {
-    void* memory = nullptr;
-    std::atomic<int> owners{2};
+public:
+    // Consume(rows, first row, row count) runs on the second thread, once per band in order;
+    // it returns false to stop the decoding.
+    using Consumer = std::function<bool(const JSAMPROW* rows, int first, int count)>;
+
+    BandPipe(size_t rowBytes, int bandRows, Consumer consume)
+        : m_bandRows(bandRows), m_stride((rowBytes + 31) / 32 * 32), m_consume(std::move(consume)),
+          m_storage(m_stride * size_t(bandRows) * kBuffers + 64),
+          m_rows(size_t(bandRows) * kBuffers)
+    {
+        // Every row starts 8 bytes past a 32-byte boundary. libjpeg-turbo's colour conversion
+        // writes rows that start on a vector boundary with stores that bypass the cache, which
+        // suits a picture's memory but not a band that is read again at once.
+        uchar* base =
+            m_storage.data() + (32 - reinterpret_cast<uintptr_t>(m_storage.data()) % 32) + 8;
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_rows[i] = base + i * m_stride;
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BandPipe() { finish(); }
+    BandPipe(const BandPipe&) = delete;
+    BandPipe& operator=(const BandPipe&) = delete;
+
+    int bandRows() const { return m_bandRows; }
+
+    // The rows of the next free buffer, once the consumer has let go of it; null when the
+    // consumer has stopped.
+    JSAMPROW* acquire()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopped || m_produced - m_consumed < kBuffers; });
+        return m_stopped ? nullptr : m_rows.data() + (m_produced % kBuffers) * m_bandRows;
+    }
+
+    // Hands the buffer acquire() gave over to the consumer: Count rows from row First.
+    void publish(int first, int count)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_bands[m_produced % kBuffers] = {first, count};
+            ++m_produced;
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits until the consumer has taken every published band; false when it stopped early.
+    bool finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return !m_stopped;
+    }
+
+private:
+    static constexpr int kBuffers = 3;
+
+    void run()
+    {
+        for (;;) {
+            Band band;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_closed || m_consumed < m_produced; });
+                if (m_consumed == m_produced)
+                    return; // closed, and nothing left
+                band = m_bands[m_consumed % kBuffers];
+            }
+            const JSAMPROW* rows = m_rows.data() + (m_consumed % kBuffers) * m_bandRows;
+            const bool more = m_consume(rows, band.first, band.count);
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_consumed;
+                m_stopped = !more;
+            }
+            m_changed.notify_all();
+            if (!more)
+                return;
+        }
+    }
+
+    struct Band
+    {
+        int first = 0;
+        int count = 0;
+    };
+    const int m_bandRows;
+    const size_t m_stride;
+    const Consumer m_consume;
+    std::vector<uchar> m_storage;
+    std::vector<JSAMPROW> m_rows;
+    Band m_bands[kBuffers];
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    long long m_produced = 0;
+    long long m_consumed = 0;
+    bool m_closed = false;
+    bool m_stopped = false;
+    std::thread m_thread;
 };
 
-void releaseBlock(void* info)
+// Pictures from this many bytes on are decoded in bands on two threads.
+constexpr size_t kBandedBytes = 8 * 1024 * 1024;
+
+// Rows in a band: about half a megabyte, and a whole number of the 16-row groups libjpeg
+// makes at once from a subsampled file.
+int bandRowsFor(size_t rowBytes)
 {
-    auto* block = static_cast<SharedBlock*>(info);
-    if (block->owners.fetch_sub(1) == 1) {
-        std::free(block->memory);
-        delete block;
-    }
+    const size_t rows = (512 * 1024 / std::max<size_t>(rowBytes, 1)) / 16 * 16;
+    return static_cast<int>(std::clamp<size_t>(rows, 16, 256));
 }
 
-struct Preallocated
+// A Format_RGB32 picture of Width x Height whose memory is not touched yet: a large one is
+// backed by huge pages where the system offers them, so that it costs a few dozen page
+// faults instead of tens of thousands. Null when there is not enough memory.
+QImage uninitialisedPicture(int width, int height)
 {
-    QImage image;
-    std::thread preparer;
-    SharedBlock* block = nullptr;
-
-    ~Preallocated()
-    {
-        if (preparer.joinable())
-            preparer.join();
-        if (block)
-            releaseBlock(block);
-    }
-};
-
-// A Format_RGB32 picture of Width x Height, its memory prepared ahead of the decoder when it
-// is large; null when there is not enough memory.
-void allocate(Preallocated& out, int width, int height)
-{
-    constexpr size_t kPage = 4096;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (bytes < 8 * 1024 * 1024) {
-        out.image = QImage(width, height, QImage::Format_RGB32);
-        return;
-    }
-    const size_t rounded = (bytes + kPage - 1) / kPage * kPage;
-    void* memory = std::aligned_alloc(kPage, rounded);
+    if (bytes < kBandedBytes)
+        return QImage(width, height, QImage::Format_RGB32);
+    constexpr size_t kHugePage = 2 * 1024 * 1024;
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory)
-        return;
-    out.block = new SharedBlock{memory};
-    out.image = QImage(static_cast<uchar*>(memory), width, height, qsizetype(width) * 4,
-                       QImage::Format_RGB32, releaseBlock, out.block);
-#if defined(MADV_POPULATE_WRITE)
-    out.preparer = std::thread([memory, rounded] {
-        constexpr size_t kChunk = 4 * 1024 * 1024;
-        auto* base = static_cast<char*>(memory);
-        for (size_t at = 0; at < rounded; at += kChunk)
-            if (madvise(base + at, std::min(kChunk, rounded - at), MADV_POPULATE_WRITE) != 0)
-                break; // an older system without it: the decoder takes the faults itself
-    });
+        return QImage();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(memory, rounded, MADV_HUGEPAGE); // only advice: without it, ordinary pages
 #endif
+    return QImage(
+        static_cast<uchar*>(memory), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+        [](void* block) { std::free(block); }, memory);
 }
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
@@ -227,6 +310,35 @@ bool readPixels(Session& s, JSAMPROW* rows, bool* incomplete)
     return true;
 }
 
+// Reads the pixels band by band into the buffers of Pipe. False after a libjpeg error, as
+// readPixels; *Stopped is set when the consumer stopped taking bands.
+bool readBands(Session& s, BandPipe& pipe, bool* incomplete, bool* stopped)
+{
+    if (setjmp(s.err.jump))
+        return false;
+    jpeg_start_decompress(&s.info);
+    if (s.err.ranOut && !allScansRead(s.info)) {
+        *incomplete = true;
+        return false;
+    }
+    while (s.info.output_scanline < s.info.output_height) {
+        JSAMPROW* rows = pipe.acquire();
+        if (!rows) {
+            *stopped = true;
+            return true;
+        }
+        const JDIMENSION first = s.info.output_scanline;
+        const JDIMENSION end =
+            std::min<JDIMENSION>(first + JDIMENSION(pipe.bandRows()), s.info.output_height);
+        while (s.info.output_scanline < end)
+            jpeg_read_scanlines(&s.info, rows + (s.info.output_scanline - first),
+                                end - s.info.output_scanline);
+        pipe.publish(int(first), int(end - first));
+    }
+    jpeg_finish_decompress(&s.info);
+    return true;
+}
+
 bool readIcc(Session& s, JOCTET** icc, unsigned* length)
 {
     if (setjmp(s.err.jump))
@@ -305,38 +417,66 @@ QString truncated()
 
 } // namespace
 
+namespace {
+
+// What the header tells before any pixel is decoded.
+struct Header
+{
+    int orientation = 1;
+    QByteArray iccProfile;
+};
+
+// Reads the header and prepares the decoder for Layout. False when the file is refused (the
+// reason in Out) or left to another decoder (Out.handled false).
+bool start(Session& s, const QByteArray& data, J_COLOR_SPACE layout, JpegDecode& out,
+           Header& header)
+{
+    if (!readHeader(s, data)) {
+        out.handled = true;
+        out.error = damaged(s.err.message);
+        return false;
+    }
+    if (s.info.num_components != 1 && s.info.num_components != 3)
+        return false;
+    if (s.info.jpeg_color_space != JCS_GRAYSCALE && s.info.jpeg_color_space != JCS_YCbCr &&
+        s.info.jpeg_color_space != JCS_RGB)
+        return false;
+    out.handled = true;
+    if (!acceptableSize(s.info.image_width, s.info.image_height)) {
+        out.error = tooLarge(s.info.image_width, s.info.image_height);
+        return false;
+    }
+    // The saved markers go with the header's memory when decoding finishes: read them now.
+    header.orientation = exifOrientation(s.info);
+    JOCTET* icc = nullptr;
+    unsigned iccLength = 0;
+    if (readIcc(s, &icc, &iccLength) && icc)
+        header.iccProfile = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength));
+    std::free(icc);
+    s.info.out_color_space = layout;
+    return true;
+}
+
+// The reason a decode that went wrong failed: data that ran out before the picture was whole
+// mean the file was cut short.
+QString failure(const Session& s, bool incomplete)
+{
+    return incomplete || s.err.ranOut ? truncated() : damaged(s.err.message);
+}
+
+} // namespace
+
 JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
 {
     JpegDecode out;
     Session s;
     s.err.endMayBeMissing = endMarkerMissing;
-    if (!readHeader(s, data)) {
-        out.handled = true;
-        out.error = damaged(s.err.message);
+    Header header;
+    if (!start(s, data, kPixelLayout, out, header))
         return out;
-    }
-    if (s.info.num_components != 1 && s.info.num_components != 3)
-        return out;
-    if (s.info.jpeg_color_space != JCS_GRAYSCALE && s.info.jpeg_color_space != JCS_YCbCr &&
-        s.info.jpeg_color_space != JCS_RGB)
-        return out;
-    out.handled = true;
     const int width = static_cast<int>(s.info.image_width);
     const int height = static_cast<int>(s.info.image_height);
-    if (!acceptableSize(s.info.image_width, s.info.image_height)) {
-        out.error = tooLarge(s.info.image_width, s.info.image_height);
-        return out;
-    }
-
-    // The saved markers go with the header's memory when decoding finishes: read them now.
-    const int orientation = exifOrientation(s.info);
-    QByteArray iccProfile;
-    JOCTET* icc = nullptr;
-    unsigned iccLength = 0;
-    if (readIcc(s, &icc, &iccLength) && icc)
-        iccProfile = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength));
-    std::free(icc);
-    const bool turned = orientation >= 5;
+    const bool turned = header.orientation >= 5;
     const QSize shown = turned ? QSize(height, width) : QSize(width, height);
     const QSize target = fitted(shown, bound);
     const QSize storedTarget = turned ? target.transposed() : target;
@@ -348,43 +488,100 @@ JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
         denominator *= 2;
     s.info.scale_num = 1;
     s.info.scale_denom = static_cast<unsigned>(denominator);
-    s.info.out_color_space = kPixelLayout;
     if (!calcOutputSize(s)) {
         out.error = damaged(s.err.message);
         return out;
     }
 
-    Preallocated prepared;
-    allocate(prepared, static_cast<int>(s.info.output_width),
-             static_cast<int>(s.info.output_height));
-    if (prepared.image.isNull()) {
+    QImage image = uninitialisedPicture(static_cast<int>(s.info.output_width),
+                                        static_cast<int>(s.info.output_height));
+    if (image.isNull()) {
         out.error = tr("There is not enough memory to read the picture.");
         return out;
     }
-    std::vector<JSAMPROW> rows(s.info.output_height);
-    for (int y = 0; y < prepared.image.height(); ++y)
-        rows[y] = prepared.image.scanLine(y);
     bool incomplete = false;
-    if (!readPixels(s, rows.data(), &incomplete)) {
-        // Data that ran out before the picture was whole: the file was cut short.
-        out.error = incomplete || s.err.ranOut ? truncated() : damaged(s.err.message);
-        return out;
+    uchar* const bits = image.bits();
+    const size_t rowBytes = size_t(image.bytesPerLine());
+    if (size_t(image.sizeInBytes()) >= kBandedBytes) {
+        // Rows are stored whole and in order, so each band is one copy.
+        BandPipe pipe(rowBytes, bandRowsFor(rowBytes),
+                      [&](const JSAMPROW* rows, int first, int count) {
+                          for (int i = 0; i < count; ++i)
+                              std::memcpy(bits + size_t(first + i) * rowBytes, rows[i], rowBytes);
+                          return true;
+                      });
+        bool stopped = false;
+        const bool read = readBands(s, pipe, &incomplete, &stopped);
+        pipe.finish();
+        if (!read) {
+            out.error = failure(s, incomplete);
+            return out;
+        }
+    } else {
+        std::vector<JSAMPROW> rows(s.info.output_height);
+        for (size_t y = 0; y < rows.size(); ++y)
+            rows[y] = bits + y * rowBytes;
+        if (!readPixels(s, rows.data(), &incomplete)) {
+            out.error = failure(s, incomplete);
+            return out;
+        }
     }
 
-    QImage image = std::move(prepared.image);
     if (s.info.density_unit == 1 || s.info.density_unit == 2) {
         const double perMetre = s.info.density_unit == 1 ? 100.0 / 2.54 : 100.0;
         image.setDotsPerMeterX(int(perMetre * s.info.X_density));
         image.setDotsPerMeterY(int(perMetre * s.info.Y_density));
     }
-    if (!iccProfile.isEmpty())
-        image.setColorSpace(QColorSpace::fromIccProfile(iccProfile));
-    image = oriented(std::move(image), orientation);
+    if (!header.iccProfile.isEmpty())
+        image.setColorSpace(QColorSpace::fromIccProfile(header.iccProfile));
+    image = oriented(std::move(image), header.orientation);
     if (image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.format() != QImage::Format_RGB32)
         image.convertTo(QImage::Format_RGB32);
     out.image = std::move(image);
+    return out;
+}
+
+JpegStream streamJpeg(const QByteArray& data, bool endMarkerMissing, RgbRowSink& sink)
+{
+    JpegStream out;
+    JpegDecode header;
+    Session s;
+    s.err.endMayBeMissing = endMarkerMissing;
+    Header extra;
+    const bool started = start(s, data, JCS_EXT_RGB, header, extra);
+    out.handled = header.handled && extra.orientation == 1;
+    out.error = header.error;
+    if (!started || !out.handled)
+        return out;
+    if (!calcOutputSize(s)) {
+        out.error = damaged(s.err.message);
+        return out;
+    }
+    const int width = static_cast<int>(s.info.output_width);
+    const int height = static_cast<int>(s.info.output_height);
+    if (!sink.begin(width, height)) {
+        out.stopped = true;
+        return out;
+    }
+    const size_t rowBytes = size_t(width) * 3;
+    // The sink takes a band as one block; the rows are gathered on the second thread.
+    std::vector<uchar> block;
+    BandPipe pipe(rowBytes, bandRowsFor(rowBytes), [&](const JSAMPROW* rows, int, int count) {
+        block.resize(rowBytes * size_t(count));
+        for (int i = 0; i < count; ++i)
+            std::memcpy(block.data() + size_t(i) * rowBytes, rows[i], rowBytes);
+        return sink.rows(block.data(), count);
+    });
+    bool incomplete = false;
+    bool stopped = false;
+    const bool read = readBands(s, pipe, &incomplete, &stopped);
+    stopped = !pipe.finish() || stopped;
+    if (!read)
+        out.error = failure(s, incomplete);
+    else
+        out.stopped = stopped;
     return out;
 }
 

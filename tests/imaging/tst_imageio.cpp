@@ -9,6 +9,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
 
 using ImageIO::DecodeResult;
 
@@ -151,6 +156,8 @@ private slots:
     void jpegLayoutsMatchQt();
     void jpegOrientation_data();
     void jpegOrientation();
+    void largeJpegLayouts_data();
+    void largeJpegLayouts();
 
 private:
     QTemporaryDir m_dir;
@@ -892,6 +899,148 @@ void TestImageIO::jpegOrientation()
     const DecodeResult t = ImageIO::readThumbnail(path, QSize(16, 16));
     QVERIFY2(t.ok(), qPrintable(t.error));
     QCOMPARE(t.image.size(), turned ? QSize(8, 16) : QSize(16, 8));
+}
+
+namespace {
+
+// How a test JPEG is laid out.
+struct Layout
+{
+    int lumaH = 2; // the luma component's sampling factors; chroma is 1 x 1
+    int lumaV = 2;
+    bool grey = false;
+    bool progressive = false;
+    int restartRows = 0; // a restart marker every this many MCU rows
+};
+
+// Encodes Picture with libjpeg itself, which lets a test choose every layout.
+QByteArray encodeLayout(const QImage& picture, const Layout& layout)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(picture.width());
+    info.image_height = JDIMENSION(picture.height());
+    info.input_components = layout.grey ? 1 : 3;
+    info.in_color_space = layout.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 88, TRUE);
+    if (!layout.grey) {
+        info.comp_info[0].h_samp_factor = layout.lumaH;
+        info.comp_info[0].v_samp_factor = layout.lumaV;
+    }
+    if (layout.progressive)
+        jpeg_simple_progression(&info);
+    info.restart_in_rows = layout.restartRows;
+    jpeg_start_compress(&info, TRUE);
+    const QImage source = layout.grey ? picture.convertToFormat(QImage::Format_Grayscale8)
+                                      : picture.convertToFormat(QImage::Format_RGB888);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPROW>(source.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+// Keeps the rows a reader hands over, and can refuse them after a number of calls.
+class CollectedRows : public ImageIO::RgbRowSink
+{
+public:
+    bool begin(int width, int height) override
+    {
+        picture = QImage(width, height, QImage::Format_RGB888);
+        return true;
+    }
+    bool rows(const uchar* rgb, int count) override
+    {
+        if (calls++ == refuseAt)
+            return false;
+        const qsizetype rowBytes = qsizetype(picture.width()) * 3;
+        for (int i = 0; i < count; ++i, ++next)
+            std::memcpy(picture.scanLine(next), rgb + i * rowBytes, size_t(rowBytes));
+        return true;
+    }
+
+    QImage picture;
+    int next = 0;
+    int calls = 0;
+    int refuseAt = -1;
+};
+
+} // namespace
+
+void TestImageIO::largeJpegLayouts_data()
+{
+    QTest::addColumn<int>("lumaH");
+    QTest::addColumn<int>("lumaV");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<int>("restartRows");
+    QTest::newRow("4:2:0") << 2 << 2 << false << false << 0;
+    QTest::newRow("4:4:4") << 1 << 1 << false << false << 0;
+    QTest::newRow("4:2:2") << 2 << 1 << false << false << 0;
+    QTest::newRow("progressive 4:2:0") << 2 << 2 << false << true << 0;
+    QTest::newRow("grey") << 1 << 1 << true << false << 0;
+    QTest::newRow("restart markers") << 2 << 2 << false << false << 3;
+}
+
+void TestImageIO::largeJpegLayouts()
+{
+    // Pictures from 8 MB on are decoded in bands on two threads, and a file is streamed to a
+    // sink in bands: both must give every pixel libjpeg gives, on an odd size whose last band
+    // is short and whose last MCUs are partly outside the picture.
+    QFETCH(int, lumaH);
+    QFETCH(int, lumaV);
+    QFETCH(bool, grey);
+    QFETCH(bool, progressive);
+    QFETCH(int, restartRows);
+    QImage picture = smoothPicture(2053, 1031);
+    QRandomGenerator random(7);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] ^= random.bounded(32u) * 0x010305u; // grain, so every band differs
+    }
+    const QByteArray jpeg =
+        encodeLayout(picture, Layout{lumaH, lumaV, grey, progressive, restartRows});
+    QImage byLibjpeg;
+    QVERIFY(byLibjpeg.loadFromData(jpeg, "JPEG"));
+    byLibjpeg.convertTo(QImage::Format_RGB32);
+
+    const DecodeResult r = ImageIO::decode(jpeg);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    QCOMPARE(r.image, byLibjpeg);
+
+    const QString path = m_dir.filePath("large.jpg");
+    QVERIFY(writeBytes(path, jpeg));
+    CollectedRows streamed;
+    QString error;
+    QVERIFY2(ImageIO::readFileRows(path, streamed, &error), qPrintable(error));
+    QCOMPARE(streamed.next, picture.height());
+    QCOMPARE(streamed.picture.convertToFormat(QImage::Format_RGB32), byLibjpeg);
+
+    // A sink that stops takes no further rows; nothing is reported as wrong with the file.
+    CollectedRows stopping;
+    stopping.refuseAt = 2;
+    QVERIFY(!ImageIO::readFileRows(path, stopping, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(stopping.calls, 3);
+
+    // Cut in its middle, the file is refused both ways.
+    QVERIFY(writeBytes(path, jpeg.left(jpeg.size() / 2)));
+    QVERIFY(!ImageIO::readFile(path).ok());
+    CollectedRows cut;
+    QVERIFY(!ImageIO::readFileRows(path, cut, &error));
+    QVERIFY2(error.contains("truncated"), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestImageIO)

@@ -74,22 +74,35 @@ void TestPictureTool::convertWritesTheDecodedPixels_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("want");
     QTest::newRow("pcx to ppm") << "pcx-24bit-rle.pcx"
-                                << "out.ppm";
+                                << "out.ppm"
+                                << "colour.ppm";
     QTest::newRow("targa to png") << "tga-24bit-topright.tga"
-                                  << "out.png";
+                                  << "out.png"
+                                  << "colour.ppm";
+    // Written row band by row band as it is decoded: the very bytes djpeg writes.
+    QTest::newRow("jpeg to ppm") << "jpeg-photo.jpg"
+                                 << "out.ppm"
+                                 << "jpeg-photo.expected.ppm";
 }
 
 void TestPictureTool::convertWritesTheDecodedPixels()
 {
     QFETCH(QString, file);
     QFETCH(QString, out);
+    QFETCH(QString, want);
     const QString path = m_dir.filePath(out);
     const Run r = run({"convert", fixture(file), path});
     QCOMPARE(r.status, 0);
     const QImage written = QImage(path).convertToFormat(QImage::Format_RGB32);
-    const QImage want = QImage(fixture("colour.ppm")).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(written, want);
+    QCOMPARE(written, QImage(fixture(want)).convertToFormat(QImage::Format_RGB32));
+    if (file.endsWith(".jpg")) {
+        QFile a(path);
+        QFile b(fixture(want));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+    }
 }
 
 void TestPictureTool::resampleAndRotate()
@@ -124,6 +137,22 @@ void TestPictureTool::wrongUse()
     QVERIFY(unreadable.out.isEmpty());
     QCOMPARE(run({"convert", bad, m_dir.filePath("x.png")}).status, 1);
     QVERIFY(!QFile::exists(m_dir.filePath("x.png")));
+    // A JPEG cut short fails when its rows run out, and its half-written PPM is removed.
+    QFile photo(fixture("jpeg-photo.jpg"));
+    QVERIFY(photo.open(QIODevice::ReadOnly));
+    const QString cut = m_dir.filePath("cut.jpg");
+    QFile cutFile(cut);
+    QVERIFY(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(photo.readAll().chopped(60));
+    cutFile.close();
+    const Run truncated = run({"convert", cut, m_dir.filePath("x.ppm")});
+    QCOMPARE(truncated.status, 1);
+    QVERIFY2(truncated.err.contains("truncated"), qPrintable(truncated.err));
+    QVERIFY(!QFile::exists(m_dir.filePath("x.ppm")));
+    // An output that cannot be made is reported as such.
+    const Run unwritable = run({"convert", fixture("jpeg-photo.jpg"), m_dir.filePath("no/x.ppm")});
+    QCOMPARE(unwritable.status, 1);
+    QVERIFY2(unwritable.err.contains("no/x.ppm"), qPrintable(unwritable.err));
     QCOMPARE(run({"resample", fixture("colour.ppm"), m_dir.filePath("y.png"), "0", "5", "lanczos3"})
                  .status,
              2);

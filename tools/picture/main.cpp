@@ -71,17 +71,58 @@ bool load(const QString& path, QImage& image)
     return true;
 }
 
-bool writePpm(const QImage& image, const QString& path, QString* error)
+// Writes a binary PPM from rows as they come.
+class PpmWriter : public ImageIO::RgbRowSink
 {
-    // A plain file: the tool's output needs no flush to disk before it counts as written.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = file.errorString();
+public:
+    explicit PpmWriter(const QString& path) : m_file(path) {}
+
+    bool begin(int width, int height) override
+    {
+        // A plain file: the tool's output needs no flush to disk before it counts as written.
+        // Unbuffered: the rows come in large blocks and go straight to the file.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return false;
+        m_created = true;
+        m_rowBytes = qint64(width) * 3;
+        const QByteArray header =
+            QStringLiteral("P6\n%1 %2\n255\n").arg(width).arg(height).toLatin1();
+        return m_file.write(header) == header.size();
+    }
+
+    bool rows(const uchar* rgb, int count) override
+    {
+        const qint64 bytes = m_rowBytes * count;
+        return m_file.write(reinterpret_cast<const char*>(rgb), bytes) == bytes;
+    }
+
+    // True once the file was created (and replaced whatever was there).
+    bool created() const { return m_created; }
+
+    // Closes the file; false with the reason when anything failed.
+    bool close(QString* error)
+    {
+        const bool opened = m_file.isOpen();
+        m_file.close();
+        if (opened && m_file.error() == QFileDevice::NoError)
+            return true;
+        *error = m_file.errorString();
         return false;
     }
-    const QByteArray header =
-        QStringLiteral("P6\n%1 %2\n255\n").arg(image.width()).arg(image.height()).toLatin1();
-    file.write(header);
+
+private:
+    QFile m_file;
+    qint64 m_rowBytes = 0;
+    bool m_created = false;
+};
+
+bool writePpm(const QImage& image, const QString& path, QString* error)
+{
+    PpmWriter writer(path);
+    if (!writer.begin(image.width(), image.height())) {
+        writer.close(error);
+        return false;
+    }
     // Rows go out in blocks of 64, converted from 32-bit pixels to packed RGB on the way.
     const int w = image.width();
     const int h = image.height();
@@ -89,7 +130,8 @@ bool writePpm(const QImage& image, const QString& path, QString* error)
     // One spare byte: each pixel is stored as four bytes (red, green, blue and a zero that the
     // next pixel overwrites).
     std::vector<uchar> block(static_cast<size_t>(w) * 3 * kBlock + 1);
-    for (int y0 = 0; y0 < h; y0 += kBlock) {
+    bool ok = true;
+    for (int y0 = 0; y0 < h && ok; y0 += kBlock) {
         const int rows = std::min(kBlock, h - y0);
         uchar* out = block.data();
         for (int y = y0; y < y0 + rows; ++y) {
@@ -101,14 +143,32 @@ bool writePpm(const QImage& image, const QString& path, QString* error)
                 qToLittleEndian(rgb, out);
             }
         }
-        file.write(reinterpret_cast<const char*>(block.data()), out - block.data());
+        ok = writer.rows(block.data(), rows);
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return false;
+    return writer.close(error) && ok;
+}
+
+// Decodes In straight into a PPM file, row band by row band, without holding the picture.
+int convertToPpm(const QString& in, const QString& out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    PpmWriter writer(out);
+    QString readError;
+    const bool read = ImageIO::readFileRows(in, writer, &readError);
+    QString writeError;
+    const bool written = writer.close(&writeError);
+    if (!read || !written) {
+        if (!readError.isEmpty())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(in), qPrintable(readError));
+        else
+            std::fprintf(stderr, "%s: %s\n", qPrintable(out), qPrintable(writeError));
+        if (writer.created())
+            QFile::remove(out);
+        return 1;
     }
-    return true;
+    timing("decode and encode", timer);
+    return 0;
 }
 
 bool save(const QImage& image, const QString& path)
@@ -167,6 +227,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("convert") && args.size() == 2 && !noAntialias) {
+        if (QFileInfo(args[1]).suffix().toLower() == QLatin1String("ppm") &&
+            ImageIO::isKnownExtension(args[0]))
+            return convertToPpm(args[0], args[1]);
         if (!load(args[0], image))
             return 1;
         return save(image, args[1]) ? 0 : 1;
