@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -340,6 +341,55 @@ void InstallDataTest::hairstyles()
     }
     QVERIFY(inked > 2000);
     QVERIFY2(dark > inked * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(dark).arg(inked)));
+    // Hair is hair or nothing: pale pixels, half hair and half white, turn into light streaks and
+    // specks under a tint.
+    int pale = 0;
+    for (int y = 0; y < hair.height(); ++y) {
+        for (int x = 0; x < hair.width(); ++x) {
+            const QRgb c = hair.pixel(x, y);
+            pale += c != kWhite && std::max({qRed(c), qGreen(c), qBlue(c)}) > 172 ? 1 : 0;
+        }
+    }
+    QVERIFY2(pale * 100 < inked, qPrintable(QStringLiteral("%1 of %2").arg(pale).arg(inked)));
+    // Above the eyes the head is hair down to the style's hairline: every bare pixel there is
+    // part of the face opening, never a hole in the hair that would show the scalp.
+    // Gaps in a fringe over the face may show the forehead.
+    static const QImage head = [] {
+        QImage mask(228, 314, QImage::Format_Grayscale8);
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.fillPath(OvalHead::headOutline(OvalHead::FaceShape::Oval), Qt::white);
+        painter.fillPath(OvalHead::faceArea(), QColor(128, 128, 128));
+        return mask;
+    }();
+    const int bottom = eyeY - 4;
+    auto open = [&](QPoint p) {
+        return p.x() >= 0 && p.x() < hair.width() && p.y() >= 0 && p.y() <= bottom &&
+               head.constScanLine(p.y())[p.x()] > 0 && hair.pixel(p) == kWhite;
+    };
+    std::vector<char> reached(size_t(hair.width()) * hair.height(), 0);
+    auto at = [&](QPoint p) -> char& { return reached[size_t(p.y()) * hair.width() + p.x()]; };
+    QList<QPoint> todo = {QPoint(114, bottom)};
+    at(todo.first()) = 1;
+    while (!todo.isEmpty()) {
+        const QPoint p = todo.takeLast();
+        for (const QPoint& step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint q = p + step;
+            if (open(q) && !at(q)) {
+                at(q) = 1;
+                todo.append(q);
+            }
+        }
+    }
+    QList<QPoint> holes;
+    for (int y = 0; y <= bottom; ++y)
+        for (int x = 0; x < hair.width(); ++x)
+            if (open(QPoint(x, y)) && !at(QPoint(x, y)) && head.constScanLine(y)[x] == 255)
+                holes << QPoint(x, y);
+    QVERIFY2(holes.size() <= 6, qPrintable(QStringLiteral("%1 bare pixels, the first at %2,%3")
+                                               .arg(holes.size())
+                                               .arg(holes.value(0).x())
+                                               .arg(holes.value(0).y())));
 }
 
 void InstallDataTest::stylesDiffer_data()

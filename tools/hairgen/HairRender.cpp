@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -86,27 +87,32 @@ struct Vertex
 
 using Strand = std::vector<Vertex>;
 
-// Floating-point picture on white, with the "over" operator for thin strokes.
+// Floating-point picture on white, with the "over" operator for thin strokes. Besides the grey it
+// keeps how much of each pixel the hair covers, so the finished picture can be matted: a pixel is
+// either hair in the colour of the hair alone, or white. Grey blended half-way towards white would
+// survive the main window's threshold as pale specks, which a tint turns into light streaks.
 class Canvas
 {
 public:
     Canvas(int width, int height)
-        : m_width(width), m_height(height), m_grey(size_t(width) * height, 255.0f)
+        : m_width(width), m_height(height), m_grey(size_t(width) * height, 255.0f),
+          m_cover(size_t(width) * height, 0.0f)
     {
     }
 
-    // One dab of colour: bilinear for fine strands, a soft disc for thick ones.
-    void dab(float x, float y, float grey, float alpha, float radius)
+    // One dab of colour: bilinear for fine strands, a soft disc for thick ones. A shadow dab
+    // darkens the hair already there and adds none.
+    void dab(float x, float y, float grey, float alpha, float radius, bool shadow = false)
     {
         if (radius <= 0.5f) {
             const int x0 = int(std::floor(x - 0.5f));
             const int y0 = int(std::floor(y - 0.5f));
             const float fx = x - 0.5f - x0;
             const float fy = y - 0.5f - y0;
-            blend(x0, y0, grey, alpha * (1 - fx) * (1 - fy));
-            blend(x0 + 1, y0, grey, alpha * fx * (1 - fy));
-            blend(x0, y0 + 1, grey, alpha * (1 - fx) * fy);
-            blend(x0 + 1, y0 + 1, grey, alpha * fx * fy);
+            blend(x0, y0, grey, alpha * (1 - fx) * (1 - fy), shadow);
+            blend(x0 + 1, y0, grey, alpha * fx * (1 - fy), shadow);
+            blend(x0, y0 + 1, grey, alpha * (1 - fx) * fy, shadow);
+            blend(x0 + 1, y0 + 1, grey, alpha * fx * fy, shadow);
             return;
         }
         const int left = int(std::floor(x - radius - 1));
@@ -120,7 +126,7 @@ public:
                 const float d = std::sqrt(dx * dx + dy * dy);
                 const float cover = std::clamp(radius + 0.5f - d, 0.0f, 1.0f);
                 if (cover > 0)
-                    blend(px, py, grey, alpha * cover);
+                    blend(px, py, grey, alpha * cover, shadow);
             }
         }
     }
@@ -128,7 +134,7 @@ public:
     // A strand as a run of dabs half a pixel apart. The opacity of one dab is chosen so that
     // the overlapping dabs of a stroke add up to the strand's opacity (two dabs cover a pixel
     // of a thin stroke, 2 x width of a thick one).
-    void stroke(const Strand& strand)
+    void stroke(const Strand& strand, bool shadow = false)
     {
         for (size_t i = 0; i + 1 < strand.size(); ++i) {
             const Vertex& a = strand[i];
@@ -150,7 +156,8 @@ public:
             const float dabAlpha = strength / hits * (1.0f + strength * (hits - 1) / (2 * hits));
             for (int k = 0; k < steps; ++k) {
                 const float t = float(k) / steps;
-                dab(a.x + dx * t, a.y + dy * t, a.grey + (b.grey - a.grey) * t, dabAlpha, radius);
+                dab(a.x + dx * t, a.y + dy * t, a.grey + (b.grey - a.grey) * t, dabAlpha, radius,
+                    shadow);
             }
         }
     }
@@ -164,19 +171,28 @@ public:
                 const float m = line[x] / 255.0f;
                 const size_t i = size_t(y) * m_width + x;
                 m_grey[i] += (255.0f - m_grey[i]) * m;
+                m_cover[i] *= 1.0f - m;
             }
         }
     }
 
     // Grey to a slightly warm neutral: brown-black hair takes every tint better than a cold
-    // grey. The warmth fades out towards black and towards white, so white stays pure white.
+    // grey. A pixel the hair covers less than a third is white; any other pixel takes the
+    // colour of the hair in it, a touch lighter where the hair thins out at an outline.
     QImage toImage() const
     {
         QImage image(m_width, m_height, QImage::Format_RGB32);
         for (int y = 0; y < m_height; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < m_width; ++x) {
-                const float g = m_grey[size_t(y) * m_width + x];
+                const size_t i = size_t(y) * m_width + x;
+                const float c = m_cover[i];
+                if (c < kCovered) {
+                    line[x] = qRgb(255, 255, 255);
+                    continue;
+                }
+                const float hair = (m_grey[i] - 255.0f * (1.0f - c)) / c;
+                const float g = std::clamp(hair + 22.0f * (1.0f - c), 8.0f, kLightest);
                 const float v = g / 255.0f;
                 const float warm = 4.0f * v * (1.0f - v);
                 line[x] = qRgb(std::clamp(int(std::lround(g + 4 * warm)), 0, 255),
@@ -188,17 +204,29 @@ public:
     }
 
 private:
-    void blend(int x, int y, float grey, float alpha)
+    static constexpr float kCovered = 0.33f;
+    static constexpr float kLightest = 164.0f;
+
+    void blend(int x, int y, float grey, float alpha, bool shadow)
     {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha <= 0)
             return;
         const size_t i = size_t(y) * m_width + x;
+        if (shadow) {
+            // Darken the hair here towards `grey` times its own colour, covering nothing new.
+            const float c = m_cover[i];
+            const float hair = m_grey[i] - 255.0f * (1.0f - c);
+            m_grey[i] -= hair * (1.0f - grey / 255.0f) * alpha;
+            return;
+        }
         m_grey[i] += (grey - m_grey[i]) * alpha;
+        m_cover[i] += (1.0f - m_cover[i]) * alpha;
     }
 
     int m_width;
     int m_height;
     std::vector<float> m_grey;
+    std::vector<float> m_cover;
 };
 
 QImage maskOf(const QPainterPath& path)
@@ -218,7 +246,6 @@ struct Lock
 {
     std::vector<QPointF> path;
     std::vector<float> layer; // layer lambda along the path (for the crown highlight)
-    std::vector<float> light; // how much light each point of the path catches, 0..1
     double grey = 90;
     double shine = 1;
     double spread = 2;     // how far its strands stray from the path, pixels
@@ -230,11 +257,82 @@ struct Lock
 class Builder
 {
 public:
-    Builder(const Style& style, uint32_t seed) : s(style), rng(seed) {}
+    Builder(const Style& style, uint32_t seed) : s(style), rng(seed)
+    {
+        for (int i = 0; i < kHairlineSteps; ++i)
+            m_hairline[size_t(i)] = hairlineAt(2 * kPi * i / kHairlineSteps);
+    }
 
     QImage build();
 
 private:
+    static constexpr int kHairlineSteps = 720;
+
+    // Distance from the face centre to this style's hairline along the angle u. Round the top of
+    // the face it follows the style's kind of hairline; at the temples the hair comes in over
+    // the sides of the forehead, as real hair does, and from the ears down the opening is the
+    // face outline itself.
+    double hairlineAt(double angle) const
+    {
+        double u = std::remainder(angle, 2 * kPi);
+        const double a = std::abs(u);
+        double r = OvalHead::faceRadius(u);
+        if (a > 1.75)
+            return r;
+        auto bump = [](double x, double centre, double width) {
+            const double d = (x - centre) / width;
+            return std::exp(-d * d);
+        };
+        // Every hairline lies a little inside the face outline, so what it shapes (a parting,
+        // corners, a peak) never opens onto anything but the face.
+        r -= 3 * (1 - smoothstep(1.0, 1.3, a));
+        switch (s.hairline) {
+        case Hairline::Rounded:
+            break;
+        case Hairline::Straight:
+            if (a < 1.2)
+                r = std::min(r,
+                             (OvalHead::kFaceCentre.y() - OvalHead::kHairlineY - 3) / std::cos(u));
+            break;
+        case Hairline::Peak:
+            r -= 7 * std::pow(std::max(0.0, 1 - a / 0.17), 1.3);
+            r += 2.5 * bump(a, 0.42, 0.14);
+            break;
+        case Hairline::Receding:
+            r -= 4 * bump(a, 0.0, 0.3);
+            r += 3 * bump(a, 0.6, 0.2);
+            break;
+        }
+        // The parting shows as a narrow notch of scalp where it meets the forehead.
+        if (s.parted && s.fringe == Fringe::None)
+            r += 3 * std::max(0.0, 1 - std::abs(u - s.part) / 0.035);
+        // Hair over the temples, fading out towards the ears.
+        r -= 7 * bump(a, 1.08, 0.26) * (1 - smoothstep(1.45, 1.75, a));
+        return r;
+    }
+    double hairline(double u) const
+    {
+        double turns = u / (2 * kPi);
+        turns -= std::floor(turns);
+        const double position = turns * kHairlineSteps;
+        const int i = int(position) % kHairlineSteps;
+        const double f = position - std::floor(position);
+        return m_hairline[size_t(i)] * (1 - f) + m_hairline[size_t((i + 1) % kHairlineSteps)] * f;
+    }
+    // The face opening of this style: white in the finished picture.
+    QPainterPath opening() const
+    {
+        QPolygonF polygon;
+        for (int i = 0; i < kHairlineSteps; ++i) {
+            const double u = 2 * kPi * i / kHairlineSteps;
+            polygon << OvalHead::polarPoint(u, m_hairline[size_t(i)]);
+        }
+        QPainterPath path;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        return path;
+    }
+
     // Geometry of the head and of this style's volume.
     double volumeAt(double u) const
     {
@@ -246,50 +344,64 @@ private:
     }
     QPointF shellPoint(double u, double layer) const
     {
-        const double rf = OvalHead::faceRadius(u);
-        const double rs = std::max(rf + 2.0, OvalHead::skullRadius(u, volumeAt(u)));
+        const double rf = hairline(u);
+        // However close a style is cut, its outside lies on the head outline or beyond it.
+        const double rs = std::max(rf + 2.0, OvalHead::skullRadius(u, std::max(4.5, volumeAt(u))));
         return OvalHead::polarPoint(u, rf + layer * (rs - rf));
     }
 
     double lockGrey() { return s.shade * rng.range(0.74, 1.26); }
 
-    // Light along a lock: a band across the crown following the head's curve, a soft sheen
-    // across hanging hair, and the crests of waves.
-    void lightLock(Lock& lock) const
+    // Light. One lamp above and to the left of the camera lights the hair as a rounded mass:
+    // the crown and the head's curve as an ellipsoid, the hanging hair as a sheet that widens a
+    // little downwards. Each strand reflects it as a thin cylinder does: brightest where the
+    // strand runs square to the half-way direction between lamp and eye, so a highlight follows
+    // the run of the strands instead of lying on them as a patch.
+    struct Shading
     {
-        lock.light.resize(lock.path.size());
-        for (size_t i = 0; i < lock.path.size(); ++i) {
-            const double y = lock.path[i].y();
-            const double layer = i < lock.layer.size() ? lock.layer[i] : 0.7;
-            double light = 0;
-            if (y < OvalHead::kEyeY + 10) {
-                const double d = (layer - 0.62) / 0.22;
-                light = std::exp(-d * d) *
-                        smoothstep(OvalHead::kEyeY + 10, OvalHead::kHairlineY + 8, y);
-            }
-            const double h = (y - OvalHead::kMouthY) / 18;
-            light +=
-                0.6 * std::exp(-h * h) * smoothstep(OvalHead::kEyeY + 2, OvalHead::kEyeY + 32, y);
-            if (s.waveAmp > 0 && y > OvalHead::kEyeY + 2) {
-                const double c = 0.5 + 0.5 * std::sin(y * 2 * kPi / s.waveLength + 1.2);
-                light += 0.55 * c * c * c;
-            }
-            lock.light[i] = float(std::min(1.0, light));
-        }
+        double diffuse;  // 0 (turned away) .. 1 (facing the lamp)
+        double specular; // 0 .. 1
+    };
+    Shading shadeAt(QPointF p, QPointF dir) const
+    {
+        static const double lx = -0.42, ly = -0.62, lz = 0.66;
+        static const double hl = std::sqrt(lx * lx + ly * ly + (lz + 1) * (lz + 1));
+        static const double hx = lx / hl, hy = ly / hl, hz = (lz + 1) / hl;
+        const double rx = OvalHead::kSkullRadiusX + s.volumeSide + 6;
+        const double ry = OvalHead::kSkullRadiusY + s.volumeTop + s.lift + 6;
+        const double below = p.y() - OvalHead::kSkullCentre.y();
+        const double widen = below > 0 ? below * (0.2 + s.flare / 100.0) : 0.0;
+        const double nx = std::clamp((p.x() - OvalHead::kCentreX) / (rx + widen), -0.97, 0.97);
+        const double ny =
+            below < 0 ? std::clamp(below / ry, -0.97, 0.0) : -0.12 * smoothstep(0, 40, below);
+        const double nz = std::sqrt(std::max(0.05, 1 - nx * nx - ny * ny));
+        const double nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const double diffuse =
+            std::clamp(((nx * lx + ny * ly + nz * lz) / nl + 0.3) / 1.3, 0.0, 1.0);
+        // The strand's direction in space: along the picture, tilted to lie on the surface.
+        double tx = dir.x(), ty = dir.y();
+        double tz = -(nx * tx + ny * ty) / nz;
+        const double tl = std::sqrt(tx * tx + ty * ty + tz * tz);
+        const double th = (tx * hx + ty * hy + tz * hz) / std::max(1e-6, tl);
+        const double sine = std::sqrt(std::max(0.0, 1 - th * th));
+        const double specular = 0.75 * std::pow(sine, 48) + 0.25 * std::pow(sine, 10);
+        return {diffuse, specular * (0.35 + 0.65 * diffuse)};
     }
 
-    // Colour of a strand point: dark at the root, darker deep in the hair, light where the lock
-    // catches light.
+    // Colour of a strand point: dark at the root, darker deep in the hair and turned from the
+    // lamp, lighter along the highlight.
     float greyAt(const Lock& lock, double strandGrey, double strandShine, size_t index,
-                 double distanceFromRoot) const
+                 double distanceFromRoot, QPointF p, QPointF dir) const
     {
         double g = strandGrey;
         if (lock.rooted && distanceFromRoot < 18)
-            g *= 0.6 + 0.4 * smoothstep(0, 18, distanceFromRoot);
+            g *= 0.55 + 0.45 * smoothstep(0, 18, distanceFromRoot);
         const double layer = index < lock.layer.size() ? lock.layer[index] : 0.7;
-        g *= 0.78 + 0.22 * layer;
-        g += 95 * s.shine * strandShine * (index < lock.light.size() ? lock.light[index] : 0);
-        return float(std::clamp(g, 14.0, kBrightest));
+        g *= 0.6 + 0.4 * layer;
+        const Shading light = shadeAt(p, dir);
+        g *= 0.55 + 0.65 * light.diffuse;
+        g += 120 * s.shine * strandShine * light.specular * (0.4 + 0.6 * layer);
+        return float(std::clamp(g, 12.0, kBrightest));
     }
 
     // Curls: loops along the whole lock, growing from the root. Each lock is one ringlet: the
@@ -344,6 +456,7 @@ private:
 
     const Style& s;
     Random rng;
+    std::array<double, kHairlineSteps> m_hairline{};
 };
 
 // A strand that follows a lock from path index `from` to `to`, offset sideways by `offset`
@@ -380,7 +493,7 @@ Strand Builder::strandAlong(const Lock& lock, size_t from, size_t to, double off
         const QPointF q = p + normal * o;
         const double tip = smoothstep(0.8, 1.0, t);
         strand.push_back({float(q.x()), float(q.y()),
-                          greyAt(lock, strandGrey, strandShine, i, travelled),
+                          greyAt(lock, strandGrey, strandShine, i, travelled, q, dir),
                           float(alpha * (1.0 - 0.75 * tip)), float(width * (1.0 - 0.45 * tip))});
     }
     return strand;
@@ -389,9 +502,7 @@ Strand Builder::strandAlong(const Lock& lock, size_t from, size_t to, double off
 void Builder::drawLocks(Canvas& canvas, const std::vector<Lock>& unlit, int strandsPerLock,
                         double alpha, bool body, double bodyDarkness)
 {
-    std::vector<Lock> locks = unlit;
-    for (Lock& lock : locks)
-        lightLock(lock);
+    const std::vector<Lock>& locks = unlit;
     if (body) {
         for (const Lock& lock : locks) {
             if (lock.path.size() < 3 || lock.single)
@@ -526,6 +637,8 @@ void Builder::crownLocks(std::vector<Lock>& out, int count)
         double endY = s.length + rng.symmetric(4 + 3 * s.curlAmp);
         endY -= s.layers * (1 - layer) * std::max(0.0, s.length - (OvalHead::kEyeY + 12)) * 0.55;
         endY -= s.layers * rng.uniform() * 18;
+        // Not every lock grows to the full length.
+        endY -= 12 * std::pow(rng.uniform(), 3);
         hang(lock, side, layerEnd, endY, rng.range(0, 2 * kPi) * 0.25 + side * 0.0);
         // Short styles end above the ears: cut the path where it passes endY.
         if (s.length < kEarLobeY) {
@@ -729,7 +842,7 @@ void Builder::bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, 
         return;
     }
     // A plait: short lobes crossing the spine from alternate sides.
-    const double lobeLength = 11.0;
+    const double lobeLength = 14.0;
     const int lobes = int(double(n) / lobeLength * 0.92);
     const int perLobe = std::max(6, count / std::max(1, lobes));
     for (int j = 0; j < lobes; ++j) {
@@ -752,7 +865,7 @@ void Builder::bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, 
                 QPointF p = line[idx] + normalAt(idx) * (across + rng.symmetric(0.3));
                 lock.path.push_back(p);
                 // Light on the middle of each lobe, dark where lobes meet.
-                lock.layer.push_back(float(0.35 + 0.5 * std::sin(t * kPi)));
+                lock.layer.push_back(float(0.1 + 0.85 * std::sin(t * kPi)));
             }
             out.push_back(std::move(lock));
         }
@@ -805,6 +918,18 @@ void Builder::bun(std::vector<Lock>& out, QPointF centre, double rx, double ry, 
 // Very short hair on shaved parts of the head: tiny dashes along the scalp.
 void Builder::stubble(std::vector<Strand>& out, double fromAngle, int count)
 {
+    // Under the clipped hairs the scalp reads as a close, even shadow of hair: a mottled base
+    // that covers the whole shaved part, so no bare patch shows through.
+    for (double u = fromAngle; u <= kPi / 2 + 0.1; u += 0.012) {
+        for (int side : {-1, 1}) {
+            for (double layer = 0; layer <= 1.0; layer += 0.05) {
+                const QPointF p = shellPoint(side * u, layer);
+                const float grey = float(std::min(kBrightest, s.shade * rng.range(1.25, 1.6)));
+                out.push_back({{float(p.x()), float(p.y()), grey, 0.9f, 3.0f},
+                               {float(p.x()) + 0.5f, float(p.y()), grey, 0.9f, 3.0f}});
+            }
+        }
+    }
     for (int i = 0; i < count; ++i) {
         const int side = rng.chance(0.5) ? -1 : 1;
         const double u = side * rng.range(fromAngle, kPi / 2 + 0.1);
@@ -934,7 +1059,7 @@ QImage Builder::build()
     const int strandsPerLock = std::max(4, int(std::lround(14 * density)));
 
     QPainterPath body = OvalHead::faceArea().united(OvalHead::neckAndShoulders());
-    QPainterPath face = OvalHead::faceArea().united(OvalHead::neck());
+    QPainterPath face = opening().united(OvalHead::neck());
 
     // 1. Behind the head.
     if (s.backLength > 0) {
@@ -944,7 +1069,19 @@ QImage Builder::build()
         canvas.clear(maskOf(body));
     }
 
-    // 2. On and around the head.
+    // 2. On and around the head. First the shadowed depth of the hair, all over the scalp from
+    // the hairline up: whatever the locks on top leave between them is hair in shadow, never a
+    // bare patch.
+    for (double u = 0; u <= kPi / 2 + 0.15; u += 0.012) {
+        for (int side : {-1, 1}) {
+            for (double layer = 0.0; layer <= 1.0; layer += 0.05) {
+                const QPointF p = shellPoint(side * u, layer);
+                const float grey = float(s.shade * rng.range(0.45, 0.6));
+                canvas.stroke({{float(p.x()), float(p.y()), grey, 0.9f, 3.0f},
+                               {float(p.x()) + 0.5f, float(p.y()), grey, 0.9f, 3.0f}});
+            }
+        }
+    }
     std::vector<Lock> locks;
     std::vector<Strand> loose;
     const bool shavedSides = s.extra == Extra::Mohawk || s.extra == Extra::Undercut;
@@ -1004,7 +1141,7 @@ QImage Builder::build()
             QPointF(x - s.side * 6, y + 20), QPointF(x + s.side * 4, y + 40),
             QPointF(x + s.side * 6, y + 82), QPointF(x - s.side * 2, y + 127),
             QPointF(x - s.side * 8, tailEnd(s.length))};
-        bundle(locks, spine, 10, s.extra == Extra::Braid ? 16 : 20, 4,
+        bundle(locks, spine, 11, s.extra == Extra::Braid ? 26 : 22, 5,
                int(s.extra == Extra::Braid ? 2600 * density : 1800 * density),
                s.extra == Extra::Braid);
         break;
@@ -1023,7 +1160,7 @@ QImage Builder::build()
                        : std::vector<QPointF>{QPointF(x, y + 14), QPointF(x + side * 12, y + 42),
                                               QPointF(x + side * 16, y + 82),
                                               QPointF(x + side * 14, tailEnd(s.length))};
-            bundle(locks, spine, braids ? 9 : 8, braids ? 13 : 22, 3,
+            bundle(locks, spine, braids ? 10 : 8, braids ? 20 : 22, 4,
                    int((braids ? 2000 : 1200) * density), braids);
         }
         break;
@@ -1095,6 +1232,22 @@ QImage Builder::build()
         for (const Strand& strand : stray)
             canvas.stroke(strand);
     }
+    const bool crop = s.extra != Extra::Afro && s.extra != Extra::Spikes && s.backLength <= 0 &&
+                      (s.length < kEarLobeY || s.extra == Extra::Buzz || shavedSides);
+    if (crop) {
+        // The hair cut round the ears, leaving a sideburn in front of each.
+        QPainterPath ears;
+        ears.setFillRule(Qt::WindingFill);
+        for (int side : {-1, 1}) {
+            const QPointF ear(OvalHead::kCentreX + side * 66, OvalHead::kEyeY + 13);
+            ears.addEllipse(ear, 9, 17);
+            // Nothing of a crop hangs below the ears.
+            ears.addRect(side < 0
+                             ? QRectF(0, ear.y(), ear.x() + 9, OvalHead::kHeight)
+                             : QRectF(ear.x() - 9, ear.y(), OvalHead::kWidth, OvalHead::kHeight));
+        }
+        canvas.clear(maskOf(ears));
+    }
     canvas.clear(maskOf(face));
 
     // 3. In front of the face.
@@ -1102,6 +1255,14 @@ QImage Builder::build()
         std::vector<Lock> fringe;
         const int count = s.fringe == Fringe::Wispy ? 70 : 170;
         fringeLocks(fringe, int(count * density));
+        // The fringe shades the hair it lies on, just under its own strands.
+        for (const Lock& lock : fringe) {
+            Strand shadow;
+            for (size_t i = 0; i < lock.path.size(); i += 2)
+                shadow.push_back({float(lock.path[i].x() + 1.5), float(lock.path[i].y() + 2.5),
+                                  60.0f, 0.12f, 5.0f});
+            canvas.stroke(shadow, true);
+        }
         drawLocks(canvas, fringe, s.fringe == Fringe::Wispy ? 5 : strandsPerLock, 0.5,
                   s.fringe != Fringe::Wispy, 0.6);
     }

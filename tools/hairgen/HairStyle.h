@@ -18,6 +18,16 @@ enum class Fringe
     Short,    // short textured fringe (pixie, Caesar)
 };
 
+// The line where the hair meets the forehead. Every hairline also comes down over the sides of
+// the forehead at the temples, and a parted style shows its parting as a little notch.
+enum class Hairline
+{
+    Rounded,  // a soft arch
+    Straight, // level across the forehead, rounded only at the corners
+    Peak,     // a widow's peak in the middle
+    Receding, // the corners above the temples recede
+};
+
 enum class Extra
 {
     None,
@@ -40,6 +50,7 @@ enum class Extra
 struct Style
 {
     const char* name = "";
+    Hairline hairline = Hairline::Rounded; // where the hair meets the forehead
 
     // Parting and crown.
     bool parted = true;      // false: combed back from the hairline, no parting
