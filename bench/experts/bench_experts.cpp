@@ -4,7 +4,10 @@
 //   QT_QPA_PLATFORM=offscreen bench_experts --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 // "bench_experts --make-photo FILE" writes the photograph used and exits, so that other tools
-// can be timed on the very same file (see compare.sh).
+// can be timed on the very same file (see compare.sh). "bench_experts --open-and-carve FILE"
+// does the user's steps once on FILE and prints the milliseconds of opening (decode, place,
+// first paint) and of carving, for timing side by side with other programs and for measuring
+// the peak memory with /usr/bin/time -v.
 #include "AppContext.h"
 #include "ImageIO.h"
 #include "PictureControl.h"
@@ -16,6 +19,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -55,6 +60,27 @@ QByteArray makePhotoJpeg()
         }
     }
     return ImageIO::encodeJpeg(big, 90);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Opening as the user sees it: the photograph read and placed, and the window painted.
+bool openAndPaint(TFormFaceExpert& expert, const QString& path)
+{
+    if (!expert.OpenPhotograph(path))
+        return false;
+    QApplication::processEvents();
+    return true;
 }
 
 struct Setup
@@ -114,7 +140,7 @@ void BM_OpenPhotograph(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
-        if (!s.expert->OpenPhotograph(s.photoPath))
+        if (!openAndPaint(*s.expert, s.photoPath))
             state.SkipWithError("cannot open the photograph");
         benchmark::DoNotOptimize(s.expert->ImageFace->picture().constBits());
     }
@@ -128,7 +154,7 @@ void BM_OpenAndCarve(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
-        if (!s.expert->OpenPhotograph(s.photoPath))
+        if (!openAndPaint(*s.expert, s.photoPath))
             state.SkipWithError("cannot open the photograph");
         for (int i = 0; i < 4; ++i)
             s.expert->bZoomInClick(); // 6000 -> 375 pixels wide
@@ -171,6 +197,31 @@ int main(int argc, char** argv)
         return 0;
     }
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--open-and-carve") == 0) {
+        qputenv("LUMISAGE_BENCH_PHOTO", argv[2]);
+        Setup& s = setup();
+        QApplication::processEvents(); // the window's own first paint
+        PaintCounter counter;
+        s.expert->ImageFace->installEventFilter(&counter);
+        QElapsedTimer timer;
+        timer.start();
+        if (!s.expert->OpenPhotograph(s.photoPath))
+            return 1;
+        const double read = timer.nsecsElapsed() / 1e6;
+        QApplication::processEvents();
+        const double open = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        for (int i = 0; i < 4; ++i)
+            s.expert->bZoomInClick();
+        s.expert->tbCarveAutoClick();
+        const double carve = timer.nsecsElapsed() / 1e6;
+        if (counter.paints == 0 || s.expert->Makeup1->picture().isNull())
+            return 1;
+        std::printf("open %.1f ms (read and place %.1f, first paint %.1f), carve %.1f ms\n", open,
+                    read, open - read, carve);
+        g_setup.reset();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
