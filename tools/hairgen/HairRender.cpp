@@ -384,7 +384,9 @@ private:
         const double tl = std::sqrt(tx * tx + ty * ty + tz * tz);
         const double th = (tx * hx + ty * hy + tz * hz) / std::max(1e-6, tl);
         const double sine = std::sqrt(std::max(0.0, 1 - th * th));
-        const double specular = 0.75 * std::pow(sine, 48) + 0.25 * std::pow(sine, 10);
+        // sine^48 and sine^10 by squaring: this runs for every point of every strand.
+        const double s2 = sine * sine, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+        const double specular = 0.75 * s16 * s16 * s16 + 0.25 * s8 * s2;
         return {diffuse, specular * (0.35 + 0.65 * diffuse)};
     }
 
