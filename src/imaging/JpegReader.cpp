@@ -419,6 +419,45 @@ QString truncated()
 
 namespace {
 
+// Stores Count decoded rows from row First (Width pixels each, of a picture Height rows high
+// as stored in the file) into Bits, a picture turned by the EXIF Orientation: the way it is
+// shown, as oriented() turns a whole picture.
+void storeBand(uchar* bits, size_t stride, int orientation, int width, int height,
+               const JSAMPROW* rows, int first, int count)
+{
+    const size_t rowBytes = size_t(width) * 4;
+    if (orientation <= 4) {
+        // Rows stay rows: upside down for 3 and 4, mirrored for 2 and 3.
+        const bool flipped = orientation == 3 || orientation == 4;
+        const bool mirrored = orientation == 2 || orientation == 3;
+        for (int i = 0; i < count; ++i) {
+            const int y = first + i;
+            auto* to =
+                reinterpret_cast<quint32*>(bits + size_t(flipped ? height - 1 - y : y) * stride);
+            const auto* from = reinterpret_cast<const quint32*>(rows[i]);
+            if (!mirrored)
+                std::memcpy(to, from, rowBytes);
+            else
+                std::reverse_copy(from, from + width, to);
+        }
+        return;
+    }
+    // Rows become columns: stored row y is shown as column y (5, 8) or height - 1 - y (6, 7),
+    // its pixels going down (5, 6) or up (7, 8). The band's rows are taken together, so that
+    // each shown row gets a run of neighbouring pixels at once.
+    const bool columnFromRight = orientation == 6 || orientation == 7;
+    const bool upwards = orientation == 7 || orientation == 8;
+    const size_t words = stride / 4;
+    auto* picture = reinterpret_cast<quint32*>(bits);
+    for (int x = 0; x < width; ++x) {
+        quint32* to = picture + size_t(upwards ? width - 1 - x : x) * words;
+        for (int i = 0; i < count; ++i) {
+            const int y = first + i;
+            to[columnFromRight ? height - 1 - y : y] = reinterpret_cast<const quint32*>(rows[i])[x];
+        }
+    }
+}
+
 // What the header tells before any pixel is decoded.
 struct Header
 {
@@ -493,21 +532,28 @@ JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
         return out;
     }
 
-    QImage image = uninitialisedPicture(static_cast<int>(s.info.output_width),
-                                        static_cast<int>(s.info.output_height));
+    const int decodedWidth = static_cast<int>(s.info.output_width);
+    const int decodedHeight = static_cast<int>(s.info.output_height);
+    const bool banded = size_t(decodedWidth) * size_t(decodedHeight) * 4 >= kBandedBytes;
+    // A large picture is stored turned the way it is shown as its bands come in, instead of
+    // being turned afterwards into a second full-size copy.
+    const bool turnInBands = banded && header.orientation != 1;
+    QImage image = turnInBands && turned ? uninitialisedPicture(decodedHeight, decodedWidth)
+                                         : uninitialisedPicture(decodedWidth, decodedHeight);
     if (image.isNull()) {
         out.error = tr("There is not enough memory to read the picture.");
         return out;
     }
     bool incomplete = false;
     uchar* const bits = image.bits();
-    const size_t rowBytes = size_t(image.bytesPerLine());
-    if (size_t(image.sizeInBytes()) >= kBandedBytes) {
-        // Rows are stored whole and in order, so each band is one copy.
+    const size_t rowBytes = size_t(decodedWidth) * 4;
+    if (banded) {
+        const size_t stride = size_t(image.bytesPerLine());
+        const int orientation = header.orientation;
         BandPipe pipe(rowBytes, bandRowsFor(rowBytes),
                       [&](const JSAMPROW* rows, int first, int count) {
-                          for (int i = 0; i < count; ++i)
-                              std::memcpy(bits + size_t(first + i) * rowBytes, rows[i], rowBytes);
+                          storeBand(bits, stride, orientation, decodedWidth, decodedHeight, rows,
+                                    first, count);
                           return true;
                       });
         bool stopped = false;
@@ -534,7 +580,8 @@ JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
     }
     if (!header.iccProfile.isEmpty())
         image.setColorSpace(QColorSpace::fromIccProfile(header.iccProfile));
-    image = oriented(std::move(image), header.orientation);
+    if (!turnInBands)
+        image = oriented(std::move(image), header.orientation);
     if (image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.format() != QImage::Format_RGB32)

@@ -796,10 +796,9 @@ void TestImageIO::jpegLayoutsMatchQt()
 
 namespace {
 
-// A JPEG from Picture with an EXIF segment holding only the orientation tag.
-QByteArray withExifOrientation(const QImage& picture, int orientation, bool bigEndian)
+// The JPEG Plain with an EXIF segment holding only the orientation tag.
+QByteArray withExif(const QByteArray& plain, int orientation, bool bigEndian)
 {
-    const QByteArray plain = ImageIO::encodeJpeg(picture, 100);
     auto u16 = [bigEndian](int v) {
         QByteArray b(2, 0);
         b[bigEndian ? 0 : 1] = char(v >> 8);
@@ -819,6 +818,12 @@ QByteArray withExifOrientation(const QImage& picture, int orientation, bool bigE
     segment += char((body.size() + 2) >> 8);
     segment += char((body.size() + 2) & 0xff);
     return plain.left(2) + segment + body + plain.mid(2);
+}
+
+// A JPEG from Picture with an EXIF segment holding only the orientation tag.
+QByteArray withExifOrientation(const QImage& picture, int orientation, bool bigEndian)
+{
+    return withExif(ImageIO::encodeJpeg(picture, 100), orientation, bigEndian);
 }
 
 } // namespace
@@ -984,12 +989,16 @@ void TestImageIO::largeJpegLayouts_data()
     QTest::addColumn<bool>("grey");
     QTest::addColumn<bool>("progressive");
     QTest::addColumn<int>("restartRows");
-    QTest::newRow("4:2:0") << 2 << 2 << false << false << 0;
-    QTest::newRow("4:4:4") << 1 << 1 << false << false << 0;
-    QTest::newRow("4:2:2") << 2 << 1 << false << false << 0;
-    QTest::newRow("progressive 4:2:0") << 2 << 2 << false << true << 0;
-    QTest::newRow("grey") << 1 << 1 << true << false << 0;
-    QTest::newRow("restart markers") << 2 << 2 << false << false << 3;
+    QTest::addColumn<int>("orientation"); // EXIF; 1 for none
+    QTest::newRow("4:2:0") << 2 << 2 << false << false << 0 << 1;
+    QTest::newRow("4:4:4") << 1 << 1 << false << false << 0 << 1;
+    QTest::newRow("4:2:2") << 2 << 1 << false << false << 0 << 1;
+    QTest::newRow("progressive 4:2:0") << 2 << 2 << false << true << 0 << 1;
+    QTest::newRow("grey") << 1 << 1 << true << false << 0 << 1;
+    QTest::newRow("restart markers") << 2 << 2 << false << false << 3 << 1;
+    // Turned in the bands as they come: every turn and mirror.
+    for (int o = 2; o <= 8; ++o)
+        QTest::addRow("4:2:0, orientation %d", o) << 2 << 2 << false << false << 0 << o;
 }
 
 void TestImageIO::largeJpegLayouts()
@@ -1002,6 +1011,7 @@ void TestImageIO::largeJpegLayouts()
     QFETCH(bool, grey);
     QFETCH(bool, progressive);
     QFETCH(int, restartRows);
+    QFETCH(int, orientation);
     QImage picture = smoothPicture(2053, 1031);
     QRandomGenerator random(7);
     for (int y = 0; y < picture.height(); ++y) {
@@ -1009,11 +1019,16 @@ void TestImageIO::largeJpegLayouts()
         for (int x = 0; x < picture.width(); ++x)
             line[x] ^= random.bounded(32u) * 0x010305u; // grain, so every band differs
     }
-    const QByteArray jpeg =
-        encodeLayout(picture, Layout{lumaH, lumaV, grey, progressive, restartRows});
-    QImage byLibjpeg;
-    QVERIFY(byLibjpeg.loadFromData(jpeg, "JPEG"));
-    byLibjpeg.convertTo(QImage::Format_RGB32);
+    QByteArray jpeg = encodeLayout(picture, Layout{lumaH, lumaV, grey, progressive, restartRows});
+    if (orientation != 1)
+        jpeg = withExif(jpeg, orientation, false);
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    const QImage byLibjpeg = reader.read().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(byLibjpeg.size(), orientation >= 5 ? QSize(1031, 2053) : QSize(2053, 1031));
 
     const DecodeResult r = ImageIO::decode(jpeg);
     QVERIFY2(r.ok(), qPrintable(r.error));
@@ -1025,7 +1040,7 @@ void TestImageIO::largeJpegLayouts()
     CollectedRows streamed;
     QString error;
     QVERIFY2(ImageIO::readFileRows(path, streamed, &error), qPrintable(error));
-    QCOMPARE(streamed.next, picture.height());
+    QCOMPARE(streamed.next, byLibjpeg.height());
     QCOMPARE(streamed.picture.convertToFormat(QImage::Format_RGB32), byLibjpeg);
 
     // A sink that stops takes no further rows; nothing is reported as wrong with the file.
