@@ -9,14 +9,22 @@ program="$1"
 title="$2"
 config=$(mktemp -d)
 export XDG_CONFIG_HOME="$config"
-"$program" >/dev/null 2>&1 &
+"$program" >/dev/null 2>"$config/stderr" &
 pid=$!
 # Poll without pauses: xdotool's own --sync waits half a second between looks.
 tries=0
 until xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; do
     tries=$((tries + 1))
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" && status=0 || status=$?
+        echo "$program ended with status $status before its window showed" >&2
+        cat "$config/stderr" >&2
+        rm -rf "$config"
+        exit 1
+    fi
     if [ $tries -gt 20000 ]; then
         kill "$pid"
+        rm -rf "$config"
         exit 1
     fi
 done

@@ -2,10 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+
+#include <iterator>
 
 namespace Icons {
 
@@ -15,6 +22,104 @@ QString resourcePath(const QString& name)
 {
     return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
 }
+
+// The sides an icon is drawn at; a request for another size is served from the nearest
+// larger one (the largest for anything bigger), scaled down.
+constexpr int kSides[] = {16, 20, 24, 32, 36, 38, 48, 64};
+
+// Draws an icon at a side the first time that side is asked for, not before: a window
+// holding a hundred icons costs nothing until it is painted. It hands out what an icon
+// holding every side from the start hands out, pixel for pixel: a size is served from the
+// smallest side at least as large (by area), else from the largest, scaled down smoothly, and
+// other modes than Normal are the style's rendering of that picture.
+class LazyIconEngine : public QIconEngine
+{
+public:
+    explicit LazyIconEngine(const QString& name) : m_name(name) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        QPixmap picture = drawn(size);
+        if (picture.isNull())
+            return picture;
+        const QSize actual = fitted(picture.size(), size);
+        if (picture.size() != actual)
+            picture = picture.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            const QPixmap generated =
+                QApplication::style()->generatedIconPixmap(mode, picture, &option);
+            if (!generated.isNull())
+                picture = generated;
+        }
+        return picture;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return fitted(QSize(sideFor(size), sideFor(size)), size);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, picture);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int side : kSides)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine* clone() const override
+    {
+        auto* copy = new LazyIconEngine(m_name);
+        copy->m_drawn = m_drawn;
+        return copy;
+    }
+
+    QString key() const override { return QStringLiteral("LumisageLazyIcon"); }
+
+private:
+    static int sideFor(const QSize& size)
+    {
+        const qint64 area = qint64(size.width()) * size.height();
+        for (int side : kSides)
+            if (qint64(side) * side >= area)
+                return side;
+        return kSides[std::size(kSides) - 1];
+    }
+
+    // The drawing's size kept within the asked size, its shape kept.
+    static QSize fitted(QSize drawing, const QSize& size)
+    {
+        if (!drawing.isNull() && (drawing.width() > size.width() || drawing.height() > size.height()))
+            drawing.scale(size, Qt::KeepAspectRatio);
+        return drawing;
+    }
+
+    QPixmap drawn(const QSize& size)
+    {
+        const int side = sideFor(size);
+        auto found = m_drawn.constFind(side);
+        if (found != m_drawn.constEnd())
+            return *found;
+        const QImage image = render(m_name, QSize(side, side));
+        const QPixmap picture = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+        m_drawn.insert(side, picture);
+        return picture;
+    }
+
+    QString m_name;
+    QHash<int, QPixmap> m_drawn;
+};
 
 } // namespace
 
@@ -54,14 +159,8 @@ QIcon icon(const QString& name)
 {
     if (!contains(name))
         return QIcon();
-    // Rendered ahead at the sizes in use, so no image plugin is needed to show them.
-    QIcon result;
-    for (int side : {16, 20, 24, 32, 36, 38, 48, 64}) {
-        const QImage image = render(name, QSize(side, side));
-        if (!image.isNull())
-            result.addPixmap(QPixmap::fromImage(image));
-    }
-    return result;
+    // Drawn by the program itself, so no image or icon plugin is needed to show them.
+    return QIcon(new LazyIconEngine(name));
 }
 
 } // namespace Icons

@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 class TestIcons : public QObject
@@ -51,6 +53,39 @@ private slots:
         const QIcon icon = Icons::icon(name);
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));
+    }
+
+    // An icon is drawn at a size only when that size is first asked for; whatever is asked,
+    // in whatever order, it hands out what an icon holding every size from the start does.
+    void drawsEachSizeAsAnIconHoldingAllSizes()
+    {
+        const QString name = QStringLiteral("lipstick");
+        QIcon full;
+        for (int side : {16, 20, 24, 32, 36, 38, 48, 64})
+            full.addPixmap(QPixmap::fromImage(Icons::render(name, QSize(side, side))));
+        const QIcon lazy = Icons::icon(name);
+        QCOMPARE(lazy.availableSizes(), full.availableSizes());
+        for (int side : {100, 22, 20, 12, 37, 64, 16, 40}) {
+            const QSize size(side, side);
+            QCOMPARE(lazy.actualSize(size), full.actualSize(size));
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                const QImage expected = full.pixmap(size, mode).toImage();
+                QCOMPARE(lazy.pixmap(size, mode).toImage(), expected);
+                // Painted the way a button paints it.
+                QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+                painted.fill(Qt::transparent);
+                QImage reference = painted;
+                {
+                    QPainter painter(&painted);
+                    lazy.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
+                }
+                {
+                    QPainter painter(&reference);
+                    full.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
+                }
+                QCOMPARE(painted, reference);
+            }
+        }
     }
 
     void refusesUnknownNames()
