@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define LUMISAGE_RESAMPLE_AVX2 1
+#endif
 
 namespace PixelOps {
 
@@ -133,8 +137,63 @@ inline QRgb packOne(__m128i acc)
     return static_cast<QRgb>(_mm_cvtsi128_si32(_mm_packus_epi16(acc, acc)));
 }
 
+#if defined(LUMISAGE_RESAMPLE_AVX2)
+// filterRow with four source pixels a step where the processor has AVX2: the same integer
+// sums in another order, so the same result to the bit.
+__attribute__((target("avx2"))) void filterRowAvx2(const QRgb* in, QRgb* out, const Plan& plan)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Within each 128-bit half: two pixels' 16-bit channels b0 g0 r0 a0 b1 g1 r1 a1 become
+    // b0 b1 g0 g1 r0 r1 a0 a1, the layout _mm256_madd_epi16 pairs with two weights.
+    const __m256i interleave =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
+                         11, 4, 5, 12, 13, 6, 7, 14, 15);
+    for (size_t x = 0; x < plan.out.size(); ++x) {
+        const Contribution& c = plan.out[x];
+        const QRgb* p = in + c.first;
+        const qint16* w = plan.weights.data() + c.offset;
+        __m256i wide = _mm256_setzero_si256();
+        int k = 0;
+        for (; k + 3 < c.count; k += 4) {
+            const __m256i px = _mm256_shuffle_epi8(
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))),
+                interleave);
+            const __m256i ww = _mm256_set_m128i(weightPair(w + k + 2), weightPair(w + k));
+            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(px, ww));
+        }
+        __m128i acc = _mm_add_epi32(
+            _mm_set1_epi32(kRoundingBias),
+            _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1)));
+        for (; k + 1 < c.count; k += 2) {
+            __m128i px =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
+            px = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
+        }
+        if (k < c.count) {
+            __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero);
+            px = _mm_unpacklo_epi16(px, zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
+        }
+        out[x] = packOne(acc);
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 void filterRow(const QRgb* in, int inWidth, QRgb* out, const Plan& plan)
 {
+#if defined(LUMISAGE_RESAMPLE_AVX2)
+    if (hasAvx2()) {
+        filterRowAvx2(in, out, plan);
+        return;
+    }
+#endif
     const __m128i zero = _mm_setzero_si128();
     for (size_t x = 0; x < plan.out.size(); ++x) {
         const Contribution& c = plan.out[x];

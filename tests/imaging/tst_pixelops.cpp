@@ -1,5 +1,6 @@
 #include "PixelOps.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -109,6 +110,8 @@ private slots:
     void resampleReductionAveragesFineDetail_data();
     void resampleReductionAveragesFineDetail();
     void resampleKeepsUnchangedAxis();
+    void resampleKeepsItsPixels_data();
+    void resampleKeepsItsPixels();
     void resampleLargePictureMatchesBands();
     void resampleKeepsTransparentColourOut();
     void rotateQuarterTurns_data();
@@ -607,6 +610,45 @@ void TestPixelOps::resampleReductionAveragesFineDetail()
             QVERIFY2(std::abs(qGreen(out.pixel(x, y)) - 127.5) <= 3,
                      qPrintable(
                          QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(qGreen(out.pixel(x, y)))));
+}
+
+void TestPixelOps::resampleKeepsItsPixels_data()
+{
+    // Digests of Lanczos3 results as the plain SSE2 filter gives them, so that every faster
+    // path (AVX2, ...) is held to the very same pixels, on wide kernels whose tap counts
+    // leave every remainder.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("digest");
+    QTest::newRow("97 x 51") << QSize(97, 51)
+                             << QByteArray("c3df0b2bbc814642fffb8bd4e3ccdba46d6d84e3");
+    QTest::newRow("300 x 517") << QSize(300, 517)
+                               << QByteArray("34a72fb758164cf1bcc661d0cfca7058b7bfa027");
+    QTest::newRow("1031 x 131") << QSize(1031, 131)
+                                << QByteArray("142149d3da638885a707cf7da45b7a9c23463697");
+    QTest::newRow("41 x 23") << QSize(41, 23)
+                             << QByteArray("85d99224e12c247633e0dc84d2e6496632776ac7");
+    QTest::newRow("1500 x 700") << QSize(1500, 700)
+                                << QByteArray("422c30faff81c07697b97a6fec08f9b501422ff7");
+}
+
+void TestPixelOps::resampleKeepsItsPixels()
+{
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, digest);
+    QImage picture(1031, 517, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    const QImage out = PixelOps::resample(picture, size, PixelOps::ResampleFilter::Lanczos3);
+    QCOMPARE(out.size(), size);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < out.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(out.constScanLine(y)),
+                                    qsizetype(out.width()) * 4));
+    QCOMPARE(hash.result().toHex(), digest);
 }
 
 void TestPixelOps::resampleKeepsUnchangedAxis()
