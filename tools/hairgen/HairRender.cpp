@@ -95,8 +95,7 @@ class Canvas
 {
 public:
     Canvas(int width, int height)
-        : m_width(width), m_height(height), m_grey(size_t(width) * height, 255.0f),
-          m_cover(size_t(width) * height, 0.0f)
+        : m_width(width), m_height(height), m_pixels(size_t(width) * height, Pixel{255.0f, 0.0f})
     {
     }
 
@@ -105,35 +104,54 @@ public:
     void dab(float x, float y, float grey, float alpha, float radius, bool shadow = false)
     {
         if (radius <= 0.5f) {
-            const int x0 = int(std::floor(x - 0.5f));
-            const int y0 = int(std::floor(y - 0.5f));
-            const float fx = x - 0.5f - x0;
-            const float fy = y - 0.5f - y0;
-            blend(x0, y0, grey, alpha * (1 - fx) * (1 - fy), shadow);
-            blend(x0 + 1, y0, grey, alpha * fx * (1 - fy), shadow);
-            blend(x0, y0 + 1, grey, alpha * (1 - fx) * fy, shadow);
-            blend(x0 + 1, y0 + 1, grey, alpha * fx * fy, shadow);
+            const float sx = x - 0.5f;
+            const float sy = y - 0.5f;
+            const int x0 = floorToInt(sx);
+            const int y0 = floorToInt(sy);
+            const float fx = sx - float(x0);
+            const float fy = sy - float(y0);
+            const float a0 = alpha * (1 - fy);
+            const float a1 = alpha * fy;
+            if (!shadow && x0 >= 0 && y0 >= 0 && x0 + 1 < m_width && y0 + 1 < m_height) {
+                // The usual case, inside the picture: no checks per pixel.
+                Pixel* p = &m_pixels[size_t(y0) * size_t(m_width) + size_t(x0)];
+                over(p[0], grey, a0 * (1 - fx));
+                over(p[1], grey, a0 * fx);
+                over(p[m_width], grey, a1 * (1 - fx));
+                over(p[m_width + 1], grey, a1 * fx);
+                return;
+            }
+            blend(x0, y0, grey, a0 * (1 - fx), shadow);
+            blend(x0 + 1, y0, grey, a0 * fx, shadow);
+            blend(x0, y0 + 1, grey, a1 * (1 - fx), shadow);
+            blend(x0 + 1, y0 + 1, grey, a1 * fx, shadow);
             return;
         }
-        const int left = int(std::floor(x - radius - 1));
-        const int right = int(std::ceil(x + radius + 1));
-        const int top = int(std::floor(y - radius - 1));
-        const int bottom = int(std::ceil(y + radius + 1));
+        const int left = std::max(0, int(std::floor(x - radius - 1)));
+        const int right = std::min(m_width - 1, int(std::ceil(x + radius + 1)));
+        const int top = std::max(0, int(std::floor(y - radius - 1)));
+        const int bottom = std::min(m_height - 1, int(std::ceil(y + radius + 1)));
+        // Full cover inside radius - 0.5, none beyond radius + 0.5: only the rim needs a root.
+        const float inner = std::max(0.0f, radius - 0.5f);
+        const float inner2 = inner * inner;
+        const float outer2 = (radius + 0.5f) * (radius + 0.5f);
         for (int py = top; py <= bottom; ++py) {
+            const float dy = float(py) + 0.5f - y;
             for (int px = left; px <= right; ++px) {
-                const float dx = px + 0.5f - x;
-                const float dy = py + 0.5f - y;
-                const float d = std::sqrt(dx * dx + dy * dy);
-                const float cover = std::clamp(radius + 0.5f - d, 0.0f, 1.0f);
-                if (cover > 0)
-                    blend(px, py, grey, alpha * cover, shadow);
+                const float dx = float(px) + 0.5f - x;
+                const float d2 = dx * dx + dy * dy;
+                if (d2 >= outer2)
+                    continue;
+                const float cover = d2 <= inner2 ? 1.0f : radius + 0.5f - std::sqrt(d2);
+                blend(px, py, grey, alpha * std::min(cover, 1.0f), shadow);
             }
         }
     }
 
-    // A strand as a run of dabs half a pixel apart. The opacity of one dab is chosen so that
-    // the overlapping dabs of a stroke add up to the strand's opacity (two dabs cover a pixel
-    // of a thin stroke, 2 x width of a thick one).
+    // A strand as a run of dabs. Fine strands are bilinear dabs one pixel apart, each carrying
+    // ink in proportion to the strand's width; thick strokes are soft discs, four per width. The
+    // opacity of one dab is chosen so that the overlapping dabs of a stroke add up to the
+    // strand's opacity (2 x width dabs cover a pixel of a thick stroke).
     void stroke(const Strand& strand, bool shadow = false)
     {
         for (size_t i = 0; i + 1 < strand.size(); ++i) {
@@ -144,18 +162,28 @@ public:
             const float length = std::sqrt(dx * dx + dy * dy);
             const float width = (a.width + b.width) * 0.5f;
             const float alpha = std::min(0.95f, (a.alpha + b.alpha) * 0.5f);
-            // Fine strands (up to 1.6 pixels) are bilinear dabs every half pixel carrying ink in
-            // proportion to their width; thick strokes are soft discs, four per width.
             const bool fine = width <= 1.6f;
-            const float radius = fine ? 0.5f : width * 0.5f;
-            const float strength = fine ? std::min(0.95f, alpha * width) : alpha;
-            const float spacing = fine ? 0.5f : std::max(0.5f, width * 0.25f);
-            const float hits = fine ? 2.0f : width / spacing;
+            if (fine) {
+                const float strength = std::min(0.95f, alpha * width);
+                const int steps = std::max(1, int(std::ceil(length)));
+                const float step = 1.0f / float(steps);
+                // Ink per unit of length, whatever the spacing the path left between dabs.
+                const float dabAlpha = std::min(0.95f, strength * length * step);
+                for (int k = 0; k < steps; ++k) {
+                    const float t = float(k) * step;
+                    dab(a.x + dx * t, a.y + dy * t, a.grey + (b.grey - a.grey) * t, dabAlpha,
+                        0.5f, shadow);
+                }
+                continue;
+            }
+            const float radius = width * 0.5f;
+            const float spacing = std::max(0.5f, width * 0.25f);
+            const float hits = width / spacing;
             const int steps = std::max(1, int(std::ceil(length / spacing)));
-            // 1 - (1 - strength)^(1 / hits), to second order.
-            const float dabAlpha = strength / hits * (1.0f + strength * (hits - 1) / (2 * hits));
+            // 1 - (1 - alpha)^(1 / hits), to second order.
+            const float dabAlpha = alpha / hits * (1.0f + alpha * (hits - 1) / (2 * hits));
             for (int k = 0; k < steps; ++k) {
-                const float t = float(k) / steps;
+                const float t = float(k) / float(steps);
                 dab(a.x + dx * t, a.y + dy * t, a.grey + (b.grey - a.grey) * t, dabAlpha, radius,
                     shadow);
             }
@@ -169,9 +197,9 @@ public:
             const uchar* line = mask.constScanLine(y);
             for (int x = 0; x < m_width; ++x) {
                 const float m = line[x] / 255.0f;
-                const size_t i = size_t(y) * m_width + x;
-                m_grey[i] += (255.0f - m_grey[i]) * m;
-                m_cover[i] *= 1.0f - m;
+                Pixel& p = m_pixels[size_t(y) * m_width + x];
+                p.grey += (255.0f - p.grey) * m;
+                p.cover *= 1.0f - m;
             }
         }
     }
@@ -185,13 +213,13 @@ public:
         for (int y = 0; y < m_height; ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < m_width; ++x) {
-                const size_t i = size_t(y) * m_width + x;
-                const float c = m_cover[i];
+                const Pixel& p = m_pixels[size_t(y) * m_width + x];
+                const float c = p.cover;
                 if (c < kCovered) {
                     line[x] = qRgb(255, 255, 255);
                     continue;
                 }
-                const float hair = (m_grey[i] - 255.0f * (1.0f - c)) / c;
+                const float hair = (p.grey - 255.0f * (1.0f - c)) / c;
                 const float g = std::clamp(hair + 22.0f * (1.0f - c), 8.0f, kLightest);
                 const float v = g / 255.0f;
                 const float warm = 4.0f * v * (1.0f - v);
@@ -205,28 +233,45 @@ public:
 
 private:
     static constexpr float kCovered = 0.33f;
+
+    // std::floor is a library call on the baseline instruction set; this runs for every dab.
+    static int floorToInt(float v)
+    {
+        const int i = int(v);
+        return v < float(i) ? i - 1 : i;
+    }
     static constexpr float kLightest = 164.0f;
+
+    // Grey and cover side by side: a dab touches both of every pixel it reaches.
+    struct Pixel
+    {
+        float grey;
+        float cover;
+    };
+
+    static void over(Pixel& p, float grey, float alpha)
+    {
+        p.grey += (grey - p.grey) * alpha;
+        p.cover += (1.0f - p.cover) * alpha;
+    }
 
     void blend(int x, int y, float grey, float alpha, bool shadow)
     {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha <= 0)
             return;
-        const size_t i = size_t(y) * m_width + x;
+        Pixel& p = m_pixels[size_t(y) * m_width + x];
         if (shadow) {
             // Darken the hair here towards `grey` times its own colour, covering nothing new.
-            const float c = m_cover[i];
-            const float hair = m_grey[i] - 255.0f * (1.0f - c);
-            m_grey[i] -= hair * (1.0f - grey / 255.0f) * alpha;
+            const float hair = p.grey - 255.0f * (1.0f - p.cover);
+            p.grey -= hair * (1.0f - grey / 255.0f) * alpha;
             return;
         }
-        m_grey[i] += (grey - m_grey[i]) * alpha;
-        m_cover[i] += (1.0f - m_cover[i]) * alpha;
+        over(p, grey, alpha);
     }
 
     int m_width;
     int m_height;
-    std::vector<float> m_grey;
-    std::vector<float> m_cover;
+    std::vector<Pixel> m_pixels;
 };
 
 QImage maskOf(const QPainterPath& path)
@@ -390,20 +435,40 @@ private:
         return {diffuse, specular * (0.35 + 0.65 * diffuse)};
     }
 
-    // Colour of a strand point: dark at the root, darker deep in the hair and turned from the
-    // lamp, lighter along the highlight.
-    float greyAt(const Lock& lock, double strandGrey, double strandShine, size_t index,
-                 double distanceFromRoot, QPointF p, QPointF dir) const
+    // What every strand of a lock shares at each point of its path: the direction, the
+    // distance from the root and the light. Strands stray only a few pixels from their lock,
+    // over which the light of the rounded mass hardly changes, so it is worked out once a lock.
+    struct Frame
     {
-        double g = strandGrey;
-        if (lock.rooted && distanceFromRoot < 18)
-            g *= 0.55 + 0.45 * smoothstep(0, 18, distanceFromRoot);
-        const double layer = index < lock.layer.size() ? lock.layer[index] : 0.7;
-        g *= 0.6 + 0.4 * layer;
-        const Shading light = shadeAt(p, dir);
-        g *= 0.55 + 0.65 * light.diffuse;
-        g += 120 * s.shine * strandShine * light.specular * (0.4 + 0.6 * layer);
-        return float(std::clamp(g, 12.0, kBrightest));
+        float dx, dy;     // unit direction along the lock
+        float travelled;  // distance from the start of the path
+        float darkening;  // root, depth and lamp, as a factor on the strand's grey
+        float highlight;  // grey added per unit of strand shine
+    };
+    std::vector<Frame> framesOf(const Lock& lock) const
+    {
+        std::vector<Frame> frames(lock.path.size());
+        double travelled = 0;
+        for (size_t i = 0; i < lock.path.size(); ++i) {
+            const QPointF p = lock.path[i];
+            if (i > 0)
+                travelled += std::hypot(p.x() - lock.path[i - 1].x(), p.y() - lock.path[i - 1].y());
+            // The direction over a few pixels, so curls and waves do not swing the offset about.
+            const QPointF next = lock.path[std::min(i + 5, lock.path.size() - 1)];
+            const QPointF prev = lock.path[i > 5 ? i - 5 : 0];
+            QPointF dir = next - prev;
+            const double len = std::hypot(dir.x(), dir.y());
+            dir = len > 1e-6 ? dir / len : QPointF(0, 1);
+            // Darker deep in the hair and turned from the lamp, lighter along the highlight.
+            double g = 1.0;
+            const double layer = i < lock.layer.size() ? lock.layer[i] : 0.7;
+            g *= 0.6 + 0.4 * layer;
+            const Shading light = shadeAt(p, dir);
+            g *= 0.55 + 0.65 * light.diffuse;
+            frames[i] = {float(dir.x()), float(dir.y()), float(travelled), float(g),
+                         float(120 * s.shine * light.specular * (0.4 + 0.6 * layer))};
+        }
+        return frames;
     }
 
     // Curls: loops along the whole lock, growing from the root. Each lock is one ringlet: the
@@ -453,8 +518,8 @@ private:
     // Turns locks into strands (and body strokes) on the canvas.
     void drawLocks(Canvas& canvas, const std::vector<Lock>& locks, int strandsPerLock, double alpha,
                    bool body, double bodyDarkness = 0.55);
-    Strand strandAlong(const Lock& lock, size_t from, size_t to, double offset, double alpha,
-                       double width, bool clumpTips);
+    Strand strandAlong(const Lock& lock, const std::vector<Frame>& frames, size_t from,
+                       size_t to, double offset, double alpha, double width, bool clumpTips);
 
     const Style& s;
     Random rng;
@@ -463,40 +528,38 @@ private:
 
 // A strand that follows a lock from path index `from` to `to`, offset sideways by `offset`
 // pixels, drawing in towards the lock at its tip.
-Strand Builder::strandAlong(const Lock& lock, size_t from, size_t to, double offset, double alpha,
-                            double width, bool clumpTips)
+Strand Builder::strandAlong(const Lock& lock, const std::vector<Frame>& frames, size_t from,
+                            size_t to, double offset, double alpha, double width, bool clumpTips)
 {
     Strand strand;
     if (to <= from + 1 || to > lock.path.size())
         return strand;
-    const double strandGrey = lock.grey * rng.range(0.72, 1.28);
+    const float strandGrey = float(lock.grey * rng.range(0.72, 1.28));
     const double shineDraw = rng.uniform();
-    const double strandShine = lock.shine * (0.15 + 0.85 * shineDraw * shineDraw);
+    const float strandShine = float(lock.shine * (0.15 + 0.85 * shineDraw * shineDraw));
     const double drift = rng.symmetric(0.35);
-    double travelled = 0;
     const size_t n = to - from;
-    strand.reserve(n);
+    const float rootDistance = frames[from].travelled;
+    strand.resize(n);
     for (size_t k = 0; k < n; ++k) {
         const size_t i = from + k;
-        const QPointF p = lock.path[i];
-        // The direction over a few pixels, so curls and waves do not swing the offset about.
-        const QPointF next = lock.path[std::min(i + 5, lock.path.size() - 1)];
-        const QPointF prev = lock.path[i > 5 ? i - 5 : 0];
-        QPointF dir = next - prev;
-        const double len = std::hypot(dir.x(), dir.y());
-        dir = len > 1e-6 ? dir / len : QPointF(0, 1);
-        const QPointF normal(-dir.y(), dir.x());
+        const Frame& f = frames[i];
         const double t = double(k) / double(n - 1);
         double o = offset + drift * double(k) * 0.08;
         if (clumpTips)
             o *= 1.0 - 0.75 * smoothstep(0.55, 1.0, t);
-        if (k > 0)
-            travelled += std::hypot(p.x() - lock.path[i - 1].x(), p.y() - lock.path[i - 1].y());
-        const QPointF q = p + normal * o;
         const double tip = smoothstep(0.8, 1.0, t);
-        strand.push_back({float(q.x()), float(q.y()),
-                          greyAt(lock, strandGrey, strandShine, i, travelled, q, dir),
-                          float(alpha * (1.0 - 0.75 * tip)), float(width * (1.0 - 0.45 * tip))});
+        // Dark where the strand starts.
+        float g = strandGrey * f.darkening;
+        if (lock.rooted) {
+            const float d = f.travelled - rootDistance;
+            if (d < 18)
+                g *= float(0.55 + 0.45 * smoothstep(0, 18, d));
+        }
+        g += strandShine * f.highlight;
+        strand[k] = {float(lock.path[i].x() - f.dy * o), float(lock.path[i].y() + f.dx * o),
+                     std::clamp(g, 12.0f, float(kBrightest)), float(alpha * (1.0 - 0.75 * tip)),
+                     float(width * (1.0 - 0.45 * tip))};
     }
     return strand;
 }
@@ -505,6 +568,11 @@ void Builder::drawLocks(Canvas& canvas, const std::vector<Lock>& unlit, int stra
                         double alpha, bool body, double bodyDarkness)
 {
     const std::vector<Lock>& locks = unlit;
+    std::vector<std::vector<Frame>> frames;
+    frames.reserve(locks.size());
+    for (const Lock& lock : locks)
+        frames.push_back(lock.bodyOnly || lock.path.size() < 3 ? std::vector<Frame>()
+                                                               : framesOf(lock));
     if (body) {
         for (const Lock& lock : locks) {
             if (lock.path.size() < 3 || lock.single)
@@ -522,7 +590,8 @@ void Builder::drawLocks(Canvas& canvas, const std::vector<Lock>& unlit, int stra
         }
     }
     for (int round = 0; round < std::max(1, strandsPerLock); ++round) {
-        for (const Lock& lock : locks) {
+        for (size_t l = 0; l < locks.size(); ++l) {
+            const Lock& lock = locks[l];
             if (lock.path.size() < 3 || (lock.single && round > 0) || lock.bodyOnly)
                 continue;
             size_t from = 0;
@@ -538,7 +607,7 @@ void Builder::drawLocks(Canvas& canvas, const std::vector<Lock>& unlit, int stra
                     3, size_t(double(to) * (1.0 - 0.25 * std::pow(rng.uniform(), 2.0))));
             }
             const Strand strand =
-                strandAlong(lock, from, to, rng.bell(lock.spread * 1.7),
+                strandAlong(lock, frames[l], from, to, rng.bell(lock.spread * 1.7),
                             alpha * rng.range(0.7, 1.2), rng.range(0.5, 1.4), true);
             if (!strand.empty())
                 canvas.stroke(strand);
