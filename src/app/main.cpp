@@ -4,6 +4,7 @@
 #include "ExecModalRunner.h"
 #include "HelpWindow.h"
 #include "HtmlHelpService.h"
+#include "Icons.h"
 #include "InstallLayout.h"
 #include "QtDialogService.h"
 #include "RandomSource.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 #include <QSettings>
 
@@ -29,6 +32,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
     QApplication::setOrganizationName(QString::fromLatin1(InstallLayout::kOrganisation));
     QApplication::setDesktopFileName(QStringLiteral("Lumisage"));
@@ -55,9 +59,13 @@ int main(int argc, char** argv)
     HtmlHelpService help(context.installDir);
     context.help = &help;
 
-    const QIcon icon(context.installDir + QStringLiteral("Lumisage.png"));
+    // Read as the PNG it is: a reader left to guess the format, or an icon made from a file
+    // name, would first load every image and icon plugin Qt has.
+    QImageReader iconReader(context.installDir + QStringLiteral("Lumisage.png"), "png");
+    iconReader.setAutoDetectImageFormat(false);
+    const QImage icon = iconReader.read();
     if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 
     // Every window is made once, in this order, and lives until the program ends.
     TFormMain formMain(context);

@@ -26,7 +26,7 @@ constexpr QRect kButtonRect(131, 196, 118, 35);
 class BannerView : public QWidget
 {
 public:
-    BannerView(const QImage& picture, QWidget* parent) : QWidget(parent), m_picture(picture)
+    BannerView(const TFormAbout& form, QWidget* parent) : QWidget(parent), m_form(form)
     {
         setAttribute(Qt::WA_TranslucentBackground);
     }
@@ -34,18 +34,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (m_picture.isNull())
+        const QImage& picture = m_form.banner();
+        if (picture.isNull())
             return;
-        const QSize size = m_picture.size().scaled(this->size(), Qt::KeepAspectRatio);
+        const QSize size = picture.size().scaled(this->size(), Qt::KeepAspectRatio);
         QRect target(QPoint(0, 0), size);
         target.moveCenter(rect().center());
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_picture);
+        painter.drawImage(target, picture);
     }
 
 private:
-    QImage m_picture;
+    const TFormAbout& m_form;
 };
 
 // A banner without an alpha channel is drawn transparently: the colour of its bottom-left pixel
@@ -118,7 +119,7 @@ QStringList TFormAbout::bannerCandidates(const QString& installDir)
 }
 
 TFormAbout::TFormAbout(AppContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_banner(loadBanner(context.installDir))
+    : QDialog(parent), m_context(context)
 {
     setWindowTitle(tr("About"));
     QFont small = font();
@@ -134,7 +135,7 @@ TFormAbout::TFormAbout(AppContext& context, QWidget* parent)
     Panel1->setFrameShape(QFrame::NoFrame);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(8, 8, 8, 8);
-    Image1 = new BannerView(m_banner, Panel1);
+    Image1 = new BannerView(*this, Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     panelLayout->addWidget(Image1);
 
@@ -159,6 +160,16 @@ TFormAbout::TFormAbout(AppContext& context, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TFormAbout::BitBtn1Click);
 
     layoutAnchored();
+}
+
+const QImage& TFormAbout::banner() const
+{
+    // Read when the box is first painted, not while the program starts.
+    if (!m_bannerRead) {
+        m_bannerRead = true;
+        m_banner = loadBanner(m_context.installDir);
+    }
+    return m_banner;
 }
 
 void TFormAbout::Label1Click()

@@ -40,7 +40,7 @@ public:
     QPushButton* BitBtn1 = nullptr;
 
     // The banner picture; null when none was found (the panel then stays empty).
-    const QImage& banner() const { return m_banner; }
+    const QImage& banner() const;
 
     void Label1Click();
     void BitBtn1Click();
@@ -55,5 +55,6 @@ private:
     void layoutAnchored();
 
     AppContext& m_context;
-    QImage m_banner;
+    mutable QImage m_banner;
+    mutable bool m_bannerRead = false;
 };

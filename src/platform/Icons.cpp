@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QPointer>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <QSvgRenderer>
 
 #include <iterator>
+#include <optional>
 
 namespace Icons {
 
@@ -121,6 +123,68 @@ private:
     QHash<int, QPixmap> m_drawn;
 };
 
+// One of the style's own icons, looked up when first painted: the first look-up reads the
+// desktop's icon theme and loads Qt's icon and image plugins, which a window not yet shown
+// (or a menu bar's overflow button never shown) need not wait for.
+class StandardIconEngine : public QIconEngine
+{
+public:
+    StandardIconEngine(const QStyle* style, QStyle::StandardPixmap which,
+                       Qt::LayoutDirection direction, const QWidget* widget)
+        : m_style(style), m_which(which), m_direction(direction), m_widget(widget)
+    {
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return resolved().pixmap(size, 1.0, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return resolved().actualSize(size, mode, state);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override
+    {
+        resolved().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return resolved().availableSizes(mode, state);
+    }
+
+    QIconEngine* clone() const override
+    {
+        auto* copy = new StandardIconEngine(m_style, m_which, m_direction, m_widget);
+        copy->m_icon = m_icon;
+        return copy;
+    }
+
+    QString key() const override { return QStringLiteral("LumisageStandardIcon"); }
+
+private:
+    const QIcon& resolved()
+    {
+        if (!m_icon) {
+            const QStyle* style = m_style ? m_style.data() : QApplication::style();
+            // Of the asking option the style reads only the direction (arrows point back).
+            QStyleOption option;
+            option.direction = m_direction;
+            m_icon = style->standardIcon(m_which, &option, m_widget);
+        }
+        return *m_icon;
+    }
+
+    QPointer<const QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    Qt::LayoutDirection m_direction;
+    QPointer<const QWidget> m_widget;
+    std::optional<QIcon> m_icon;
+};
+
 } // namespace
 
 QStringList names()
@@ -161,6 +225,16 @@ QIcon icon(const QString& name)
         return QIcon();
     // Drawn by the program itself, so no image or icon plugin is needed to show them.
     return QIcon(new LazyIconEngine(name));
+}
+
+LazyIconStyle::LazyIconStyle(QStyle* base) : QProxyStyle(base) {}
+
+QIcon LazyIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
+                                  const QWidget* widget) const
+{
+    const Qt::LayoutDirection direction =
+        option ? option->direction : QGuiApplication::layoutDirection();
+    return QIcon(new StandardIconEngine(baseStyle(), which, direction, widget));
 }
 
 } // namespace Icons

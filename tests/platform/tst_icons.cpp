@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 class TestIcons : public QObject
@@ -84,6 +87,27 @@ private slots:
                     full.paint(&painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, mode);
                 }
                 QCOMPARE(painted, reference);
+            }
+        }
+    }
+
+    // The style's own icons, looked up when first painted, look as the style's own do.
+    void styleIconsAsTheStyleDraws()
+    {
+        QStyle* base = QApplication::style();
+        Icons::LazyIconStyle lazy(QStyleFactory::create(base->name()));
+        for (QStyle::StandardPixmap which :
+             {QStyle::SP_DialogSaveButton, QStyle::SP_DialogCancelButton, QStyle::SP_DirOpenIcon,
+              QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ArrowBack}) {
+            const QIcon expected = base->standardIcon(which);
+            const QIcon icon = lazy.standardIcon(which);
+            QVERIFY(!icon.isNull());
+            for (int side : {16, 22, 32}) {
+                for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                    const QSize size(side, side);
+                    QCOMPARE(icon.actualSize(size, mode), expected.actualSize(size, mode));
+                    QCOMPARE(icon.pixmap(size, mode).toImage(), expected.pixmap(size, mode).toImage());
+                }
             }
         }
     }
