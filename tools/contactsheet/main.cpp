@@ -1,8 +1,9 @@
 // lumisage-contactsheet STAGEDIR OUTDIR: lays every hairstyle of the staged install directory
 // over every model face the way the main window does (threshold above 180, the colour of pixel
-// (5, 5) transparent, default tint red 60, green 40, blue 20) and writes one sheet per category
-// and face, OUTDIR/<Category>-<Face>.png, plus OUTDIR/<Category>-plain.png with the pictures as
-// they are stored.
+// (5, 5) transparent, the tint added to each channel) and writes two sheets per category and
+// face: OUTDIR/<Category>-<Face>.png at the default tint (red 60, green 40, blue 20) and
+// OUTDIR/<Category>-<Face>-copper.png at a light copper (red 110, green 50, blue 10), plus
+// OUTDIR/<Category>-plain.png with the pictures as they are stored.
 //
 // lumisage-contactsheet --help-pictures STAGEDIR PLACED.png OUTDIR: draws the pictures of the
 // help pages from the staged data (PLACED.png is the photograph of the default face as it lies
@@ -25,7 +26,17 @@ const int kColumns = 6;
 const int kCellWidth = 228;
 const int kCellHeight = 314 + 16;
 
-QImage overlay(const QImage& face, const QImage& hairFile)
+// What the main window adds to each channel of the hair after the threshold, clamped at 255.
+struct Tint
+{
+    int red;
+    int green;
+    int blue;
+};
+constexpr Tint kDefaultTint{60, 40, 20};
+constexpr Tint kCopperTint{110, 50, 10};
+
+QImage overlay(const QImage& face, const QImage& hairFile, Tint tint = kDefaultTint)
 {
     QImage hair = hairFile.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < hair.height(); ++y) {
@@ -42,8 +53,9 @@ QImage overlay(const QImage& face, const QImage& hairFile)
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < std::min(hair.width(), out.width()); ++x) {
             const QRgb tinted =
-                qRgb(std::min(255, qRed(in[x]) + 60), std::min(255, qGreen(in[x]) + 40),
-                     std::min(255, qBlue(in[x]) + 20));
+                qRgb(std::clamp(qRed(in[x]) + tint.red, 0, 255),
+                     std::clamp(qGreen(in[x]) + tint.green, 0, 255),
+                     std::clamp(qBlue(in[x]) + tint.blue, 0, 255));
             if (tinted != key)
                 line[x] = tinted;
         }
@@ -51,7 +63,8 @@ QImage overlay(const QImage& face, const QImage& hairFile)
     return out;
 }
 
-bool writeSheet(const QString& path, const QStringList& files, const QImage* face)
+bool writeSheet(const QString& path, const QStringList& files, const QImage* face,
+                Tint tint = kDefaultTint)
 {
     const int rows = int((files.size() + kColumns - 1) / kColumns);
     QImage sheet(kColumns * kCellWidth, std::max(1, rows) * kCellHeight, QImage::Format_RGB32);
@@ -60,7 +73,7 @@ bool writeSheet(const QString& path, const QStringList& files, const QImage* fac
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QImage hair(files[i]);
         const QPoint at(int(i % kColumns) * kCellWidth, int(i / kColumns) * kCellHeight);
-        painter.drawImage(at, face ? overlay(*face, hair) : hair);
+        painter.drawImage(at, face ? overlay(*face, hair, tint) : hair);
         painter.setPen(Qt::black);
         painter.drawText(QRect(at.x(), at.y() + 314, kCellWidth, 16), Qt::AlignCenter,
                          QFileInfo(files[i]).fileName());
@@ -245,10 +258,10 @@ int main(int argc, char** argv)
                         files, nullptr))
             return 1;
         for (const auto& face : faces) {
-            if (!writeSheet(
-                    out.filePath(
-                        QStringLiteral("%1-%2.png").arg(QLatin1String(category), face.first)),
-                    files, &face.second))
+            const QString name = QStringLiteral("%1-%2").arg(QLatin1String(category), face.first);
+            if (!writeSheet(out.filePath(name + QStringLiteral(".png")), files, &face.second) ||
+                !writeSheet(out.filePath(name + QStringLiteral("-copper.png")), files,
+                            &face.second, kCopperTint))
                 return 1;
         }
     }
