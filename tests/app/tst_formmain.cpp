@@ -2,6 +2,7 @@
 #include "FaceFile.h"
 #include "HsvColorBox.h"
 #include "InstallLayout.h"
+#include "TFormAbout.h"
 #include "TFormMain.h"
 #include "TMakeup.h"
 #include "TestContext.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -440,6 +442,53 @@ private slots:
         t.web.result = false;
         form.M45->trigger();
         QCOMPARE(t.dialogs.texts().last(), QString("Error: File not found"));
+    }
+
+    // The About box reads its banner when it is first shown, not while the program starts:
+    // opened from the Help menu with the mouse, it shows the banner at once.
+    void aboutFromTheHelpMenuShowsItsBanner()
+    {
+        TestContext t;
+        install(t);
+        QImage banner(310, 50, QImage::Format_RGB32);
+        banner.fill(Qt::white);
+        for (int y = 10; y < 40; ++y)
+            for (int x = 20; x < 290; ++x)
+                banner.setPixel(x, y, qRgb(40, 30, 90));
+        QVERIFY(banner.save(t.path("Banner.png")));
+        TFormMain form(t);
+        TFormAbout about(t, &form);
+        TMainForms forms;
+        forms.FormAbout = &about;
+        form.setForms(forms);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QRgb shown = 0;
+        t.modal.enqueue([&shown](QDialog* dialog) {
+            dialog->show();
+            if (QTest::qWaitForWindowExposed(dialog)) {
+                const auto* view = dialog->findChild<QWidget*>(QStringLiteral("Image1"));
+                if (view)
+                    shown = dialog->grab().toImage().pixel(view->geometry().center());
+            }
+            dialog->hide();
+            return 0;
+        });
+        QMenuBar* bar = form.menuBar();
+        QAction* help = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->text() == QStringLiteral("Help"))
+                help = action;
+        QVERIFY(help && help->menu());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+        QTRY_VERIFY(help->menu()->isVisible());
+        QAction* item = form.findChild<QAction*>(QStringLiteral("M46"));
+        QVERIFY(item);
+        QTest::mouseClick(help->menu(), Qt::LeftButton, {},
+                          help->menu()->actionGeometry(item).center());
+        QTRY_COMPARE(t.modal.shownClasses, QStringList{QStringLiteral("TFormAbout")});
+        QCOMPARE(shown, qRgb(40, 30, 90));
     }
 
     // F1 on a highlighted menu item asks for that item's help context.
