@@ -297,6 +297,7 @@ struct Lock
     bool rooted = true;    // the path starts at the scalp: strands are dark there
     bool single = false;   // already one strand (bundles, buns, spikes): no body, no copies
     bool bodyOnly = false; // only the dark body stroke under a bundle
+    std::vector<QPointF> spine; // curly styles: the path before it was curled
 };
 
 class Builder
@@ -478,6 +479,7 @@ private:
     {
         if (s.curlAmp <= 0)
             return;
+        lock.spine = lock.path;
         const double phase = rng.range(0, 2 * kPi);
         const double period = s.curlLength * rng.range(0.8, 1.25);
         const double amp = s.curlAmp * rng.range(0.7, 1.3);
@@ -514,6 +516,7 @@ private:
                 bool crest);
     void coils(std::vector<Strand>& out, std::vector<Lock>& bodies, int count);
     void flyaways(std::vector<Strand>& out, int count);
+    void ringlets(Canvas& canvas, const std::vector<Lock>& locks, int count, double dim);
 
     // Turns locks into strands (and body strokes) on the canvas.
     void drawLocks(Canvas& canvas, const std::vector<Lock>& locks, int strandsPerLock, double alpha,
@@ -1102,6 +1105,153 @@ void Builder::coils(std::vector<Strand>& out, std::vector<Lock>& bodies, int cou
     }
 }
 
+// Ringlets: some of the curly locks wound into corkscrews round their own line. Each is a ribbon
+// of strands on a helix: the half of every loop that turns away lies behind and in shadow, the
+// near half is lit from the lamp's side with a glint where it faces it, and each loop is darker
+// where it tucks under the loop above.
+void Builder::ringlets(Canvas& canvas, const std::vector<Lock>& locks, int count, double dim)
+{
+    std::vector<const Lock*> curly;
+    for (const Lock& lock : locks)
+        if (lock.spine.size() >= 10 && !lock.single && !lock.bodyOnly)
+            curly.push_back(&lock);
+    if (curly.empty())
+        return;
+    const double share = std::min(1.0, double(count) / double(curly.size()) *
+                                           (s.length < kEarLobeY ? 2.5 : 1.0));
+    // The lamp and the half-way vector between lamp and eye, as in shadeAt().
+    const double ll = std::sqrt(0.42 * 0.42 + 0.62 * 0.62 + 0.66 * 0.66);
+    const double lx = -0.42 / ll, ly = -0.62 / ll, lz = 0.66 / ll;
+    const double hl = std::sqrt(lx * lx + ly * ly + (lz + 1) * (lz + 1));
+    const double hx = lx / hl, hy = ly / hl, hz = (lz + 1) / hl;
+    std::vector<Strand> behind;
+    std::vector<Strand> near;
+    for (const Lock* lock : curly) {
+        if (!rng.chance(share))
+            continue;
+        // The line of the ringlet at one-pixel steps, with the light of the whole mass on it.
+        std::vector<QPointF> line{lock->spine.front()};
+        std::vector<float> layerOf{lock->layer.empty() ? 0.7f : lock->layer.front()};
+        for (size_t i = 1; i < lock->spine.size(); ++i) {
+            const QPointF d = lock->spine[i] - line.back();
+            const double len = std::hypot(d.x(), d.y());
+            if (len < 1.0)
+                continue;
+            const int steps = int(len);
+            for (int k = 1; k <= steps; ++k) {
+                line.push_back(line.back() + d / len);
+                layerOf.push_back(i < lock->layer.size() ? lock->layer[i] : 0.7f);
+            }
+        }
+        // Hair that hangs winds into ringlets from about the temples down; on the crown of a
+        // longer style the curls stay the small texture of the mass under them.
+        size_t first = 0;
+        const bool crop = s.length < kEarLobeY;
+        if (!crop) {
+            while (first < line.size() && line[first].y() < OvalHead::kHairlineY + 24)
+                ++first;
+            line.erase(line.begin(), line.begin() + long(first));
+            layerOf.erase(layerOf.begin(), layerOf.begin() + long(first));
+        }
+        if (crop && line.size() > 30) {
+            // A crop's curls are short twists scattered over the head, not rows round it.
+            const size_t span = size_t(rng.range(14, 26));
+            const size_t from = size_t(rng.uniform() * double(line.size() - span));
+            line = std::vector<QPointF>(line.begin() + long(from), line.begin() + long(from + span));
+            layerOf = std::vector<float>(layerOf.begin() + long(from),
+                                         layerOf.begin() + long(from + span));
+            first = from;
+        }
+        const bool rooted = lock->rooted && first == 0;
+        const size_t n = line.size();
+        if (n < 10)
+            continue;
+        std::vector<QPointF> normals(n);
+        std::vector<float> mass(n);
+        for (size_t i = 0; i < n; ++i) {
+            QPointF d = line[std::min(i + 3, n - 1)] - line[i > 3 ? i - 3 : 0];
+            const double len = std::max(1e-6, std::hypot(d.x(), d.y()));
+            d /= len;
+            normals[i] = QPointF(-d.y(), d.x());
+            mass[i] = float((0.65 + 0.35 * layerOf[i]) * (0.7 + 0.5 * shadeAt(line[i], d).diffuse));
+        }
+        const double radius = s.curlAmp * (crop ? 1.2 : 1.9) * rng.range(0.7, 1.3);
+        const double pitch = std::max(8.0, s.curlLength * 1.3 * rng.range(0.85, 1.2));
+        const double ribbon = pitch * 0.6;
+        const double phase = rng.range(0, 2 * kPi);
+        const double grey = lock->grey * rng.range(0.9, 1.1);
+        const double step = 0.9 / (radius + 1);
+        const double length = double(n - 1);
+        for (int j = 0; j < 12; ++j) {
+            const double across = (j + 0.5) / 12 - 0.5; // -0.5 upper edge .. 0.5 lower edge
+            const double offset = across * ribbon + rng.symmetric(0.3);
+            const double r = radius * rng.range(0.85, 1.1);
+            const double strandGrey = grey * rng.range(0.85, 1.15);
+            const float width = float(rng.range(0.8, 1.3));
+            const double glint = 120 * s.shine * rng.range(0.5, 1.0);
+            Strand piece;
+            bool pieceNear = false;
+            auto flush = [&](bool nextNear) {
+                if (piece.size() > 1)
+                    (pieceNear ? near : behind).push_back(piece);
+                // Pieces share their end point, so the loop runs on unbroken.
+                const Vertex last = piece.empty() ? Vertex{} : piece.back();
+                const bool keep = !piece.empty();
+                piece.clear();
+                if (keep)
+                    piece.push_back(last);
+                pieceNear = nextNear;
+            };
+            for (double theta = 0;; theta += step) {
+                const double along = theta / (2 * kPi) * pitch + offset;
+                if (along >= length)
+                    break;
+                if (along < 0)
+                    continue;
+                const size_t i = size_t(along);
+                const double f = along - double(i);
+                const size_t i1 = std::min(i + 1, n - 1);
+                const QPointF c = line[i] * (1 - f) + line[i1] * f;
+                const QPointF nrm = normals[i];
+                const double grow = smoothstep(0, 24, along);
+                const double a = theta + phase;
+                const double ca = std::cos(a);
+                const double sa = std::sin(a);
+                const QPointF p = c + nrm * (r * grow * ca);
+                const bool isNear = sa >= 0;
+                if (isNear != pieceNear)
+                    flush(isNear);
+                // The surface of the ringlet faces out along the normal and towards the eye.
+                const double nx = nrm.x() * ca, ny = nrm.y() * ca, nz = sa;
+                const double diffuse = std::clamp(nx * lx + ny * ly + nz * lz, 0.0, 1.0);
+                const double h = std::max(0.0, nx * hx + ny * hy + nz * hz);
+                const double h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
+                double g = strandGrey * mass[i] * (0.55 + 0.85 * diffuse);
+                double turn = std::fmod(a, 2 * kPi);
+                if (isNear) {
+                    // Tucked under the loop above: the start of each near half and the ribbon's
+                    // upper edge.
+                    g *= (0.6 + 0.4 * smoothstep(0, 1.0, turn)) * (0.85 + 0.3 * (across + 0.5));
+                    g += glint * h16 * grow;
+                } else {
+                    g *= 0.6;
+                }
+                if (rooted && along < 18)
+                    g *= 0.55 + 0.45 * smoothstep(0, 18, along);
+                g *= dim;
+                const double tip = smoothstep(length - 12, length, along);
+                piece.push_back({float(p.x()), float(p.y()), float(std::clamp(g, 12.0, kBrightest)),
+                                 float(0.8 * (1 - 0.7 * tip)), width * float(1 - 0.4 * tip)});
+            }
+            flush(false);
+        }
+    }
+    for (const Strand& strand : behind)
+        canvas.stroke(strand);
+    for (const Strand& strand : near)
+        canvas.stroke(strand);
+}
+
 // A few stray hairs off the outline.
 void Builder::flyaways(std::vector<Strand>& out, int count)
 {
@@ -1137,6 +1287,7 @@ QImage Builder::build()
         std::vector<Lock> back;
         backLocks(back, int(260 * density));
         drawLocks(canvas, back, strandsPerLock / 2 + 2, 0.5, true, 0.45);
+        ringlets(canvas, back, int(24 * density), 0.8);
         canvas.clear(maskOf(body));
     }
 
@@ -1293,7 +1444,12 @@ QImage Builder::build()
         }
         drawLocks(canvas, locks, strandsPerLock / 2, 0.55, true, 0.5);
     } else if (!locks.empty()) {
-        drawLocks(canvas, locks, strandsPerLock, 0.5, true, shavedSides ? 0.6 : 0.55);
+        // Under ringlets the rest of the curly hair is the shadowed mass between them.
+        const bool ringleted = s.curlAmp > 0;
+        drawLocks(canvas, locks, ringleted ? strandsPerLock / 2 : strandsPerLock, 0.5, true,
+                  shavedSides ? 0.6 : 0.55);
+        if (ringleted)
+            ringlets(canvas, locks, int(46 * density), 1.0);
     }
     for (const Strand& strand : loose)
         canvas.stroke(strand);
