@@ -516,6 +516,7 @@ private:
                 bool crest);
     void coils(std::vector<Strand>& out, std::vector<Lock>& bodies, int count);
     void flyaways(std::vector<Strand>& out, int count);
+    void tufts(std::vector<Lock>& out, int count);
     void ringlets(Canvas& canvas, const std::vector<Lock>& locks, int count, double dim);
 
     // Turns locks into strands (and body strokes) on the canvas.
@@ -915,13 +916,16 @@ void Builder::bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, 
         }
         return;
     }
-    // A plait: short lobes crossing the spine from alternate sides.
-    const double lobeLength = 14.0;
-    const int lobes = int(double(n) / lobeLength * 0.92);
-    const int perLobe = std::max(6, count / std::max(1, lobes));
+    // A three-strand plait seen from the front: lobes come in from the left and the right edge
+    // in turn, each running down and in past the middle, where the next lobe crosses over it. A
+    // lobe is full in the middle and pinched where it goes under the crossings, lit along its
+    // middle and in shadow under the lobe that crosses it.
+    const double lobeStep = widthMiddle * 0.42;
+    const int lobes = int(double(n) * 0.92 / lobeStep) - 1;
+    const int perLobe = std::max(8, count / std::max(1, lobes));
     for (int j = 0; j < lobes; ++j) {
         const int dir = j % 2 == 0 ? 1 : -1;
-        const double t0 = j * lobeLength / double(n);
+        const double a0 = j * lobeStep;
         for (int i = 0; i < perLobe; ++i) {
             Lock lock;
             lock.grey = lockGrey();
@@ -929,23 +933,25 @@ void Builder::bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, 
             lock.spread = 0.6;
             lock.rooted = false;
             lock.single = true;
-            const double f = rng.range(0.0, 1.0);
-            for (int k = 0; k <= 18; ++k) {
-                const double t = k / 18.0;
-                const double along = (t0 + (t * 1.5 + f * 0.3) * lobeLength / double(n));
-                const size_t idx = std::min(n - 1, size_t(along * double(n - 1)));
+            const double f = rng.bell(1.0);
+            for (int k = 0; k <= 20; ++k) {
+                const double t = k / 20.0;
+                const double bulge = std::sin(t * kPi);
+                const double along = a0 + t * lobeStep * 1.7 + f * lobeStep * 0.95 * (0.3 + 0.7 * bulge);
+                const size_t idx = std::min(n - 1, size_t(std::max(0.0, along)));
                 const double w = widthAt(double(idx) / double(n - 1)) * 0.5;
-                const double across = dir * (1 - 2 * t) * w * (0.55 + 0.45 * std::sin(t * kPi));
-                QPointF p = line[idx] + normalAt(idx) * (across + rng.symmetric(0.3));
-                lock.path.push_back(p);
-                // Light on the middle of each lobe, dark where lobes meet.
-                lock.layer.push_back(float(0.1 + 0.85 * std::sin(t * kPi)));
+                const double across = dir * w * (1 - 1.25 * t) * (1 - 0.15 * std::abs(f));
+                lock.path.push_back(line[idx] + normalAt(idx) * (across + rng.symmetric(0.3)));
+                // Lit along the middle of the lobe, dark where it leaves from under the lobe
+                // above and where it goes under the next, and towards its edges.
+                lock.layer.push_back(float((0.08 + 0.9 * std::pow(bulge, 0.8)) *
+                                           (1 - 0.45 * std::abs(f))));
             }
             out.push_back(std::move(lock));
         }
     }
     // The tail below the last tie.
-    const size_t tailFrom = std::min(n - 1, size_t(double(lobes) * lobeLength));
+    const size_t tailFrom = std::min(n - 1, size_t(double(lobes + 1) * lobeStep));
     for (int i = 0; i < count / 6; ++i) {
         Lock lock;
         lock.grey = lockGrey();
@@ -1252,6 +1258,36 @@ void Builder::ringlets(Canvas& canvas, const std::vector<Lock>& locks, int count
         canvas.stroke(strand);
 }
 
+// Tufts: little clumps standing out of the outline of a short cut, leaning the way the hair is
+// combed, so the crown's silhouette is broken rather than a smooth dome.
+void Builder::tufts(std::vector<Lock>& out, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        const double u = rng.symmetric(1.45);
+        const int lean = u < s.part ? -1 : 1;
+        const QPointF base = shellPoint(u, 0.8);
+        const QPointF outer = shellPoint(u + lean * rng.range(0.03, 0.1), 1.0);
+        const QPointF d = outer - OvalHead::kFaceCentre;
+        const QPointF tip = outer + d / std::hypot(d.x(), d.y()) * rng.range(1.5, 5.0);
+        for (int i = 0; i < 16; ++i) {
+            Lock lock;
+            lock.grey = lockGrey();
+            lock.shine = rng.range(0.4, 0.9);
+            lock.spread = 0.5;
+            lock.single = true;
+            const QPointF root = base + QPointF(rng.symmetric(3), rng.symmetric(3));
+            const QPointF end = tip + QPointF(rng.symmetric(1.5), rng.symmetric(1.5));
+            const int steps = int(std::hypot(end.x() - root.x(), end.y() - root.y())) + 2;
+            for (int k = 0; k <= steps; ++k) {
+                const double t = double(k) / steps;
+                lock.path.push_back(root + (end - root) * t);
+                lock.layer.push_back(float(0.5 + 0.4 * t));
+            }
+            out.push_back(std::move(lock));
+        }
+    }
+}
+
 // A few stray hairs off the outline.
 void Builder::flyaways(std::vector<Strand>& out, int count)
 {
@@ -1357,15 +1393,16 @@ QImage Builder::build()
     case Extra::Ponytail:
     case Extra::Braid: {
         combedBackLocks(locks, int(380 * density), s.side * 1.4, 1.0);
-        const double x = OvalHead::kCentreX + s.side * 60;
+        // Over the shoulder, clear of the cheek and jaw.
+        const double x = OvalHead::kCentreX + s.side * 68;
         const double y = OvalHead::kEyeY;
         std::vector<QPointF> spine = {
             QPointF(x - s.side * 6, y + 20), QPointF(x + s.side * 4, y + 40),
             QPointF(x + s.side * 6, y + 82), QPointF(x - s.side * 2, y + 127),
             QPointF(x - s.side * 8, tailEnd(s.length))};
-        bundle(locks, spine, 11, s.extra == Extra::Braid ? 26 : 22, 5,
-               int(s.extra == Extra::Braid ? 2600 * density : 1800 * density),
-               s.extra == Extra::Braid);
+        const bool braid = s.extra == Extra::Braid;
+        bundle(locks, spine, braid ? 16 : 18, braid ? 32 : 34, braid ? 8 : 10,
+               int(braid ? 3200 * density : 3000 * density), braid);
         break;
     }
     case Extra::TwoBraids:
@@ -1374,7 +1411,7 @@ QImage Builder::build()
         const bool braids = s.extra == Extra::TwoBraids;
         const double y = OvalHead::kEyeY;
         for (int side : {-1, 1}) {
-            const double x = OvalHead::kCentreX + side * 58;
+            const double x = OvalHead::kCentreX + side * 66;
             std::vector<QPointF> spine =
                 braids ? std::vector<QPointF>{QPointF(x, y + 18), QPointF(x + side * 2, y + 52),
                                               QPointF(x - side * 4, y + 97),
@@ -1382,8 +1419,8 @@ QImage Builder::build()
                        : std::vector<QPointF>{QPointF(x, y + 14), QPointF(x + side * 12, y + 42),
                                               QPointF(x + side * 16, y + 82),
                                               QPointF(x + side * 14, tailEnd(s.length))};
-            bundle(locks, spine, braids ? 10 : 8, braids ? 20 : 22, 4,
-                   int((braids ? 2000 : 1200) * density), braids);
+            bundle(locks, spine, braids ? 12 : 12, braids ? 26 : 28, braids ? 7 : 6,
+                   int((braids ? 2600 : 2000) * density), braids);
         }
         break;
     }
@@ -1407,6 +1444,11 @@ QImage Builder::build()
         }
         break;
     }
+
+    // A short cut that is not slicked down shows its texture at the outline.
+    if (s.length < kEarLobeY && s.shine < 1.25 && s.curlAmp <= 0 &&
+        (s.extra == Extra::None || s.extra == Extra::Undercut))
+        tufts(locks, int(34 * density));
 
     const bool gathered = s.extra == Extra::Ponytail || s.extra == Extra::Braid;
     if (!s.parted && s.length > kEarLobeY && !gathered) {
