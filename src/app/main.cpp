@@ -31,11 +31,6 @@
 
 int main(int argc, char** argv)
 {
-    // The face-file cipher's key is no secret kept from the user (the program derives it), so
-    // its memory need not be locked against swapping: without this, the first face read first
-    // maps and locks a pool of locked memory, a cost paid before the first window shows.
-    if (!qEnvironmentVariableIsSet("BOTAN_MLOCK_POOL_SIZE"))
-        qputenv("BOTAN_MLOCK_POOL_SIZE", "0");
     QApplication app(argc, argv);
     QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
