@@ -18,6 +18,7 @@
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
 #include "FaceLandmarks.h"
+#include "FaceFile.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -28,9 +29,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#ifdef LUMISAGE_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 int main(int argc, char** argv)
 {
+    // Work the first window waits for that needs nothing from Qt runs on a second thread while
+    // the application connects to the display: fontconfig reading its configuration and font
+    // caches (Qt finds it done when the first widget asks for a font), and the locked memory
+    // of the face cipher.
+    std::jthread early([] {
+#ifdef LUMISAGE_HAVE_FONTCONFIG
+        FcInit();
+#endif
+        PrepareFaceCipher();
+    });
+
     QApplication app(argc, argv);
     QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
@@ -66,6 +83,8 @@ int main(int argc, char** argv)
     const QImage icon = iconReader.read();
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+
+    early.join();
 
     // Every window is made once, in this order, and lives until the program ends.
     TFormMain formMain(context);

@@ -8,7 +8,9 @@
 
 #include <botan/block_cipher.h>
 #include <botan/hash.h>
+#include <botan/secmem.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -35,21 +37,43 @@ void cfb8(QByteArray& data, bool decipher)
     auto cipher = Botan::BlockCipher::create_or_throw("Twofish");
     cipher->set_key(fullKey.data(), fullKey.size());
 
-    std::array<uint8_t, 16> shift{};
-    std::array<uint8_t, 16> out{};
     auto* bytes = reinterpret_cast<uint8_t*>(data.data());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        cipher->encrypt(shift.data(), out.data());
-        const uint8_t in = bytes[i];
-        const uint8_t result = static_cast<uint8_t>(in ^ out[0]);
-        bytes[i] = result;
-        const uint8_t enciphered = decipher ? in : result;
-        std::memmove(shift.data(), shift.data() + 1, 15);
-        shift[15] = enciphered;
+    const qsizetype size = data.size();
+    if (decipher) {
+        // Deciphering, the register before each byte holds the 16 enciphered bytes before it,
+        // all known already: the registers of a run of bytes are enciphered in one call.
+        // Behind 16 zero bytes (the start register), the enciphered stream gives each register
+        // as the 16 bytes that end just before its byte.
+        QByteArray padded(16, '\0');
+        padded.append(data);
+        const auto* stream = reinterpret_cast<const uint8_t*>(padded.constData());
+        constexpr qsizetype kRun = 256;
+        std::array<uint8_t, 16 * kRun> registers{};
+        std::array<uint8_t, 16 * kRun> out{};
+        for (qsizetype start = 0; start < size; start += kRun) {
+            const qsizetype count = std::min(kRun, size - start);
+            for (qsizetype j = 0; j < count; ++j)
+                std::memcpy(registers.data() + 16 * j, stream + start + j, 16);
+            cipher->encrypt_n(registers.data(), out.data(), static_cast<size_t>(count));
+            for (qsizetype j = 0; j < count; ++j)
+                bytes[start + j] = static_cast<uint8_t>(bytes[start + j] ^ out[16 * j]);
+        }
+        registers.fill(0);
+        out.fill(0);
+    } else {
+        std::array<uint8_t, 16> shift{};
+        std::array<uint8_t, 16> out{};
+        for (qsizetype i = 0; i < size; ++i) {
+            cipher->encrypt(shift.data(), out.data());
+            const uint8_t result = static_cast<uint8_t>(bytes[i] ^ out[0]);
+            bytes[i] = result;
+            std::memmove(shift.data(), shift.data() + 1, 15);
+            shift[15] = result;
+        }
+        shift.fill(0);
+        out.fill(0);
     }
     cipher->clear();
-    shift.fill(0);
-    out.fill(0);
     fullKey.fill(0);
 }
 
@@ -84,6 +108,12 @@ void EncipherFacePayload(QByteArray& payload)
 void DecipherFacePayload(QByteArray& payload)
 {
     cfb8(payload, true);
+}
+
+void PrepareFaceCipher()
+{
+    // The first secure allocation maps and locks Botan's pool of key memory.
+    Botan::secure_vector<uint8_t> key(1);
 }
 
 bool ReadFaceFile(const QString& fileName, TRegionRecord& record, QByteArray& stream,

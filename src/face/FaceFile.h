@@ -94,6 +94,10 @@ QByteArray FaceCipherKey(int32_t payloadLength);
 void EncipherFacePayload(QByteArray& payload);
 void DecipherFacePayload(QByteArray& payload);
 
+// Sets up what the cipher needs once per process (the locked memory its keys live in), so that
+// the first face opens without waiting for it. Safe to call from any thread, at any time.
+void PrepareFaceCipher();
+
 // Writes an ".eff" file: Record (or zeros) followed by the enciphered picture bytes. Only the
 // tools that make the installation's model faces call this.
 bool WriteEnciphered(const QByteArray& picture, const TRegionRecord* record,

@@ -101,10 +101,11 @@ private slots:
         QCOMPARE(FaceCipherKey(1000).size(), 20);
     }
 
-    // Our byte-by-byte CFB-8 agrees with the library's own CFB mode with 8-bit feedback.
+    // Our CFB-8 agrees with the library's own CFB mode with 8-bit feedback, and deciphering
+    // (a run of registers at a time) gives back the plain bytes across the runs' seams.
     void cfb8MatchesLibraryMode()
     {
-        for (int length : {1, 15, 16, 17, 1000}) {
+        for (int length : {1, 15, 16, 17, 255, 256, 257, 1000}) {
             QByteArray plain(length, '\0');
             for (int i = 0; i < length; ++i)
                 plain[i] = char(i * 13 + 5);
@@ -120,6 +121,8 @@ private slots:
             mode->finish(buf);
             QCOMPARE(ours, QByteArray(reinterpret_cast<const char*>(buf.data()), length));
             QVERIFY(length < 16 || ours != plain);
+            DecipherFacePayload(ours);
+            QCOMPARE(ours, plain);
         }
     }
 
