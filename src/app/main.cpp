@@ -22,7 +22,7 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QImageReader>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
@@ -37,15 +37,19 @@
 
 int main(int argc, char** argv)
 {
-    // Work the first window waits for that needs nothing from Qt runs on a second thread while
-    // the application connects to the display: fontconfig reading its configuration and font
-    // caches (Qt finds it done when the first widget asks for a font), and the locked memory
-    // of the face cipher.
-    std::jthread early([] {
+    // Work the first window waits for that needs no application object runs on a second thread
+    // while the application connects to the display: fontconfig reading its configuration and
+    // font caches (Qt finds it done when the first widget asks for a font), the locked memory of
+    // the face cipher, and the window icon, read from beside the program file.
+    QImage icon;
+    std::jthread early([&icon] {
 #ifdef LUMISAGE_HAVE_FONTCONFIG
         FcInit();
 #endif
         PrepareFaceCipher();
+        const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+        if (!program.filePath().isEmpty())
+            icon = Icons::readPng(program.absolutePath() + QStringLiteral("/Lumisage.png"));
     });
 
     QApplication app(argc, argv);
@@ -76,15 +80,11 @@ int main(int argc, char** argv)
     HtmlHelpService help(context.installDir);
     context.help = &help;
 
-    // Read as the PNG it is: a reader left to guess the format, or an icon made from a file
-    // name, would first load every image and icon plugin Qt has.
-    QImageReader iconReader(context.installDir + QStringLiteral("Lumisage.png"), "png");
-    iconReader.setAutoDetectImageFormat(false);
-    const QImage icon = iconReader.read();
+    // The icon is read as the PNG it is, without Qt's reader: that would first look through
+    // every image plugin Qt has.
+    early.join();
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-
-    early.join();
 
     // Every window is made once, in this order, and lives until the program ends.
     TFormMain formMain(context);

@@ -13,6 +13,8 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 
+#include <png.h>
+
 #include <iterator>
 #include <optional>
 
@@ -235,6 +237,37 @@ QIcon LazyIconStyle::standardIcon(StandardPixmap which, const QStyleOption* opti
     const Qt::LayoutDirection direction =
         option ? option->direction : QGuiApplication::layoutDirection();
     return QIcon(new StandardIconEngine(baseStyle(), which, direction, widget));
+}
+
+QImage readPng(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.constData(),
+                                          static_cast<size_t>(data.size())))
+        return {};
+    // 16-bit files would be taken for linear light and converted; ours are 8-bit.
+    if (png.format & PNG_FORMAT_FLAG_LINEAR) {
+        png_image_free(&png);
+        return {};
+    }
+    // Blue, green, red, alpha in memory is ARGB32 on a little-endian machine; 8-bit output is
+    // never premultiplied.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    png.format = PNG_FORMAT_BGRA;
+    QImage image(static_cast<int>(png.width), static_cast<int>(png.height),
+                 QImage::Format_ARGB32);
+    if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(),
+                                                 static_cast<png_int_32>(image.bytesPerLine()),
+                                                 nullptr)) {
+        png_image_free(&png);
+        return {};
+    }
+    return image;
 }
 
 } // namespace Icons

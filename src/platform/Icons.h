@@ -19,6 +19,12 @@ QIcon icon(const QString& name);
 // One rendering, transparent around the drawing; null for an unknown name.
 QImage render(const QString& name, QSize size);
 
+// An 8-bit PNG file read with libpng alone, as Qt's own reader would give it (ARGB32, not
+// premultiplied); null when the file cannot be read or has 16 bits a channel. Safe on any thread, before the application
+// object exists: no image plugin is looked for, so the program's icon is read while the
+// application still connects to the display.
+QImage readPng(const QString& path);
+
 // The application's style, unchanged but for its own icons (Save, Cancel, a menu bar's overflow
 // arrow, ...): each is looked up in the icon theme when first painted rather than when asked
 // for, so the windows made at start-up do not wait for the theme and Qt's plugins.

@@ -1,10 +1,12 @@
 #include "Icons.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestIcons : public QObject
@@ -110,6 +112,44 @@ private slots:
                 }
             }
         }
+    }
+
+    // The window icon's own reader gives what Qt's reader gives, pixel for pixel, whatever kind
+    // of 8-bit PNG it meets; a 16-bit file or no PNG at all gives nothing.
+    void readsPngAsQtDoes_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("readable");
+        QImage rgba(37, 21, QImage::Format_ARGB32);
+        for (int y = 0; y < rgba.height(); ++y)
+            for (int x = 0; x < rgba.width(); ++x)
+                rgba.setPixel(x, y, qRgba(x * 7, y * 12, (x * y) & 255, (x * 31 + y * 5) & 255));
+        QTest::newRow("rgba") << rgba << true;
+        QTest::newRow("rgb") << rgba.convertToFormat(QImage::Format_RGB32) << true;
+        QTest::newRow("grey") << rgba.convertToFormat(QImage::Format_Grayscale8) << true;
+        QTest::newRow("palette") << rgba.convertToFormat(QImage::Format_Indexed8) << true;
+        QTest::newRow("16-bit") << rgba.convertToFormat(QImage::Format_RGBA64) << false;
+    }
+
+    void readsPngAsQtDoes()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(bool, readable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        const QImage ours = Icons::readPng(path);
+        if (!readable) {
+            QVERIFY(ours.isNull());
+            return;
+        }
+        QCOMPARE(ours.format(), QImage::Format_ARGB32);
+        QCOMPARE(ours, QImage(path).convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(Icons::readPng(dir.filePath(QStringLiteral("none.png"))).isNull());
+        QFile notPng(dir.filePath(QStringLiteral("text.png")));
+        QVERIFY(notPng.open(QIODevice::WriteOnly) && notPng.write("not a picture") > 0);
+        notPng.close();
+        QVERIFY(Icons::readPng(notPng.fileName()).isNull());
     }
 
     void refusesUnknownNames()
