@@ -185,8 +185,8 @@ void TFormMain::FormCreate()
         // and a program file copied into a folder of the user's must never pass for one.
         if (stored != InstallDir && InstallLayout::IsInstallation(InstallDir))
             settings->setValue(InstallLayout::kInstallDirValue, InstallDir);
+        // Written to the file when the event loop first runs, after the window shows.
         FaceFileName = settings->value(InstallLayout::kFaceFileValue).toString();
-        settings->sync();
     }
     if (FaceFileName.isEmpty() || !QFileInfo(FaceFileName).isFile())
         FaceFileName = InstallDir + QStringLiteral("Faces") + QDir::separator() +

@@ -326,8 +326,11 @@ void registerMainWindowCursors(CursorTable& table)
         {crLipLine, "LIP_LINE"},     {crEyes, "EYES"},
         {crBrushHair, "BRUSH_HAIR"}, {crSize, "SIZE"},
     };
+    // Drawn when first shown: most sessions never pick most of them up.
     for (const auto& [number, name] : order)
-        table.registerCursor(number, cursor(QString::fromLatin1(name)));
+        table.registerCursor(number, CursorTable::Maker([name = QString::fromLatin1(name)] {
+                                 return cursor(name);
+                             }));
 }
 
 void registerFaceExpertCursors(CursorTable& table)

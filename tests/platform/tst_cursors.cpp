@@ -98,6 +98,18 @@ private slots:
         QCOMPARE(table.cursor(61).hotSpot(), QPoint(15, 15));
         QCOMPARE(table.cursor(55).hotSpot(), QPoint(7, 7));
         QCOMPARE(table.cursor(0).shape(), Qt::ArrowCursor);
+        // Drawn when first asked for, each is the cursor its name gives, every time asked.
+        const QList<QPair<int, QString>> named{
+            {50, "OUTLINE"},   {51, "PENCIL"},   {53, "BRUSH_MID"}, {55, "BRUSH_BIG"}, {56, "LIP_STICK"},
+            {58, "LIP_LINE"},  {59, "EYES"},     {60, "BRUSH_HAIR"}, {61, "SIZE"}};
+        for (const auto& [number, name] : named) {
+            const QCursor expected = Cursors::cursor(name);
+            for (int time = 0; time < 2; ++time) {
+                const QCursor got = table.cursor(number);
+                QCOMPARE(got.hotSpot(), expected.hotSpot());
+                QCOMPARE(got.pixmap().toImage(), expected.pixmap().toImage());
+            }
+        }
 
         Cursors::registerFaceExpertCursors(table);
         QCOMPARE(table.cursor(101).hotSpot(), QPoint(2, 2));
