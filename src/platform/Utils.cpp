@@ -26,6 +26,31 @@ QRegularExpression maskExpression(const QString& mask)
         QRegularExpression::CaseInsensitiveOption);
 }
 
+// A mask made once and matched against many names: its expression is compiled once, not per
+// name, and "*" and "*.*" match everything without one.
+class MaskMatcher
+{
+public:
+    explicit MaskMatcher(const QString& mask)
+        : m_all(mask == QLatin1String("*") || mask == QLatin1String("*.*"))
+    {
+        if (!m_all)
+            m_expression = maskExpression(mask);
+    }
+    bool matches(const QString& name) const
+    {
+        if (m_all)
+            return true;
+        const auto match = m_expression.match(name);
+        return match.hasMatch() && match.capturedStart() == 0 &&
+               match.capturedLength() == name.size();
+    }
+
+private:
+    bool m_all;
+    QRegularExpression m_expression;
+};
+
 void sortNames(QStringList& names)
 {
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -41,11 +66,12 @@ QStringList normalFiles(const QString& folder, const QString& mask)
     if (folder.isEmpty() || !dir.exists())
         return {};
     const QStringList entries = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    const MaskMatcher matcher(mask);
     QStringList result;
     for (const QString& name : entries) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
-        if (MatchesMask(name, mask))
+        if (matcher.matches(name))
             result << name;
     }
     sortNames(result);
@@ -56,11 +82,7 @@ QStringList normalFiles(const QString& folder, const QString& mask)
 
 bool MatchesMask(const QString& name, const QString& mask)
 {
-    if (mask == QLatin1String("*") || mask == QLatin1String("*.*"))
-        return true;
-    const QRegularExpression re = maskExpression(mask);
-    const auto match = re.match(name);
-    return match.hasMatch() && match.capturedStart() == 0 && match.capturedLength() == name.size();
+    return MaskMatcher(mask).matches(name);
 }
 
 bool CopyFileData(const QString& source, const QString& dest, QString* error)
@@ -210,9 +232,10 @@ QStringList ListAllEntries(const QString& folder, const QString& mask)
         return {};
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::NoSort);
+    const MaskMatcher matcher(mask);
     QStringList result;
     for (const QString& name : entries)
-        if (MatchesMask(name, mask))
+        if (matcher.matches(name))
             result << name;
     sortNames(result);
     return result;
