@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace Cursors {
 
@@ -335,9 +336,12 @@ void registerMainWindowCursors(CursorTable& table)
 
 void registerFaceExpertCursors(CursorTable& table)
 {
-    table.registerCursor(crBrush1, cursor(QStringLiteral("BRUSH1")));
-    table.registerCursor(crBrush2, cursor(QStringLiteral("BRUSH2")));
-    table.registerCursor(crBrush3, cursor(QStringLiteral("BRUSH3")));
+    // Drawn when first shown, as the main window's are.
+    for (const auto& [number, name] : {std::pair{crBrush1, "BRUSH1"}, std::pair{crBrush2, "BRUSH2"},
+                                       std::pair{crBrush3, "BRUSH3"}})
+        table.registerCursor(number, CursorTable::Maker([name = QString::fromLatin1(name)] {
+                                 return cursor(name);
+                             }));
 }
 
 } // namespace Cursors

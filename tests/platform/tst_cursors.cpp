@@ -112,6 +112,9 @@ private slots:
         }
 
         Cursors::registerFaceExpertCursors(table);
+        for (int number : {101, 102, 103})
+            QCOMPARE(table.cursor(number).pixmap().toImage(),
+                     Cursors::cursor(QStringLiteral("BRUSH%1").arg(number - 100)).pixmap().toImage());
         QCOMPARE(table.cursor(101).hotSpot(), QPoint(2, 2));
         QCOMPARE(table.cursor(102).hotSpot(), QPoint(5, 5));
         QCOMPARE(table.cursor(103).hotSpot(), QPoint(10, 10));
