@@ -137,12 +137,30 @@ inline QRgb packOne(__m128i acc)
     return static_cast<QRgb>(_mm_cvtsi128_si32(_mm_packus_epi16(acc, acc)));
 }
 
+// Adds source pixels k .. count - 1 times their weights to the sums, two pixels a step.
+inline __m128i addPixelsFrom(__m128i acc, const QRgb* p, const qint16* w, int k, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 1 < count; k += 2) {
+        // Two neighbouring pixels, their channels interleaved: b0 b1 g0 g1 r0 r1 a0 a1.
+        __m128i px =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
+        px = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
+    }
+    if (k < count) {
+        __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero);
+        px = _mm_unpacklo_epi16(px, zero);
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
+    }
+    return acc;
+}
+
 #if defined(LUMISAGE_RESAMPLE_AVX2)
 // filterRow with four source pixels a step where the processor has AVX2: the same integer
 // sums in another order, so the same result to the bit.
 __attribute__((target("avx2"))) void filterRowAvx2(const QRgb* in, QRgb* out, const Plan& plan)
 {
-    const __m128i zero = _mm_setzero_si128();
     // Within each 128-bit half: two pixels' 16-bit channels b0 g0 r0 a0 b1 g1 r1 a1 become
     // b0 b1 g0 g1 r0 r1 a0 a1, the layout _mm256_madd_epi16 pairs with two weights.
     const __m256i interleave =
@@ -164,18 +182,7 @@ __attribute__((target("avx2"))) void filterRowAvx2(const QRgb* in, QRgb* out, co
         __m128i acc = _mm_add_epi32(
             _mm_set1_epi32(kRoundingBias),
             _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1)));
-        for (; k + 1 < c.count; k += 2) {
-            __m128i px =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
-            px = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
-        }
-        if (k < c.count) {
-            __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero);
-            px = _mm_unpacklo_epi16(px, zero);
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
-        }
-        out[x] = packOne(acc);
+        out[x] = packOne(addPixelsFrom(acc, p, w, k, c.count));
     }
 }
 
@@ -194,26 +201,11 @@ void filterRow(const QRgb* in, int inWidth, QRgb* out, const Plan& plan)
         return;
     }
 #endif
-    const __m128i zero = _mm_setzero_si128();
     for (size_t x = 0; x < plan.out.size(); ++x) {
         const Contribution& c = plan.out[x];
         const QRgb* p = in + c.first;
         const qint16* w = plan.weights.data() + c.offset;
-        __m128i acc = _mm_set1_epi32(kRoundingBias);
-        int k = 0;
-        for (; k + 1 < c.count; k += 2) {
-            // Two neighbouring pixels, their channels interleaved: b0 b1 g0 g1 r0 r1 a0 a1.
-            __m128i px =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k)), zero);
-            px = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
-        }
-        if (k < c.count) {
-            __m128i px = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p[k])), zero);
-            px = _mm_unpacklo_epi16(px, zero);
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(px, weightPair(w + k)));
-        }
-        out[x] = packOne(acc);
+        out[x] = packOne(addPixelsFrom(_mm_set1_epi32(kRoundingBias), p, w, 0, c.count));
     }
     Q_UNUSED(inWidth);
 }
