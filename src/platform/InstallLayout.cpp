@@ -1,5 +1,6 @@
 #include "InstallLayout.h"
 
+#include "ManifestFile.h"
 #include "Utils.h"
 
 #include <QCoreApplication>
@@ -31,20 +32,12 @@ bool IsInstallation(const QString& installDir)
     if (!manifest.open(QIODevice::ReadOnly) || manifest.size() > 4 * 1024 * 1024)
         return false;
 
+    const auto entries = ManifestFile::parse(manifest.readAll());
+    if (!entries)
+        return false;
     QHash<QString, qint64> sizes;
-    const QList<QByteArray> lines = manifest.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const qsizetype blank = line.indexOf(' ');
-        bool ok = false;
-        const qint64 size = line.left(blank).toLongLong(&ok);
-        const QString path = QString::fromUtf8(line.mid(blank + 1));
-        if (blank <= 0 || !ok || size < 0 || path.isEmpty() || QDir::isAbsolutePath(path) ||
-            QDir::cleanPath(path) != path || path.startsWith(QLatin1String("..")))
-            return false;
+    for (const auto& [path, size] : *entries)
         sizes.insert(path, size);
-    }
 
     const auto isListedFile = [&](const QString& path) {
         const QFileInfo file(dir.filePath(path));

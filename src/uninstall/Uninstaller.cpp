@@ -1,5 +1,7 @@
 #include "Uninstaller.h"
 
+#include "ManifestFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -189,17 +191,10 @@ public:
         if (!manifest)
             return tr("there is no list of its files, %1").arg(manifestName);
         m_sizes.insert(manifestName, manifest->size());
-        const QList<QByteArray> lines = manifest->split('\n');
-        for (const QByteArray& line : lines) {
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            const qsizetype blank = line.indexOf(' ');
-            bool ok = false;
-            const qint64 size = line.left(blank).toLongLong(&ok);
-            const QString path = QString::fromUtf8(line.mid(blank + 1));
-            if (blank <= 0 || !ok || size < 0 || path.isEmpty() || QDir::isAbsolutePath(path) ||
-                QDir::cleanPath(path) != path || path.startsWith(QLatin1String("..")))
-                return tr("its list of files, %1, cannot be read").arg(manifestName);
+        const auto entries = ManifestFile::parse(*manifest);
+        if (!entries)
+            return tr("its list of files, %1, cannot be read").arg(manifestName);
+        for (const auto& [path, size] : *entries) {
             m_sizes.insert(path, size);
             for (QString parent = parentOf(path); !parent.isEmpty(); parent = parentOf(parent))
                 m_folders.insert(parent);
