@@ -8,6 +8,7 @@
 #include "HairFitting.h"
 #include "HairOverlay.h"
 #include "ImageIO.h"
+#include "JpegCompare.h"
 #include "PictureControl.h"
 #include "TFormMain.h"
 #include "TFormPreview.h"
@@ -77,22 +78,6 @@ void clickTimes(QAbstractButton* button, int times)
 {
     for (int i = 0; i < times; ++i)
         QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Pixels where some channel differs by more than a JPEG's error at a sharp colour edge.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height() + b.width() * b.height();
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(q)) > 40 || std::abs(qGreen(p) - qGreen(q)) > 40 ||
-                 std::abs(qBlue(p) - qBlue(q)) > 40;
-        }
-    return n;
 }
 
 // The face view as it shows now: the face picture's box of the view.
