@@ -65,8 +65,15 @@ public:
     void apply(QImage& picture, const KitLook& look) const;
 
 private:
+    // The area that depends on the landmarks alone, made when first asked for.
+    QImage landmarkArea(int index) const;
+    // Calls visit(x, y, weight) for each tooth-coloured pixel inside the inner lip line.
+    template <typename F>
+    void teethArea(const QImage& picture, F visit) const;
+
     FacePoints m_points{};
     QSize m_size;
     // Areas that depend only on the landmarks, made on first use.
     mutable std::array<QImage, kKitStepCount * 6> m_areas;
+    mutable std::array<QRect, kKitStepCount * 6> m_bounds; // where each area is not zero
 };
