@@ -239,16 +239,24 @@ void eyeshadow(QImage& mask, const Eye& e)
     fill(mask, boxOf(reach, 2, mask.size()), [&](QPointF p) {
         const QPointF l = e.local(p);
         const double u = l.x(), h = l.y();
-        const double hl = lash.at(u);
-        const double top = hl + 0.6 * (brow.at(u) - hl);
+        // Beyond the corners the lash line is carried on level with the corner, so the shadow
+        // never runs down the side of the eye.
+        const double hl = lash.at(std::clamp(u, 0.0, w));
+        const double top = hl + 0.7 * (brow.at(u) - hl);
         if (top <= hl + 1)
             return 0.0;
-        const double s = (h - hl) / (top - hl);
-        if (s < -0.3 || s >= 1)
+        // Over the eye the shadow reaches a pixel past the smooth lash line, down to the
+        // opening's own outline (whose pixels are cleared afterwards).
+        const bool overEye = u > 0 && u < w;
+        if (h < hl - (overEye ? 1.5 : 0.0))
             return 0.0;
-        const double rise = 1 - smoothstep(0, 1, std::max(s, 0.0));
-        const double across = smoothstep(-0.1 * w, 0.2 * w, u) * (1 - smoothstep(0.9 * w, 1.28 * w, u));
-        return rise * std::sqrt(rise) * across;
+        const double s = (h - hl) / (top - hl);
+        if (s >= 1)
+            return 0.0;
+        const double rise = 1 - smoothstep(0, 1, s);
+        const double across =
+            smoothstep(-0.1 * w, 0.2 * w, u) * (1 - smoothstep(0.9 * w, 1.28 * w, u));
+        return rise * across;
     });
 }
 
@@ -291,7 +299,7 @@ void eyeliner(QImage& mask, const Eye& e, double width, bool wing)
         // The band starts half a pixel under the lash line so no skin shows between the line
         // and the eye; pixels of the eye itself are cleared afterwards.
         const double c = coverage(h, base - 0.5, base + thick);
-        return c * smoothstep(-0.5, 0.5, u);
+        return c * smoothstep(0.05 * w, 0.3 * w, u);
     });
 }
 
@@ -302,20 +310,20 @@ void brow(QImage& mask, const Eye& e)
     const Profile line(e.brow, false);
     const double u0 = line.first(), u1 = line.last();
     const double length = std::max(1.0, u1 - u0);
-    const double head = 0.26 * e.width, tail = 0.08 * e.width;
+    const double head = 0.15 * e.width, tail = 0.06 * e.width;
     QPolygonF reach;
     for (double u : {u0 - 2, (u0 + u1) / 2, u1 + 2})
-        reach << e.global(u, line.at(u) - head - 2) << e.global(u, line.at(u) + head + 2);
+        reach << e.global(u, line.at(u) - 2 * head - 2) << e.global(u, line.at(u) + 2);
     fill(mask, boxOf(reach, 2, mask.size()), [&](QPointF p) {
         const QPointF l = e.local(p);
         const double t = (l.x() - u0) / length;
         if (t < -0.05 || t > 1.02)
             return 0.0;
         const double half = head + (tail - head) * std::clamp(t, 0.0, 1.0);
-        // The brow points lie on the upper half of the brow: the band sits a little lower.
-        const double centre = line.at(l.x()) - 0.35 * half;
+        // The brow points lie along the upper edge of the brow: the band sits below them.
+        const double centre = line.at(l.x()) - 0.7 * half;
         const double d = std::abs(l.y() - centre);
-        const double edge = 1 - smoothstep(half - 1.2, half + 1.2, d);
+        const double edge = 1 - smoothstep(half - 0.7, half + 0.7, d);
         return edge * smoothstep(-0.05, 0.08, t) * (1 - smoothstep(0.9, 1.02, t));
     });
 }
@@ -333,13 +341,13 @@ void blush(QImage& mask, const FacePoints& p, bool left, const QList<QPolygonF>&
     const int jaw = left ? 2 : 14, nose = left ? 31 : 35;
     // Level: a little below the lower lid, nearer the eye than the nostril.
     const double eyeLevel = dot(p[lowerLid], down), noseLevel = dot(p[nose], down);
-    const double level = eyeLevel + 0.55 * (noseLevel - eyeLevel);
+    const double level = eyeLevel + 0.65 * (noseLevel - eyeLevel);
     // Across: between the jaw outline and the nose, towards the outer eye corner.
     const double jawX = dot(p[jaw], across), noseX = dot(p[nose], across);
     const double eyeX = dot(p[outerEye], across);
-    const double x = 0.5 * (0.5 * (jawX + noseX)) + 0.5 * eyeX;
+    const double x = 0.65 * (0.5 * (jawX + noseX)) + 0.35 * eyeX;
     const QPointF centre = across * x + down * level;
-    const double rx = 0.135 * faceWidth, ry = 0.085 * faceWidth;
+    const double rx = 0.17 * faceWidth, ry = 0.11 * faceWidth;
     const double tilt = (left ? 1 : -1) * 18 * M_PI / 180; // outer end up
     const QPointF major = across * std::cos(tilt) + down * std::sin(tilt);
     const QPointF minor(-major.y(), major.x());
@@ -424,10 +432,10 @@ struct Blend
 Blend blendOf(KitStep step)
 {
     switch (step) {
-    case KitStep::Blush: return {0.55, 0.0};
+    case KitStep::Blush: return {0.7, 0.0};
     case KitStep::Eyeshadow: return {0.75, 0.55};
     case KitStep::Eyeliner: return {0.95, 1.0};
-    case KitStep::Brows: return {0.75, 0.8};
+    case KitStep::Brows: return {0.65, 0.6};
     case KitStep::Teeth: return {0.85, 0.0};
     }
     return {0.5, 0};
@@ -498,21 +506,21 @@ const QList<KitLook>& KitLooks()
     using enum KitStep;
     static const QList<KitLook> looks = {
         {QStringLiteral("Natural"),
-         {step(Brows, 110, 80, 60, 30), step(Eyeshadow, 170, 130, 110, 30),
-          step(Eyeliner, 80, 55, 45, 35, 1), step(Blush, 230, 140, 125, 35)}},
+         {step(Brows, 110, 80, 60, 35), step(Eyeshadow, 170, 125, 105, 45),
+          step(Eyeliner, 80, 55, 45, 40, 1), step(Blush, 230, 135, 120, 50)}},
         {QStringLiteral("Evening"),
-         {step(Brows, 80, 55, 45, 45), step(Eyeshadow, 130, 70, 110, 60),
-          step(Eyeliner, 25, 20, 25, 70, 2, true), step(Blush, 200, 85, 105, 50)}},
+         {step(Brows, 80, 55, 45, 45), step(Eyeshadow, 125, 65, 110, 65),
+          step(Eyeliner, 25, 20, 25, 75, 2, true), step(Blush, 200, 85, 105, 60)}},
         {QStringLiteral("Smoky eyes"),
-         {step(Brows, 60, 45, 40, 50), step(Eyeshadow, 55, 50, 60, 80),
-          step(Eyeliner, 15, 12, 15, 90, 3, true), step(Blush, 185, 115, 110, 25)}},
+         {step(Brows, 60, 45, 40, 50), step(Eyeshadow, 45, 40, 50, 95),
+          step(Eyeliner, 15, 12, 15, 85, 2, true), step(Blush, 185, 115, 110, 35)}},
         {QStringLiteral("Bridal"),
-         {step(Brows, 105, 80, 65, 30), step(Eyeshadow, 225, 190, 170, 35),
-          step(Eyeliner, 70, 50, 45, 40, 1), step(Blush, 240, 150, 165, 40),
-          step(Teeth, 255, 255, 255, 60)}},
+         {step(Brows, 105, 80, 65, 35), step(Eyeshadow, 225, 185, 165, 50),
+          step(Eyeliner, 70, 50, 45, 45, 1), step(Blush, 240, 150, 165, 55),
+          step(Teeth, 255, 255, 255, 70)}},
         {QStringLiteral("Fresh"),
-         {step(Eyeshadow, 230, 170, 120, 30), step(Eyeliner, 90, 60, 45, 30, 1),
-          step(Blush, 250, 125, 105, 45), step(Teeth, 250, 250, 255, 40)}},
+         {step(Eyeshadow, 230, 165, 115, 45), step(Eyeliner, 90, 60, 45, 35, 1),
+          step(Blush, 250, 120, 100, 60), step(Teeth, 250, 250, 255, 50)}},
     };
     return looks;
 }
