@@ -1,10 +1,13 @@
 // The make-up view's answer to the user: each step below changes the face and repaints the
 // view, as a colour-box drag, a complexion step, a brush move or a pencil move does.
 #include "ColorValue.h"
+#include "FaceLandmarks.h"
+#include "MakeupKit.h"
 #include "TMakeup.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -143,6 +146,128 @@ void BM_RepaintOnly(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMicrosecond);
 
+// The make-up kit on the model face Vessa (228 x 314), its landmarks found once at start.
+QString g_modelFace;
+FacePoints g_points{};
+bool g_kitReady = false;
+
+std::unique_ptr<TMakeup> modelFaceView()
+{
+    auto view = std::make_unique<TMakeup>();
+    view->LoadFace(g_modelFace);
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
+KitStepSettings kitStep(int step, int i = 0)
+{
+    KitStepSettings s;
+    s.Step = KitStep(step);
+    s.Colour = MakeColorValue(200 - i % 100, 90, 100 + i % 50);
+    s.Intensity = 50;
+    s.LinerWidth = 3;
+    s.LinerWing = true;
+    return s;
+}
+
+const char* const kStepNames[] = {"blush", "eyeshadow", "eyeliner", "brows", "teeth"};
+
+// Working out a step's area, as its first use on a face does.
+void BM_KitArea(benchmark::State& state)
+{
+    if (!g_kitReady)
+        return state.SkipWithError("no landmarks: model or model face missing");
+    auto view = modelFaceView();
+    const QImage picture = view->picture();
+    const KitStepSettings settings = kitStep(int(state.range(0)));
+    for (auto _ : state) {
+        const MakeupKit kit(g_points, picture.size());
+        benchmark::DoNotOptimize(kit.area(settings, picture).constBits());
+    }
+    state.SetLabel(kStepNames[state.range(0)]);
+}
+BENCHMARK(BM_KitArea)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// The step alone with its area ready, as a slider moves: the picture comes back from the face
+// as it was and the step is laid on it.
+void BM_KitApply(benchmark::State& state)
+{
+    if (!g_kitReady)
+        return state.SkipWithError("no landmarks: model or model face missing");
+    auto view = modelFaceView();
+    const QImage base = view->picture();
+    const MakeupKit kit(g_points, base.size());
+    QImage work = base.copy();
+    kit.apply(work, kitStep(int(state.range(0))));
+    int i = 0;
+    for (auto _ : state) {
+        std::memcpy(work.bits(), base.constBits(), size_t(base.sizeInBytes()));
+        kit.apply(work, kitStep(int(state.range(0)), i++));
+    }
+    state.SetLabel(kStepNames[state.range(0)]);
+}
+BENCHMARK(BM_KitApply)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// The step with its area ready and the view repainted, as the user sees it.
+void BM_KitStepRepaint(benchmark::State& state)
+{
+    if (!g_kitReady)
+        return state.SkipWithError("no landmarks: model or model face missing");
+    auto view = modelFaceView();
+    const QImage base = view->picture().copy();
+    const MakeupKit kit(g_points, base.size());
+    kit.apply(view->picture(), kitStep(int(state.range(0))));
+    int i = 0;
+    for (auto _ : state) {
+        QImage& picture = view->picture();
+        std::memcpy(picture.bits(), base.constBits(), size_t(base.sizeInBytes()));
+        kit.apply(picture, kitStep(int(state.range(0)), i++));
+        view->pictureChanged();
+        paint(*view);
+    }
+    state.SetLabel(kStepNames[state.range(0)]);
+}
+BENCHMARK(BM_KitStepRepaint)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// A whole look in one click, with the repaint.
+void BM_KitLookRepaint(benchmark::State& state)
+{
+    if (!g_kitReady)
+        return state.SkipWithError("no landmarks: model or model face missing");
+    auto view = modelFaceView();
+    const QImage base = view->picture().copy();
+    const MakeupKit kit(g_points, base.size());
+    const KitLook& look = KitLooks().at(state.range(0));
+    kit.apply(view->picture(), look);
+    for (auto _ : state) {
+        QImage& picture = view->picture();
+        std::memcpy(picture.bits(), base.constBits(), size_t(base.sizeInBytes()));
+        kit.apply(picture, look);
+        view->pictureChanged();
+        paint(*view);
+    }
+    state.SetLabel(look.Name.toStdString());
+}
+BENCHMARK(BM_KitLookRepaint)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Finds the model face's landmarks once; the kit's benchmarks skip when they cannot be had.
+void findLandmarks()
+{
+    g_modelFace = QStringLiteral(LUMISAGE_STAGE_DIR "/Faces/Vessa.eff");
+    if (!QFile::exists(g_modelFace))
+        return;
+    FaceLandmarks landmarks;
+    landmarks.load();
+    landmarks.waitForLoaded();
+    auto view = modelFaceView();
+    const std::optional<FaceDetection> found = landmarks.detect(view->picture());
+    if (!found)
+        return;
+    g_points = found->Points;
+    g_kitReady = true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +276,7 @@ int main(int argc, char** argv)
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     g_face = makeFace();
+    findLandmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
