@@ -68,7 +68,9 @@ qint64 difference(const QImage& before, const QImage& after)
 }
 
 // A face some 150 pixels wide with red lips and, for an open mouth, light yellowish teeth
-// between them, with its landmarks on the painted edges.
+// between them. The inner lip line lies two pixels beyond the teeth, as found landmarks may:
+// some lip lies inside it, all of it for a closed mouth, and there the lips are glossy, as light
+// as the teeth but as red as lips.
 struct MouthFixture
 {
     QImage picture;
@@ -76,6 +78,9 @@ struct MouthFixture
     QPolygonF lips;  // the outer lip line
     QPolygonF teeth; // the painted teeth, empty for a closed mouth
 };
+
+const QColor kLips(190, 60, 75);
+const QColor kGloss(250, 160, 170);
 
 MouthFixture mouthFixture(double teethHalfHeight)
 {
@@ -100,21 +105,30 @@ MouthFixture mouthFixture(double teethHalfHeight)
     }
     for (int i = 0; i < 8; ++i) {
         const double a = M_PI + i * 2 * M_PI / 8;
-        p[60 + i] = centre + QPointF(22 * std::cos(a), teethHalfHeight * std::sin(a));
+        p[60 + i] = centre + QPointF(22 * std::cos(a), (teethHalfHeight + 2) * std::sin(a));
     }
     f.picture = QImage(240, 240, QImage::Format_RGB32);
     f.picture.fill(QColor(225, 185, 160));
     QPainter painter(&f.picture);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(190, 60, 75));
+    painter.setBrush(kLips);
     // Pixel (x, y) is painted where landmark point (x, y) lies: a half-pixel shift.
     painter.translate(0.5, 0.5);
     f.lips = outline(p, 48, 59);
     painter.drawPolygon(f.lips);
+    QPolygonF gloss;
+    for (int i = 0; i < 16; ++i) {
+        const double a = i * 2 * M_PI / 16;
+        gloss << centre + QPointF(21 * std::cos(a), (teethHalfHeight + 1.5) * std::sin(a));
+        f.teeth << centre + QPointF(20 * std::cos(a), teethHalfHeight * std::sin(a));
+    }
+    painter.setBrush(kGloss);
+    painter.drawPolygon(gloss);
     if (teethHalfHeight > 0) {
-        f.teeth = outline(p, 60, 67);
         painter.setBrush(QColor(232, 222, 190));
         painter.drawPolygon(f.teeth);
+    } else {
+        f.teeth.clear();
     }
     return f;
 }
@@ -159,6 +173,7 @@ private slots:
         QTest::addColumn<int>("linerWidth");
         QTest::addColumn<bool>("wing");
         QTest::addColumn<TColor>("colour");
+        QTest::addColumn<bool>("changes"); // false: nothing to change, as teeth behind closed lips
         const struct
         {
             const char* name;
@@ -175,9 +190,12 @@ private slots:
             {"teeth", KitStep::Teeth, 2, false, MakeColorValue(255, 255, 255)},
         };
         for (const char* face : {"Vessa", "Grace"})
-            for (const auto& s : steps)
-                QTest::addRow("%s %s", face, s.name)
-                    << QString::fromLatin1(face) << int(s.step) << s.width << s.wing << s.colour;
+            for (const auto& s : steps) {
+                // Vessa smiles showing her teeth; Grace keeps her lips closed.
+                const bool changes = s.step != KitStep::Teeth || QByteArray(face) == "Vessa";
+                QTest::addRow("%s %s", face, s.name) << QString::fromLatin1(face) << int(s.step)
+                                                     << s.width << s.wing << s.colour << changes;
+            }
     }
     void stepStaysInItsPlace()
     {
@@ -188,6 +206,7 @@ private slots:
         QFETCH(int, linerWidth);
         QFETCH(bool, wing);
         QFETCH(TColor, colour);
+        QFETCH(bool, changes);
         const Face& f = m_faces.at(face);
         const FacePoints& p = f.kit.points();
         KitStepSettings settings;
@@ -230,12 +249,13 @@ private slots:
                 }
         }
         QCOMPARE(changed[0], 0);
-        // The model faces smile with closed lips: no teeth to whiten.
-        if (settings.Step != KitStep::Teeth) {
-            QVERIFY(changed[1] > 0);
-            QVERIFY2(changed[2] > changed[1],
-                     qPrintable(QStringLiteral("%1 <= %2").arg(changed[2]).arg(changed[1])));
+        if (!changes) {
+            QCOMPARE(changed[2], 0);
+            return;
         }
+        QVERIFY(changed[1] > 0);
+        QVERIFY2(changed[2] > changed[1],
+                 qPrintable(QStringLiteral("%1 <= %2").arg(changed[2]).arg(changed[1])));
     }
 
     // Teeth are whitened where they show, and the lips around them never change.
@@ -261,9 +281,8 @@ private slots:
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) {
                 const QRgb before = f.picture.pixel(x, y), after = picture.pixel(x, y);
-                // Whole lip pixels, not those the teeth's edge shares.
-                if (f.lips.containsPoint(QPointF(x, y), Qt::OddEvenFill) &&
-                    qRed(before) == 190 && qGreen(before) == 60)
+                if ((before & 0xffffff) == (kLips.rgb() & 0xffffff) ||
+                    (before & 0xffffff) == (kGloss.rgb() & 0xffffff))
                     QCOMPARE(after, before);
                 if (!f.teeth.containsPoint(QPointF(x, y), Qt::OddEvenFill))
                     continue;
