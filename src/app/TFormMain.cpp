@@ -14,7 +14,10 @@
 #include "HelpService.h"
 #include "HsvColorBox.h"
 #include "Icons.h"
+#include "PictureControl.h"
 #include "InstallLayout.h"
+#include "MakeupKit.h"
+#include "MakeupKitPanel.h"
 #include "ModalRunner.h"
 #include "TFormAbout.h"
 #include "TFormAddHair.h"
@@ -28,6 +31,7 @@
 #include "Utils.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -39,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QStandardPaths>
@@ -48,6 +53,8 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -230,8 +237,16 @@ void TFormMain::buildMenu()
                          QKeySequence(Qt::CTRL | Qt::Key_E), 14);
     MenuPrint = addItem(gallery, QStringLiteral("MenuPrint"), tr("&Print"),
                         QKeySequence(Qt::CTRL | Qt::Key_P), 14);
+    MenuSideBySide = addItem(gallery, QStringLiteral("MenuSideBySide"), tr("Add &side by side"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), 14);
+    MenuSideBySide->setStatusTip(tr("Add the face as loaded and as it is now, side by side"));
     gallery->addSeparator();
     MenuSlideShow = addItem(gallery, QStringLiteral("MenuSlideShow"), tr("Slide show"), {}, 14);
+
+    QMenu* makeup = menuBar()->addMenu(tr("&Make-up"));
+    MenuMakeupKit = addItem(makeup, QStringLiteral("MenuMakeupKit"), tr("Make-up kit"),
+                            QKeySequence(Qt::CTRL | Qt::Key_K), 0);
+    MenuMakeupKit->setStatusTip(tr("Blush, eyeshadow, eyeliner, brows, teeth and looks"));
 
     // The display options.
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -247,12 +262,14 @@ void TFormMain::buildMenu()
     help->addSeparator();
     M46 = addItem(help, QStringLiteral("M46"), tr("About"), {}, 1);
 
-    for (QMenu* menu : {file, open, gallery, view, help})
+    for (QMenu* menu : {file, open, gallery, makeup, view, help})
         menu->installEventFilter(this);
 
     connect(OpenFaceFile, &QAction::triggered, this, &TFormMain::OpenFaceFileClick);
     connect(OpenGraphicFile, &QAction::triggered, this, &TFormMain::OpenGraphicFileClick);
     connect(ExitProgram, &QAction::triggered, this, &TFormMain::ExitProgramClick);
+    connect(MenuSideBySide, &QAction::triggered, this, &TFormMain::MenuSideBySideClick);
+    connect(MenuMakeupKit, &QAction::triggered, this, &TFormMain::MenuMakeupKitClick);
     connect(MenuHelp, &QAction::triggered, this, &TFormMain::MenuHelpClick);
     connect(M45, &QAction::triggered, this, &TFormMain::M45Click);
     connect(M46, &QAction::triggered, this, &TFormMain::M46Click);
@@ -284,6 +301,16 @@ void TFormMain::buildToolBar()
     tbRandomShow = add(QStringLiteral("tbRandomShow"), QStringLiteral("random-show"),
                        tr("Random show"));
     ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("help"), tr("Help contents"));
+    tbCompare = add(QStringLiteral("tbCompare"), QStringLiteral("compare"),
+                    tr("Compare (hold): the face as loaded"));
+    tbCompare->setText(tr("Compare"));
+    if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(tbCompare))) {
+        connect(button, &QToolButton::pressed, this, [this] { SetComparing(true); });
+        connect(button, &QToolButton::released, this, [this] {
+            if (!m_compareKeyHeld)
+                SetComparing(false);
+        });
+    }
 
     connect(tbOpenFace, &QAction::triggered, this, &TFormMain::OpenFaceFileClick);
     connect(tbOpenFile, &QAction::triggered, this, &TFormMain::OpenGraphicFileClick);
@@ -406,6 +433,7 @@ void TFormMain::buildMakeupPage()
     bFindRegions->installEventFilter(this);
     Landmarks = new FaceLandmarks(this);
     connect(Landmarks, &FaceLandmarks::loaded, this, &TFormMain::UpdateFindRegionsButton);
+    connect(Landmarks, &FaceLandmarks::loaded, this, &TFormMain::UpdateMakeupKit);
     UpdateFindRegionsButton();
 
     GroupBox1 = new QGroupBox(tr("Change face complexion"), TabSheetMakeup);
@@ -525,6 +553,7 @@ bool TFormMain::loadFaceFile(QString* error)
     }
     placeFaceView();
     ResetComplexion();
+    UpdateMakeupKit();
     return loaded;
 }
 
@@ -569,6 +598,11 @@ void TFormMain::EndHeldStates()
         bFindRegionsRelease();
     }
     Makeup1->EndPress();
+    m_compareKeyHeld = false;
+    if (QWidget* compare = ToolBar1->widgetForAction(tbCompare))
+        if (auto* button = qobject_cast<QAbstractButton*>(compare))
+            button->setDown(false);
+    SetComparing(false);
 }
 
 void TFormMain::OpenFaceFileClick()
@@ -899,6 +933,138 @@ void TFormMain::PageControl1Change(int index)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The make-up kit
+
+void TFormMain::MenuMakeupKitClick()
+{
+    EndHeldStates();
+    const bool first = !MakeupKitPanel1;
+    if (first) {
+        MakeupKitPanel1 = new MakeupKitPanel(this);
+        connect(MakeupKitPanel1, &MakeupKitPanel::stepStarted, this, &TFormMain::KitStepStarted);
+        connect(MakeupKitPanel1, &MakeupKitPanel::stepChanged, this, &TFormMain::KitStepChanged);
+        connect(MakeupKitPanel1, &MakeupKitPanel::lookChosen, this, &TFormMain::KitLookChosen);
+        connect(MakeupKitPanel1, &MakeupKitPanel::undoClicked, this, &TFormMain::bUndoMakeupClick);
+        connect(MakeupKitPanel1, &MakeupKitPanel::sideBySideClicked, this,
+                &TFormMain::MenuSideBySideClick);
+    }
+    // The model loads in the background; the kit comes on when it is there.
+    Landmarks->load();
+    MakeupKitPanel1->show();
+    if (first)
+        placeMakeupKit();
+    MakeupKitPanel1->raise();
+    MakeupKitPanel1->activateWindow();
+    UpdateMakeupKit();
+}
+
+void TFormMain::placeMakeupKit()
+{
+    // Beside the main window, on its right where the screen has room, else on its left.
+    MakeupKitPanel1->adjustSize();
+    const QRect main = frameGeometry();
+    const QSize size = MakeupKitPanel1->frameGeometry().size();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    QPoint at(main.right() + 8, main.top());
+    if (!screen.isEmpty()) {
+        if (at.x() + size.width() > screen.right() + 1)
+            at.setX(main.left() - 8 - size.width());
+        at.setX(std::clamp(at.x(), screen.left(),
+                           std::max(screen.left(), screen.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screen.top(),
+                           std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    }
+    MakeupKitPanel1->move(at);
+}
+
+const MakeupKit* TFormMain::CurrentKit() const
+{
+    if (!m_kit || !Makeup1->Loaded || m_kitFace != Makeup1->loadedPicture())
+        return nullptr;
+    return m_kit.get();
+}
+
+void TFormMain::UpdateMakeupKit()
+{
+    if (!MakeupKitPanel1 || MakeupKitPanel1->isHidden())
+        return;
+    QString reason;
+    if (!Makeup1->Loaded) {
+        reason = tr("There is no face to make up.");
+    } else if (!Landmarks->ready()) {
+        reason = Landmarks->reason();
+    } else if (m_kitFace.isNull() || m_kitFace != Makeup1->loadedPicture()) {
+        // The landmarks are found once for each face, on the face as loaded, and kept here
+        // only: face files stay as they are.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QImage face = Makeup1->loadedPicture();
+        const std::optional<FaceDetection> found = Landmarks->detect(face);
+        QApplication::restoreOverrideCursor();
+        m_kitFace = face;
+        m_kit.reset(found ? new MakeupKit(found->Points, face.size()) : nullptr);
+    }
+    if (reason.isEmpty() && !CurrentKit())
+        reason = tr("No face was found in the picture.");
+    MakeupKitPanel1->setAvailable(reason.isEmpty(), reason);
+}
+
+void TFormMain::KitStepStarted(const KitStepSettings& settings)
+{
+    UpdateMakeupKit();
+    if (const MakeupKit* kit = CurrentKit()) {
+        Makeup1->BeginKitStep();
+        Makeup1->ApplyKitStep(*kit, settings);
+    }
+}
+
+void TFormMain::KitStepChanged(const KitStepSettings& settings)
+{
+    if (const MakeupKit* kit = CurrentKit())
+        Makeup1->ApplyKitStep(*kit, settings);
+}
+
+void TFormMain::KitLookChosen(int index)
+{
+    UpdateMakeupKit();
+    const QList<KitLook>& looks = KitLooks();
+    if (index < 0 || index >= looks.size())
+        return;
+    if (const MakeupKit* kit = CurrentKit())
+        Makeup1->ApplyKitLook(*kit, looks[index]);
+}
+
+void TFormMain::SetComparing(bool on)
+{
+    if (on == m_comparing || (on && !Makeup1->Loaded))
+        return;
+    m_comparing = on;
+    // The hair goes while the face shows as loaded, and comes back only if it was there.
+    QWidget* hair = HairFit->overlay()->ImageHair;
+    if (on) {
+        m_hairShownBeforeCompare = hair && !hair->isHidden();
+        if (hair)
+            hair->hide();
+    } else if (hair && m_hairShownBeforeCompare) {
+        hair->show();
+    }
+    Makeup1->SetComparing(on);
+    // Held with the key, the button shows it too.
+    if (auto* button = qobject_cast<QAbstractButton*>(ToolBar1->widgetForAction(tbCompare)))
+        if (m_compareKeyHeld || !on)
+            button->setDown(on);
+}
+
+void TFormMain::MenuSideBySideClick()
+{
+    EndHeldStates();
+    if (!Makeup1->Loaded || Makeup1->loadedPicture().isNull()) {
+        m_context.dialogs->information(this, tr("There is no face to add to the gallery."));
+        return;
+    }
+    Gallery->AddSideBySide(Makeup1->loadedPicture());
+}
+
 void TFormMain::tbFaceExpertClick()
 {
     if (!Forms.FormFaceExpert)
@@ -979,6 +1145,7 @@ bool TFormMain::LoadFaceQuietly()
     if (!Makeup1->LoadFace(FaceFileName))
         return false;
     ResetComplexion();
+    UpdateMakeupKit();
     return true;
 }
 
@@ -1052,7 +1219,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
             (key->modifiers() & Qt::ControlModifier)) {
             const QKeySequence pressed(key->keyCombination());
             for (QAction* action : {OpenFaceFile, OpenGraphicFile, Addhairstyle1, MenuAdd,
-                                    MenuExport, MenuPrint})
+                                    MenuExport, MenuPrint, MenuSideBySide, MenuMakeupKit})
                 if (action->shortcut() == pressed && action->isEnabled())
                     return true;
         }
@@ -1061,6 +1228,32 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         (event->type() == QEvent::FocusOut || event->type() == QEvent::UngrabMouse ||
          event->type() == QEvent::Hide || event->type() == QEvent::EnabledChange))
         EndHeldStates();
+    // Space held anywhere in the window or the kit's window compares with the face as loaded,
+    // except where it is typed as text; its repeats are swallowed so no button clicks.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool ours =
+            widget && !qobject_cast<QMenu*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
+            !qobject_cast<QAbstractSpinBox*>(widget) &&
+            (widget->window() == this ||
+             (MakeupKitPanel1 && widget->window() == MakeupKitPanel1));
+        if (event->type() == QEvent::KeyRelease && m_compareKeyHeld) {
+            if (!key->isAutoRepeat()) {
+                m_compareKeyHeld = false;
+                SetComparing(false);
+            }
+            return true;
+        }
+        if (ours && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress && !key->isAutoRepeat() && Makeup1->Loaded) {
+                m_compareKeyHeld = true;
+                SetComparing(true);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The window sees every key of its own controls first: Delete removes the selected

@@ -3,8 +3,11 @@
 #include "ColorValue.h"
 #include "RandomShow.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
 
 struct AppContext;
 class FrameControlsPanel;
@@ -13,6 +16,9 @@ class HairFitting;
 class HairstylePage;
 class HsvColorBox;
 class FaceLandmarks;
+class MakeupKit;
+class MakeupKitPanel;
+struct KitStepSettings;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -90,6 +96,8 @@ public:
     QAction* tbHairExpert = nullptr;
     QAction* tbRandomShow = nullptr;
     QAction* ToolButton1 = nullptr;
+    // Held down, the face shows as loaded, without hair and make-up (so does the Space key).
+    QAction* tbCompare = nullptr;
 
     QAction* OpenFaceFile = nullptr;
     QAction* OpenGraphicFile = nullptr;
@@ -99,6 +107,8 @@ public:
     QAction* MenuExport = nullptr;
     QAction* MenuPrint = nullptr;
     QAction* MenuSoftEdges = nullptr;
+    QAction* MenuSideBySide = nullptr;
+    QAction* MenuMakeupKit = nullptr;
     QAction* MenuHelp = nullptr;
     QAction* M45 = nullptr;
     QAction* M46 = nullptr;
@@ -123,6 +133,9 @@ public:
     FaceLandmarks* Landmarks = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QSlider* TrackBar1 = nullptr;
+
+    // The make-up kit's window, made when first opened.
+    MakeupKitPanel* MakeupKitPanel1 = nullptr;
 
     // Start-up and the face.
     void FormShow();
@@ -161,6 +174,21 @@ public:
     void SpeedButton1Click();
     void PageControl1Change(int index);
     void tbFaceExpertClick();
+
+    // The make-up kit.
+    void MenuMakeupKitClick();
+    // Enables the kit for the face on view, finding its landmarks once per face, or disables it
+    // with the reason.
+    void UpdateMakeupKit();
+    // The kit placed on the face on view; null when the face has no landmarks (yet).
+    const MakeupKit* CurrentKit() const;
+    void KitStepStarted(const KitStepSettings& settings);
+    void KitStepChanged(const KitStepSettings& settings);
+    void KitLookChosen(int index);
+    // Before / after: while on, the face shows as loaded, without hair and make-up.
+    void SetComparing(bool on);
+    bool Comparing() const { return m_comparing; }
+    void MenuSideBySideClick();
 
     // Help, support page, About.
     void MenuHelpClick();
@@ -223,6 +251,15 @@ private:
     bool m_shown = false;
     bool m_noFaceFound = false; // the press of "Find eyes and lips" found no face
     bool m_findRegionsHeld = false; // "Find eyes and lips" is held down
+    // Shows the kit's window beside the main window.
+    void placeMakeupKit();
     QList<QToolButton*> m_colourButtons;
+    // The kit for the face on view and the loaded picture it was placed on.
+    std::unique_ptr<MakeupKit> m_kit;
+    QImage m_kitFace;
+    QString m_kitReason;   // why the face on view has no kit
+    bool m_comparing = false;
+    bool m_compareKeyHeld = false; // Space holds the comparison
+    bool m_hairShownBeforeCompare = false;
     QString m_pictureFolder;
 };

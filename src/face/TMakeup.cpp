@@ -1,5 +1,7 @@
 #include "TMakeup.h"
 
+#include "MakeupKit.h"
+
 #include "ImageIO.h"
 #include "PixelOps.h"
 #include "RandomSource.h"
@@ -72,7 +74,9 @@ bool TMakeup::LoadFace(const QString& fileName, QString* error)
     Regions = record;
     Loaded = true;
     m_unframed = QImage();
+    clearShownPicture();
     setPicture(decoded.image.convertToFormat(QImage::Format_RGB32));
+    m_loaded = picture();
     saveUndo();
     FaceCenterX = picture().width() / 2;
     FaceCenterY = static_cast<int>(std::nearbyint(picture().height() * 0.6));
@@ -337,6 +341,45 @@ void TMakeup::ApplyRandomMakeup(RandomSource& random)
         ApplyMakeup(mkLipLine, MakeColorValue(e, 0, e));
     }
     saveUndo();
+}
+
+void TMakeup::BeginKitStep()
+{
+    saveUndo();
+    m_kitKey = picture().cacheKey();
+}
+
+void TMakeup::ApplyKitStep(const MakeupKit& kit, const KitStepSettings& settings)
+{
+    if (picture().format() != QImage::Format_RGB32 || picture().size() != kit.pictureSize())
+        return;
+    // Whatever else changed the face since the step began (a stroke, an undo, another face)
+    // ends that step: a new one starts from the face as it is now, so nothing is painted over.
+    if (picture().cacheKey() != m_kitKey || undoCopy().size() != picture().size())
+        saveUndo();
+    else
+        restoreUndo();
+    kit.apply(picture(), settings);
+    pictureChanged();
+    m_kitKey = picture().cacheKey();
+}
+
+void TMakeup::ApplyKitLook(const MakeupKit& kit, const KitLook& look)
+{
+    if (picture().format() != QImage::Format_RGB32 || picture().size() != kit.pictureSize())
+        return;
+    saveUndo();
+    kit.apply(picture(), look);
+    pictureChanged();
+    m_kitKey = 0;
+}
+
+void TMakeup::SetComparing(bool on)
+{
+    if (on && !m_loaded.isNull())
+        setShownPicture(m_loaded);
+    else
+        clearShownPicture();
 }
 
 void TMakeup::ChangeComplexion(int p)

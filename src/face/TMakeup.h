@@ -7,7 +7,10 @@
 #include <QPoint>
 #include <QString>
 
+class MakeupKit;
 class RandomSource;
+struct KitLook;
+struct KitStepSettings;
 
 // Tool codes of the make-up view.
 enum TMakeupTool : uint8_t {
@@ -112,6 +115,21 @@ public:
     // Lightens the face (p < 0) or raises its contrast (p >= 0), from the undo copy.
     void ChangeComplexion(int p);
 
+    // The make-up kit. A step starts from the face as it is (the undo copy); each change of its
+    // colour or intensity paints it again from there, so one undo takes the whole step off.
+    // When anything else changed the face in between, the step starts again from the face as
+    // it is then.
+    void BeginKitStep();
+    void ApplyKitStep(const MakeupKit& kit, const KitStepSettings& settings);
+    // A look: every step of it at once, one undo step.
+    void ApplyKitLook(const MakeupKit& kit, const KitLook& look);
+
+    // The face picture as its file gave it, before any make-up.
+    const QImage& loadedPicture() const { return m_loaded; }
+    // While on, the view shows the face as loaded; the picture with its make-up stays as it is.
+    void SetComparing(bool on);
+    bool Comparing() const { return showsOtherPicture(); }
+
     // The mouse, in view coordinates; the Qt event handlers call these.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     void MouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
@@ -149,6 +167,8 @@ private:
 
     QPoint m_penPosition;
     Qt::CursorShape m_screenCursor = Qt::ArrowCursor;
+    QImage m_loaded;       // the face as its file gave it
+    qint64 m_kitKey = 0;   // the picture as the last kit step left it
     QImage m_unframed;     // the picture under the frames of ShowRegionFrames
     qint64 m_framedKey = 0; // the framed picture, so a changed one is never replaced
     int m_outlineZoom = 100; // zoom percent at which the working outline was started

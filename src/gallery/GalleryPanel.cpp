@@ -274,6 +274,16 @@ QImage GalleryPanel::composedPicture(const QImage& face) const
 
 void GalleryPanel::MenuAddClick()
 {
+    addComposed(QImage());
+}
+
+void GalleryPanel::AddSideBySide(const QImage& before)
+{
+    addComposed(before);
+}
+
+void GalleryPanel::addComposed(const QImage& before)
+{
     const QImage face = m_source.facePicture ? m_source.facePicture() : QImage();
     if (face.isNull()) {
         m_context.dialogs->information(window(), tr("There is no face to add to the gallery."));
@@ -292,7 +302,9 @@ void GalleryPanel::MenuAddClick()
     bool saved = false;
     {
         BusyCursor busy;
-        const QImage picture = composedPicture(face);
+        QImage picture = composedPicture(face);
+        if (!before.isNull())
+            picture = GalleryStore::SideBySidePicture(before, picture);
         QDir().mkpath(m_folder);
         saved = ImageIO::writeJpeg(picture, target, GalleryStore::kJpegQuality, &error);
     }

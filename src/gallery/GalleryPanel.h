@@ -78,6 +78,8 @@ public:
 
     // ---- handlers
     void MenuAddClick();
+    // Adds `before` and the picture Add would write, side by side, as one gallery picture.
+    void AddSideBySide(const QImage& before);
     void ImageEnMViewPreviewMouseDown(Qt::MouseButton button);
     void ImageEnMViewPreviewImageDraw(QPainter& canvas, int index, int left, int top);
     void tbShowGalleryThumbsClick();
@@ -116,6 +118,9 @@ signals:
     void pictureAdded(const QString& fileName);
 
 private:
+    // Writes the composed picture (beside `before` when that is not null) as the next gallery
+    // picture and selects it.
+    void addComposed(const QImage& before);
     QToolButton* addButton(const QString& name, const QString& hint, const QString& icon);
 
     AppContext& m_context;

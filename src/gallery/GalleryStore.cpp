@@ -49,6 +49,20 @@ int NextFreeGalleryNumber(const QString& folder, int last)
     return -1;
 }
 
+QImage SideBySidePicture(const QImage& before, const QImage& after)
+{
+    if (before.isNull() || after.isNull())
+        return QImage();
+    QImage result(before.width() + kSideBySideGap + after.width(),
+                  std::max(before.height(), after.height()), QImage::Format_RGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, before.convertToFormat(QImage::Format_RGB32));
+    painter.drawImage(before.width() + kSideBySideGap, 0, after.convertToFormat(QImage::Format_RGB32));
+    return result;
+}
+
 QImage ComposeGalleryPicture(const QImage& face, const QImage& overlay,
                              std::optional<QRgb> transparent, const QRectF& placement)
 {

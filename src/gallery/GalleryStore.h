@@ -41,4 +41,9 @@ int NextFreeGalleryNumber(const QString& folder, int last);
 QImage ComposeGalleryPicture(const QImage& face, const QImage& overlay,
                              std::optional<QRgb> transparent, const QRectF& placement);
 
+// Two pictures side by side, `before` on the left, with kSideBySideGap white columns between
+// them; the shorter one sits at the top on white. Format_RGB32; null when either is null.
+inline constexpr int kSideBySideGap = 4;
+QImage SideBySidePicture(const QImage& before, const QImage& after);
+
 } // namespace GalleryStore

@@ -254,18 +254,34 @@ void PictureView::advanceSelectionOutline()
 
 const QImage* PictureView::displayImage()
 {
+    const QImage* source =
+        !m_shown.isNull() && m_shown.size() == m_picture.size() ? &m_shown : &m_picture;
     if (!m_bspline || m_zoom == 100)
-        return &m_picture;
-    const QSize size(ViewMath::zoomedLength(m_picture.width(), m_zoom),
-                     ViewMath::zoomedLength(m_picture.height(), m_zoom));
+        return source;
+    const QSize size(ViewMath::zoomedLength(source->width(), m_zoom),
+                     ViewMath::zoomedLength(source->height(), m_zoom));
     if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxScaledPixels)
-        return &m_picture;
-    if (m_scaled.isNull() || m_scaledKey != m_picture.cacheKey() || m_scaledZoom != m_zoom) {
-        m_scaled = PixelOps::resample(m_picture, size, PixelOps::ResampleFilter::BSpline);
-        m_scaledKey = m_picture.cacheKey();
+        return source;
+    if (m_scaled.isNull() || m_scaledKey != source->cacheKey() || m_scaledZoom != m_zoom) {
+        m_scaled = PixelOps::resample(*source, size, PixelOps::ResampleFilter::BSpline);
+        m_scaledKey = source->cacheKey();
         m_scaledZoom = m_zoom;
     }
-    return m_scaled.isNull() ? &m_picture : &m_scaled;
+    return m_scaled.isNull() ? source : &m_scaled;
+}
+
+void PictureView::setShownPicture(const QImage& picture)
+{
+    m_shown = picture;
+    viewport()->update();
+}
+
+void PictureView::clearShownPicture()
+{
+    if (m_shown.isNull())
+        return;
+    m_shown = QImage();
+    viewport()->update();
 }
 
 void PictureView::paintEvent(QPaintEvent* event)

@@ -60,6 +60,13 @@ public:
     void setBSplineDisplay(bool on);
     bool bsplineDisplay() const { return m_bspline; }
 
+    // Shows another picture of the same size in place of the picture, which stays as it is
+    // (undo copy, scroll offsets and zoom included) until clearShownPicture() shows it again.
+    // A picture of another size is not shown.
+    void setShownPicture(const QImage& picture);
+    void clearShownPicture();
+    bool showsOtherPicture() const { return !m_shown.isNull(); }
+
     // The single undo copy. saveUndo() copies the picture; restoreUndo() copies it back,
     // repaints and keeps it, and does nothing when the copy is smaller than 2 x 2.
     void saveUndo();
@@ -116,6 +123,7 @@ private:
     bool m_updatingRanges = false;
 
     QImage m_picture;
+    QImage m_shown; // shown instead of m_picture while set
     QImage m_undo;
     QImage m_selection;
     QColor m_background = Qt::white;

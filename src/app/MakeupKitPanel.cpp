@@ -1,0 +1,289 @@
+#include "MakeupKitPanel.h"
+
+#include "HsvColorBox.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+MakeupKitPanel::MakeupKitPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool)
+{
+    setObjectName(QStringLiteral("MakeupKitPanel"));
+    setWindowTitle(tr("Make-up kit"));
+    for (int i = 0; i < kKitStepCount; ++i)
+        m_settings[i] = defaultSettings(static_cast<KitStep>(i));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+
+    // The steps: one button each; a click on the chosen one lays another coat.
+    auto* steps = new QGridLayout;
+    steps->setSpacing(4);
+    m_stepGroup = new QButtonGroup(this);
+    m_stepGroup->setExclusive(true);
+    static const char* const names[kKitStepCount] = {"bKitBlush", "bKitEyeshadow", "bKitEyeliner",
+                                                     "bKitBrows", "bKitTeeth"};
+    for (int i = 0; i < kKitStepCount; ++i) {
+        const auto step = static_cast<KitStep>(i);
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(names[i]));
+        button->setText(stepName(step));
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_stepGroup->addButton(button, i);
+        steps->addWidget(button, i / 3, i % 3);
+        StepButtons[i] = button;
+        connect(button, &QToolButton::clicked, this, [this, step] { chooseStep(step); });
+    }
+    column->addLayout(steps);
+
+    // The colour and the strength of the chosen step.
+    auto* colourRow = new QHBoxLayout;
+    ColorBox = new HsvColorBox(this);
+    ColorBox->setObjectName(QStringLiteral("KitColorBox"));
+    ColorBox->setFixedSize(182, 91);
+    ColorBox->setToolTip(tr("Colour of the chosen step"));
+    colourRow->addWidget(ColorBox);
+    ColorSwatch = new QFrame(this);
+    ColorSwatch->setObjectName(QStringLiteral("KitColorSwatch"));
+    ColorSwatch->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ColorSwatch->setFixedSize(36, 91);
+    ColorSwatch->setAutoFillBackground(true);
+    ColorSwatch->setToolTip(tr("Colour of the chosen step"));
+    colourRow->addWidget(ColorSwatch);
+    colourRow->addStretch(1);
+    column->addLayout(colourRow);
+
+    auto* intensityRow = new QHBoxLayout;
+    auto* intensityCaption = new QLabel(tr("&Intensity"), this);
+    intensityRow->addWidget(intensityCaption);
+    IntensitySlider = new QSlider(Qt::Horizontal, this);
+    IntensitySlider->setObjectName(QStringLiteral("KitIntensity"));
+    IntensitySlider->setRange(0, 100);
+    IntensitySlider->setSingleStep(1);
+    IntensitySlider->setPageStep(10);
+    intensityCaption->setBuddy(IntensitySlider);
+    intensityRow->addWidget(IntensitySlider, 1);
+    IntensityLabel = new QLabel(this);
+    IntensityLabel->setObjectName(QStringLiteral("KitIntensityValue"));
+    IntensityLabel->setMinimumWidth(IntensityLabel->fontMetrics().horizontalAdvance(
+                                        QStringLiteral("100 %")) +
+                                    2);
+    IntensityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    intensityRow->addWidget(IntensityLabel);
+    column->addLayout(intensityRow);
+
+    auto* linerRow = new QHBoxLayout;
+    auto* widthCaption = new QLabel(tr("Line &thickness"), this);
+    linerRow->addWidget(widthCaption);
+    LinerWidthBox = new QSpinBox(this);
+    LinerWidthBox->setObjectName(QStringLiteral("KitLinerWidth"));
+    LinerWidthBox->setRange(1, 3);
+    LinerWidthBox->setSuffix(tr(" px"));
+    widthCaption->setBuddy(LinerWidthBox);
+    linerRow->addWidget(LinerWidthBox);
+    LinerWingBox = new QCheckBox(tr("&Wing"), this);
+    LinerWingBox->setObjectName(QStringLiteral("KitLinerWing"));
+    linerRow->addWidget(LinerWingBox);
+    linerRow->addStretch(1);
+    column->addLayout(linerRow);
+
+    // The looks: each a set of steps, laid on in one click and taken off with one undo.
+    auto* looks = new QGroupBox(tr("Looks"), this);
+    auto* lookGrid = new QGridLayout(looks);
+    lookGrid->setSpacing(4);
+    const QList<KitLook>& all = KitLooks();
+    for (int i = 0; i < all.size(); ++i) {
+        auto* button = new QPushButton(all[i].Name, looks);
+        button->setObjectName(QStringLiteral("bKitLook%1").arg(i));
+        button->setAutoDefault(false);
+        lookGrid->addWidget(button, i / 3, i % 3);
+        LookButtons.append(button);
+        connect(button, &QPushButton::clicked, this, [this, i] { emit lookChosen(i); });
+    }
+    column->addWidget(looks);
+
+    auto* bottom = new QHBoxLayout;
+    UndoButton = new QPushButton(tr("&Undo"), this);
+    UndoButton->setObjectName(QStringLiteral("bKitUndo"));
+    UndoButton->setAutoDefault(false);
+    UndoButton->setToolTip(tr("Take the last step or look off again"));
+    bottom->addWidget(UndoButton);
+    SideBySideButton = new QPushButton(tr("&Side by side to gallery"), this);
+    SideBySideButton->setObjectName(QStringLiteral("bKitSideBySide"));
+    SideBySideButton->setAutoDefault(false);
+    SideBySideButton->setToolTip(
+        tr("Add the face as loaded and the face as it is now, side by side, to the gallery"));
+    bottom->addWidget(SideBySideButton);
+    column->addLayout(bottom);
+
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("KitStatus"));
+    StatusLabel->setWordWrap(true);
+    column->addWidget(StatusLabel);
+
+    auto* hint = new QLabel(tr("Hold Space or the Compare button to see the face as loaded."), this);
+    hint->setWordWrap(true);
+    hint->setEnabled(false);
+    column->addWidget(hint);
+    column->addStretch(1);
+
+    connect(ColorBox, &HsvColorBox::colorChanged, this, [this] { settingsEdited(); });
+    connect(IntensitySlider, &QSlider::valueChanged, this, [this] { settingsEdited(); });
+    connect(LinerWidthBox, &QSpinBox::valueChanged, this, [this] { settingsEdited(); });
+    connect(LinerWingBox, &QCheckBox::toggled, this, [this] { settingsEdited(); });
+    connect(UndoButton, &QPushButton::clicked, this, &MakeupKitPanel::undoClicked);
+    connect(SideBySideButton, &QPushButton::clicked, this, &MakeupKitPanel::sideBySideClicked);
+
+    showSettings(m_settings[0]);
+    setAvailable(false);
+}
+
+QString MakeupKitPanel::stepName(KitStep step)
+{
+    switch (step) {
+    case KitStep::Blush:
+        return tr("Blush");
+    case KitStep::Eyeshadow:
+        return tr("Eyeshadow");
+    case KitStep::Eyeliner:
+        return tr("Eyeliner");
+    case KitStep::Brows:
+        return tr("Brows");
+    case KitStep::Teeth:
+        return tr("Teeth whitening");
+    }
+    return QString();
+}
+
+KitStepSettings MakeupKitPanel::defaultSettings(KitStep step)
+{
+    KitStepSettings settings;
+    settings.Step = step;
+    switch (step) {
+    case KitStep::Blush:
+        settings.Colour = MakeColorValue(214, 104, 112);
+        settings.Intensity = 40;
+        break;
+    case KitStep::Eyeshadow:
+        settings.Colour = MakeColorValue(150, 98, 80);
+        settings.Intensity = 50;
+        break;
+    case KitStep::Eyeliner:
+        settings.Colour = MakeColorValue(32, 22, 22);
+        settings.Intensity = 70;
+        break;
+    case KitStep::Brows:
+        settings.Colour = MakeColorValue(72, 46, 32);
+        settings.Intensity = 50;
+        break;
+    case KitStep::Teeth:
+        settings.Colour = MakeColorValue(255, 255, 250);
+        settings.Intensity = 50;
+        break;
+    }
+    return settings;
+}
+
+std::optional<KitStep> MakeupKitPanel::currentStep() const
+{
+    return m_step;
+}
+
+KitStepSettings MakeupKitPanel::currentSettings() const
+{
+    return m_settings[static_cast<int>(m_step.value_or(KitStep::Blush))];
+}
+
+void MakeupKitPanel::setAvailable(bool available, const QString& reason)
+{
+    m_available = available;
+    m_reason = available ? QString() : reason;
+    StatusLabel->setText(m_reason);
+    StatusLabel->setVisible(!m_reason.isEmpty());
+    for (int i = 0; i < kKitStepCount; ++i) {
+        const QString name = stepName(static_cast<KitStep>(i));
+        StepButtons[i]->setToolTip(m_reason.isEmpty() ? name : name + QLatin1Char('\n') + m_reason);
+    }
+    const QList<KitLook>& all = KitLooks();
+    for (int i = 0; i < LookButtons.size(); ++i) {
+        QStringList steps;
+        for (const KitStepSettings& step : all[i].Steps)
+            steps.append(stepName(step.Step));
+        const QString hint = tr("%1: %2").arg(all[i].Name, steps.join(QStringLiteral(", ")));
+        LookButtons[i]->setToolTip(m_reason.isEmpty() ? hint : hint + QLatin1Char('\n') + m_reason);
+    }
+    updateEnabled();
+}
+
+void MakeupKitPanel::updateEnabled()
+{
+    for (QToolButton* button : StepButtons)
+        button->setEnabled(m_available);
+    for (QPushButton* button : LookButtons)
+        button->setEnabled(m_available);
+    const bool editing = m_available && m_step.has_value();
+    ColorBox->setEnabled(editing);
+    IntensitySlider->setEnabled(editing);
+    const bool liner = editing && m_step == KitStep::Eyeliner;
+    LinerWidthBox->setEnabled(liner);
+    LinerWingBox->setEnabled(liner);
+}
+
+void MakeupKitPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Escape puts the kit away, as it does a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MakeupKitPanel::chooseStep(KitStep step)
+{
+    m_step = step;
+    showSettings(m_settings[static_cast<int>(step)]);
+    updateEnabled();
+    emit stepStarted(m_settings[static_cast<int>(step)]);
+}
+
+void MakeupKitPanel::showSettings(const KitStepSettings& settings)
+{
+    m_showing = true;
+    ColorBox->setColor(ToQColor(settings.Colour));
+    QPalette palette = ColorSwatch->palette();
+    palette.setColor(QPalette::Window, ToQColor(settings.Colour));
+    ColorSwatch->setPalette(palette);
+    IntensitySlider->setValue(settings.Intensity);
+    IntensityLabel->setText(tr("%1 %").arg(settings.Intensity));
+    LinerWidthBox->setValue(settings.LinerWidth);
+    LinerWingBox->setChecked(settings.LinerWing);
+    m_showing = false;
+}
+
+void MakeupKitPanel::settingsEdited()
+{
+    if (m_showing || !m_step)
+        return;
+    KitStepSettings& settings = m_settings[static_cast<int>(*m_step)];
+    settings.Colour = FromQColor(ColorBox->color());
+    settings.Intensity = IntensitySlider->value();
+    settings.LinerWidth = LinerWidthBox->value();
+    settings.LinerWing = LinerWingBox->isChecked();
+    showSettings(settings);
+    emit stepChanged(settings);
+}

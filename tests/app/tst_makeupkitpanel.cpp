@@ -1,0 +1,309 @@
+// The make-up kit's window and the before / after comparison as the user drives them: Qt's
+// own mouse and key events on the widgets the user touches, the face view grabbed.
+#include "FaceFile.h"
+#include "FaceLandmarks.h"
+#include "GalleryPanel.h"
+#include "HairFitting.h"
+#include "HairOverlay.h"
+#include "MakeupKit.h"
+#include "MakeupKitPanel.h"
+#include "PictureControl.h"
+#include "TFormMain.h"
+#include "TMakeup.h"
+#include "TestContext.h"
+#include "UserInput.h"
+#include "../gallery/JpegCompare.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The two model faces, a picture of no face, and one hairstyle so that hair shows.
+void install(TestContext& t)
+{
+    QVERIFY(t.makeDir("Faces"));
+    for (const char* face : {"Vessa.eff", "Grace.eff"})
+        QVERIFY(t.copyFile(QStringLiteral(LUMISAGE_STAGE_DIR "/Faces/") + face,
+                           QStringLiteral("Faces/") + face));
+    TRegionRecord record{};
+    QImage wall(228, 314, QImage::Format_RGB32);
+    wall.fill(QColor(200, 190, 170));
+    QVERIFY(t.writeFile("Faces/Wall.mff",
+                        QByteArray(reinterpret_cast<const char*>(&record), sizeof record) +
+                            pngBytes(wall)));
+    for (const char* folder : {"Short", "Medium", "Long", "Char", "Male", "Preview"})
+        QVERIFY(t.makeDir(folder));
+    QImage hair(228, 314, QImage::Format_RGB32);
+    hair.fill(Qt::white);
+    for (int y = 20; y < 100; ++y)
+        for (int x = 40; x < 188; ++x)
+            if (y < 50 || x < 55 || x >= 173)
+                hair.setPixel(x, y, qRgb(90, 50, 30));
+    QVERIFY(hair.save(t.path("Short/000.jpg"), "JPG", 95));
+}
+
+bool modelPresent()
+{
+    return QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath));
+}
+
+// The face view as the screen shows it, at the picture's size.
+QImage shownFace(TFormMain& form)
+{
+    const QSize size = form.Makeup1->picture().size();
+    return form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
+        QRect(QPoint(0, 0), size));
+}
+
+// Opens the kit with its shortcut, as the user does, and waits for the landmark model.
+void openKit(TFormMain& form)
+{
+    QSignalSpy loaded(form.Landmarks, &FaceLandmarks::loaded);
+    keyClick(Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(form.MakeupKitPanel1);
+    QVERIFY(form.MakeupKitPanel1->isVisible());
+    if (!form.Landmarks->ready() && form.Landmarks->reason().contains("loading"))
+        QVERIFY(loaded.wait(120000));
+}
+
+// Loads another face through Reload face on the Make-up page.
+void switchFace(TFormMain& form, TestContext& t, const char* name)
+{
+    form.FaceFileName = t.path(QStringLiteral("Faces/") + name);
+    QTabBar* bar = form.PageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(form.PageControl1->indexOf(form.TabSheetMakeup)).center());
+    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(form.Makeup1->FileName, form.FaceFileName);
+}
+
+// The kit placed on the face as loaded, as the program places it.
+MakeupKit kitFor(TFormMain& form)
+{
+    const std::optional<FaceDetection> found = form.Landmarks->detect(form.Makeup1->loadedPicture());
+    return found ? MakeupKit(found->Points, form.Makeup1->loadedPicture().size()) : MakeupKit();
+}
+
+} // namespace
+
+class TestMakeupKitPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qunsetenv("LUMISAGE_LANDMARK_MODEL"); }
+    void cleanup() { qunsetenv("LUMISAGE_LANDMARK_MODEL"); }
+
+    // Steps and looks on both model faces, from the kit's window with mouse and keys.
+    void stepsAndLooks()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
+        TFormMain form(t);
+        showActive(form);
+        openKit(form);
+        MakeupKitPanel* kit = form.MakeupKitPanel1;
+
+        for (const char* face : {"Vessa.eff", "Grace.eff"}) {
+            // On the Make-up page, where the face shows without hair.
+            switchFace(form, t, face);
+            QVERIFY2(kit->available(), qPrintable(kit->StatusLabel->text()));
+            for (QToolButton* button : kit->StepButtons)
+                QVERIFY(button->isEnabled());
+            const MakeupKit placed = kitFor(form);
+            QVERIFY(!placed.isNull());
+            const QImage base = form.Makeup1->picture().copy();
+
+            for (int step = 0; step < kKitStepCount; ++step) {
+                QTest::mouseClick(kit->StepButtons[step], Qt::LeftButton);
+                QCOMPARE(int(*kit->currentStep()), step);
+                KitStepSettings settings = kit->currentSettings();
+                QImage expected = base.copy();
+                placed.apply(expected, settings);
+                QCOMPARE(form.Makeup1->picture(), expected);
+                QCOMPARE(shownFace(form), expected);
+                if (settings.Step != KitStep::Teeth)
+                    QVERIFY2(expected != base, face);
+
+                // The slider paints the step again from the face before it, live.
+                kit->IntensitySlider->setFocus();
+                QCOMPARE(QApplication::focusWidget(), kit->IntensitySlider);
+                keyClick(Qt::Key_Right);
+                settings.Intensity += 1;
+                expected = base.copy();
+                placed.apply(expected, settings);
+                QCOMPARE(form.Makeup1->picture(), expected);
+                keyClick(Qt::Key_Home);
+                QCOMPARE(kit->IntensitySlider->value(), 0);
+                QCOMPARE(form.Makeup1->picture(), base);
+                keyClick(Qt::Key_End);
+                QVERIFY(form.Makeup1->picture() != base || settings.Step == KitStep::Teeth);
+                // One undo takes the whole step off.
+                QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+                QCOMPARE(form.Makeup1->picture(), base);
+            }
+
+            // The eyeliner's wing and thickness only change the liner.
+            QTest::mouseClick(kit->StepButtons[int(KitStep::Eyeliner)], Qt::LeftButton);
+            QVERIFY(kit->LinerWingBox->isEnabled());
+            const bool wing = kit->LinerWingBox->isChecked();
+            QTest::mouseClick(kit->LinerWingBox, Qt::LeftButton);
+            KitStepSettings winged = kit->currentSettings();
+            QCOMPARE(winged.LinerWing, !wing);
+            QImage expected = base.copy();
+            placed.apply(expected, winged);
+            QCOMPARE(form.Makeup1->picture(), expected);
+            QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+
+            // A look: all its steps in one click, off again with one undo.
+            for (int look = 0; look < kit->LookButtons.size(); ++look) {
+                QTest::mouseClick(kit->LookButtons[look], Qt::LeftButton);
+                expected = base.copy();
+                placed.apply(expected, KitLooks()[look]);
+                QCOMPARE(form.Makeup1->picture(), expected);
+                QVERIFY(expected != base);
+                QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+                QCOMPARE(form.Makeup1->picture(), base);
+            }
+
+            // A step after a look lies on the look; reloading the face takes all of it off.
+            QTest::mouseClick(kit->LookButtons[0], Qt::LeftButton);
+            const QImage look = form.Makeup1->picture().copy();
+            QTest::mouseClick(kit->StepButtons[int(KitStep::Blush)], Qt::LeftButton);
+            expected = look.copy();
+            placed.apply(expected, kit->currentSettings());
+            QCOMPARE(form.Makeup1->picture(), expected);
+            QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+            QCOMPARE(form.Makeup1->picture(), look);
+            switchFace(form, t, face);
+            QCOMPARE(form.Makeup1->picture(), form.Makeup1->loadedPicture());
+        }
+    }
+
+    // Space or the Compare button held shows the face as loaded, without hair or make-up;
+    // let go, the look is back as it was. The side-by-side picture goes to the gallery.
+    void compareAndSideBySide()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Grace.eff"));
+        TFormMain form(t);
+        showActive(form);
+        openKit(form);
+        MakeupKitPanel* kit = form.MakeupKitPanel1;
+        QTest::mouseClick(kit->LookButtons[1], Qt::LeftButton);
+        const QImage loaded = form.Makeup1->loadedPicture();
+        QVERIFY(form.Makeup1->picture() != loaded);
+        PictureControl* hair = form.HairFit->overlay()->ImageHair;
+        QVERIFY(hair->isVisible());
+        const QImage look = shownFace(form);
+        QVERIFY(look != loaded);
+
+        // Space, with the keyboard in the kit's window.
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->window() == kit);
+        QTest::keyPress(focus, Qt::Key_Space);
+        QVERIFY(form.Comparing());
+        QVERIFY(!hair->isVisible());
+        QCOMPARE(shownFace(form), loaded);
+        QTest::keyRelease(focus, Qt::Key_Space);
+        QVERIFY(!form.Comparing());
+        QVERIFY(hair->isVisible());
+        QCOMPARE(shownFace(form), look);
+
+        // The tool bar's button, held with the mouse.
+        QWidget* button = form.ToolBar1->widgetForAction(form.tbCompare);
+        QVERIFY(button);
+        QTest::mousePress(button, Qt::LeftButton);
+        QCOMPARE(shownFace(form), loaded);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QCOMPARE(shownFace(form), look);
+        // Whatever changed meanwhile, the look itself was never touched.
+        QVERIFY(form.Makeup1->picture() != loaded);
+
+        // Before | after as one gallery picture.
+        const QImage after = form.Gallery->composedPicture();
+        const QDir gallery(form.Gallery->galleryFolder());
+        const int before = gallery.entryList({"*.jpg"}, QDir::Files).size();
+        QTest::mouseClick(kit->SideBySideButton, Qt::LeftButton);
+        const QStringList files = gallery.entryList({"*.jpg"}, QDir::Files);
+        QCOMPARE(files.size(), before + 1);
+        const QImage added(form.Gallery->selectedFileName());
+        QCOMPARE(added.size(), QSize(2 * 228 + 4, 314));
+        QCOMPARE(differingPixels(added.copy(0, 0, 228, 314), loaded), 0);
+        QCOMPARE(differingPixels(added.copy(232, 0, 228, 314), after), 0);
+        QVERIFY(differingPixels(added.copy(0, 0, 228, 314), after) > 0);
+    }
+
+    // Without landmarks the kit's steps and looks are off, saying why; the rest works on.
+    void withoutLandmarks_data()
+    {
+        QTest::addColumn<bool>("modelMissing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("model missing") << true << "no-model.dat";
+        QTest::newRow("no face in the picture") << false << "No face was found in the picture.";
+    }
+
+    void withoutLandmarks()
+    {
+        QFETCH(bool, modelMissing);
+        QFETCH(QString, reason);
+        if (!modelMissing && !modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path(modelMissing ? "Faces/Vessa.eff" : "Faces/Wall.mff"));
+        if (modelMissing)
+            qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(t.path("no-model.dat")));
+        TFormMain form(t);
+        showActive(form);
+        openKit(form);
+        MakeupKitPanel* kit = form.MakeupKitPanel1;
+        QVERIFY(!kit->available());
+        for (QToolButton* button : kit->StepButtons) {
+            QVERIFY(!button->isEnabled());
+            QVERIFY2(button->toolTip().contains(reason), qPrintable(button->toolTip()));
+        }
+        for (QPushButton* button : kit->LookButtons)
+            QVERIFY(!button->isEnabled());
+        QVERIFY(kit->StatusLabel->text().contains(reason));
+        const QImage face = form.Makeup1->picture().copy();
+        QTest::mouseClick(kit->StepButtons[0], Qt::LeftButton);
+        QCOMPARE(form.Makeup1->picture(), face);
+
+        // Comparing and the side-by-side picture need no landmarks.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            focus = QApplication::activeWindow();
+        QVERIFY(focus);
+        QTest::keyPress(focus, Qt::Key_Space);
+        QVERIFY(form.Comparing());
+        QCOMPARE(shownFace(form), form.Makeup1->loadedPicture());
+        QTest::keyRelease(focus, Qt::Key_Space);
+        QVERIFY(!form.Comparing());
+        QSignalSpy added(form.Gallery, &GalleryPanel::pictureAdded);
+        QTest::mouseClick(kit->SideBySideButton, Qt::LeftButton);
+        QCOMPARE(added.size(), 1);
+        QVERIFY(t.dialogs.calls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMakeupKitPanel)
+#include "tst_makeupkitpanel.moc"
