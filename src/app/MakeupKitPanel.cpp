@@ -243,11 +243,27 @@ void MakeupKitPanel::updateEnabled()
     LinerWingBox->setEnabled(liner);
 }
 
+bool MakeupKitPanel::event(QEvent* event)
+{
+    // The main window's shortcuts reach into this window (Ctrl+K, Ctrl+A, ...), but F1 here
+    // means the kit's own page, not the contents.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void MakeupKitPanel::keyPressEvent(QKeyEvent* event)
 {
     // Escape puts the kit away, as it does a dialog.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        emit helpRequested();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -60,8 +60,11 @@ signals:
     void lookChosen(int index);
     void undoClicked();
     void sideBySideClicked();
+    // F1 in the kit's window.
+    void helpRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

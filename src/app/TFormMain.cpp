@@ -65,6 +65,8 @@ constexpr int kFaceHeight = 314;
 
 // Help context numbers of the main-menu items, asked for with F1 on a highlighted item.
 const char* const kHelpContextProperty = "helpContext";
+// The make-up kit's page.
+constexpr int kMakeupKitHelpContext = 16;
 // The settings value that remembers the soft hair edges option.
 const char* const kSoftHairEdgesValue = "SoftHairEdges";
 
@@ -245,7 +247,7 @@ void TFormMain::buildMenu()
 
     QMenu* makeup = menuBar()->addMenu(tr("&Make-up"));
     MenuMakeupKit = addItem(makeup, QStringLiteral("MenuMakeupKit"), tr("Make-up kit"),
-                            QKeySequence(Qt::CTRL | Qt::Key_K), 0);
+                            QKeySequence(Qt::CTRL | Qt::Key_K), kMakeupKitHelpContext);
     MenuMakeupKit->setStatusTip(tr("Blush, eyeshadow, eyeliner, brows, teeth and looks"));
 
     // The display options.
@@ -948,6 +950,8 @@ void TFormMain::MenuMakeupKitClick()
         connect(MakeupKitPanel1, &MakeupKitPanel::undoClicked, this, &TFormMain::bUndoMakeupClick);
         connect(MakeupKitPanel1, &MakeupKitPanel::sideBySideClicked, this,
                 &TFormMain::MenuSideBySideClick);
+        connect(MakeupKitPanel1, &MakeupKitPanel::helpRequested, this,
+                [this] { m_context.help->showContext(kMakeupKitHelpContext); });
     }
     // The model loads in the background; the kit comes on when it is there.
     Landmarks->load();

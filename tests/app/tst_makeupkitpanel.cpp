@@ -302,6 +302,16 @@ private slots:
         QTest::mouseClick(kit->SideBySideButton, Qt::LeftButton);
         QCOMPARE(added.size(), 1);
         QVERIFY(t.dialogs.calls.isEmpty());
+
+        // F1 in the kit's window opens its help page; Escape puts the window away.
+        kit->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), kit);
+        kit->UndoButton->setFocus();
+        QCOMPARE(QApplication::focusWidget(), kit->UndoButton);
+        keyClick(Qt::Key_F1);
+        QCOMPARE(t.help.requests, QStringList{"context:16"});
+        keyClick(Qt::Key_Escape);
+        QVERIFY(!kit->isVisible());
     }
 };
 

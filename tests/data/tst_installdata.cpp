@@ -441,7 +441,7 @@ void InstallDataTest::helpPages()
         if (parts.size() == 2)
             mapped[parts[0].toInt()] = parts[1];
     }
-    for (int number : {1, 4, 8, 9, 14, 15}) {
+    for (int number : {1, 4, 8, 9, 14, 15, 16}) {
         QVERIFY2(mapped.contains(number), qPrintable(QString::number(number)));
         pages << mapped[number];
     }
