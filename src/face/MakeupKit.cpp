@@ -339,9 +339,10 @@ void blush(QImage& mask, const FacePoints& p, bool left, const QList<QPolygonF>&
     const QPointF down(-across.y(), across.x());
     const int outerEye = left ? 36 : 45, lowerLid = left ? 41 : 46;
     const int jaw = left ? 2 : 14, nose = left ? 31 : 35;
-    // Level: a little below the lower lid, nearer the eye than the nostril.
+    // Level: on the apple of the cheek, below the lower lid, most of the way to the nostril;
+    // higher, it reaches the rims of glasses.
     const double eyeLevel = dot(p[lowerLid], down), noseLevel = dot(p[nose], down);
-    const double level = eyeLevel + 0.65 * (noseLevel - eyeLevel);
+    const double level = eyeLevel + 0.8 * (noseLevel - eyeLevel);
     // Across: between the jaw outline and the nose, towards the outer eye corner.
     const double jawX = dot(p[jaw], across), noseX = dot(p[nose], across);
     const double eyeX = dot(p[outerEye], across);
