@@ -209,21 +209,19 @@ void BM_KitApply(benchmark::State& state)
 }
 BENCHMARK(BM_KitApply)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-// The step with its area ready and the view repainted, as the user sees it.
+// The step with its area ready and the view repainted, as the user sees it while the slider
+// moves: the view's own path, from the face before the step (the undo copy) each time.
 void BM_KitStepRepaint(benchmark::State& state)
 {
     if (!g_kitReady)
         return state.SkipWithError("no landmarks: model or model face missing");
     auto view = modelFaceView();
-    const QImage base = view->picture().copy();
-    const MakeupKit kit(g_points, base.size());
-    kit.apply(view->picture(), kitStep(int(state.range(0))));
+    const MakeupKit kit(g_points, view->picture().size());
+    view->BeginKitStep();
+    view->ApplyKitStep(kit, kitStep(int(state.range(0))));
     int i = 0;
     for (auto _ : state) {
-        QImage& picture = view->picture();
-        std::memcpy(picture.bits(), base.constBits(), size_t(base.sizeInBytes()));
-        kit.apply(picture, kitStep(int(state.range(0)), i++));
-        view->pictureChanged();
+        view->ApplyKitStep(kit, kitStep(int(state.range(0)), i++));
         paint(*view);
     }
     state.SetLabel(kStepNames[state.range(0)]);
