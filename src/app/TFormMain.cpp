@@ -197,9 +197,7 @@ void TFormMain::FormCreate()
         // Written to the file when the event loop first runs, after the window shows.
         FaceFileName = settings->value(InstallLayout::kFaceFileValue).toString();
     }
-    if (FaceFileName.isEmpty() || !QFileInfo(FaceFileName).isFile())
-        FaceFileName = InstallDir + QStringLiteral("Faces") + QDir::separator() +
-                       QStringLiteral("Vessa.eff");
+    FaceFileName = InstallLayout::StartFaceFile(InstallDir, FaceFileName);
 
     if (m_context.cursors)
         Cursors::registerMainWindowCursors(*m_context.cursors);

@@ -17,15 +17,19 @@
 #include "TFormPreview.h"
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
+#include "TMakeup.h"
+#include "Utils.h"
 #include "FaceLandmarks.h"
 #include "FaceFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,19 +41,42 @@
 
 int main(int argc, char** argv)
 {
-    // Work the first window waits for that needs no application object runs on a second thread
-    // while the application connects to the display: fontconfig reading its configuration and
-    // font caches (Qt finds it done when the first widget asks for a font), the locked memory of
-    // the face cipher, and the window icon, read from beside the program file.
+    // Qt takes the first thread that makes one of its objects for the main thread: this one
+    // makes its own before the helpers below make theirs.
+    QThread::currentThread();
+
+    // Botan locks a pool of key memory at the cipher's first key, page by page, each page with
+    // its own mapping and guard pages: 512 KiB of them are some 640 system calls, each holding
+    // the process's memory map while the application maps its platform plugin. The face cipher
+    // keeps a few small keys there; 64 KiB hold them with room to spare. A value set in the
+    // environment stays.
+    setenv("BOTAN_MLOCK_POOL_SIZE", "64", 0);
+
+    // Work the first window waits for that needs no application object runs on two more threads
+    // while the application connects to the display. One readies fontconfig, reading its
+    // configuration and font caches (Qt finds it done when the first widget asks for a font),
+    // and reads the window icon from beside the program file. The other reads and deciphers
+    // the face the main window shows first, named by the settings, and decodes its picture.
+    const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    const QString programDir = program.filePath().isEmpty() ? QString() : program.absolutePath();
     QImage icon;
-    std::jthread early([&icon] {
+    std::jthread early([&icon, &programDir] {
 #ifdef LUMISAGE_HAVE_FONTCONFIG
         FcInit();
 #endif
+        if (!programDir.isEmpty())
+            icon = Icons::readPng(programDir + QStringLiteral("/Lumisage.png"));
+    });
+    TFaceContents startFace;
+    std::jthread faceReader([&startFace, &programDir] {
         PrepareFaceCipher();
-        const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-        if (!program.filePath().isEmpty())
-            icon = Icons::readPng(program.absolutePath() + QStringLiteral("/Lumisage.png"));
+        if (programDir.isEmpty())
+            return;
+        const QSettings settings(QString::fromLatin1(InstallLayout::kOrganisation),
+                                 QString::fromLatin1(InstallLayout::kApplication));
+        startFace = TMakeup::ReadFace(InstallLayout::StartFaceFile(
+            Utils::WithTrailingBackslash(QDir::toNativeSeparators(programDir)),
+            settings.value(QString::fromLatin1(InstallLayout::kFaceFileValue)).toString()));
     });
 
     QApplication app(argc, argv);
@@ -103,6 +130,9 @@ int main(int argc, char** argv)
     QObject::connect(&formMain, &TFormMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
+    // The main window takes the face read ahead when it opens that same file.
+    faceReader.join();
+    formMain.Makeup1->OfferFace(std::move(startFace));
     formMain.show();
     if (QScreen* screen = formMain.screen()) {
         QRect frame = formMain.frameGeometry();

@@ -46,36 +46,56 @@ QPolygon TMakeup::polygonOf(const TRegionPolygon& polygon)
     return result;
 }
 
-bool TMakeup::LoadFace(const QString& fileName, QString* error)
+TFaceContents TMakeup::ReadFace(const QString& fileName)
 {
-    if (error)
-        error->clear();
+    TFaceContents face;
+    face.FileName = fileName;
     if (!QFileInfo(fileName).isFile())
-        return false;
+        return face;
     const QString ext = lowerExtension(fileName);
     if (ext != QLatin1String(".eff") && ext != QLatin1String(".mff"))
-        return false;
+        return face;
 
-    TRegionRecord record{};
     QByteArray stream;
-    if (!ReadFaceFile(fileName, record, stream, error))
-        return false;
+    if (!ReadFaceFile(fileName, face.Record, stream, &face.Error))
+        return face;
     const ImageIO::DecodeResult decoded = ImageIO::decode(stream);
     if (!decoded.ok()) {
-        // A payload that is no picture leaves the previous face, its regions and its file
-        // name in place; the caller reports the failure.
-        if (error)
-            *error = decoded.error;
-        return false;
+        face.Error = decoded.error;
+        return face;
     }
+    face.Picture = decoded.image.convertToFormat(QImage::Format_RGB32);
+    face.Ok = true;
+    return face;
+}
+
+void TMakeup::OfferFace(TFaceContents face)
+{
+    m_offered = std::move(face);
+}
+
+bool TMakeup::LoadFace(const QString& fileName, QString* error)
+{
+    TFaceContents face;
+    if (m_offered && m_offered->FileName == fileName)
+        face = std::move(*m_offered);
+    else
+        face = ReadFace(fileName);
+    m_offered.reset();
+    if (error)
+        *error = face.Error;
+    // A payload that is no picture leaves the previous face, its regions and its file name in
+    // place; the caller reports the failure.
+    if (!face.Ok)
+        return false;
 
     RegionsSaved = true;
     FileName = fileName;
-    Regions = record;
+    Regions = face.Record;
     Loaded = true;
     m_unframed = QImage();
     clearShownPicture();
-    setPicture(decoded.image.convertToFormat(QImage::Format_RGB32));
+    setPicture(face.Picture);
     m_loaded = picture();
     saveUndo();
     FaceCenterX = picture().width() / 2;

@@ -4,8 +4,11 @@
 #include "FaceFile.h"
 #include "PictureView.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
+
+#include <optional>
 
 class MakeupKit;
 class RandomSource;
@@ -39,6 +42,17 @@ struct TAirBrush
     int Intensity = 1; // percent, 1..100
 };
 
+// A face file as TMakeup::ReadFace reads it: its region record and its decoded picture, or why
+// it cannot be shown.
+struct TFaceContents
+{
+    QString FileName;
+    TRegionRecord Record{};
+    QImage Picture; // RGB32
+    QString Error;
+    bool Ok = false;
+};
+
 // Shows a face and holds its make-up regions: loads face files, captures region outlines
 // with the mouse and writes them back, and paints make-up into the picture.
 class TMakeup : public PictureView
@@ -70,6 +84,11 @@ public:
     // Reads a face file and shows it. False, with nothing changed, when the file is missing,
     // is no face file, cannot be read, or holds no picture we can decode (the reason in *error).
     bool LoadFace(const QString& fileName, QString* error = nullptr);
+    // Reads and decodes a face file as LoadFace does, without showing it; safe on any thread.
+    static TFaceContents ReadFace(const QString& fileName);
+    // Hands over a face read ahead of time: the next LoadFace of that same file shows it
+    // without reading the file again. Any other LoadFace drops it.
+    void OfferFace(TFaceContents face);
     // Writes the region record back into the face file when a committed outline is pending.
     // False with the system's reason when the file cannot be written; RegionsSaved then stays
     // false so the next attempt tries again.
@@ -169,6 +188,7 @@ private:
     Qt::CursorShape m_screenCursor = Qt::ArrowCursor;
     QImage m_loaded;       // the face as its file gave it
     qint64 m_kitKey = 0;   // the picture as the last kit step left it
+    std::optional<TFaceContents> m_offered; // read ahead, for the next LoadFace of its file
     QImage m_unframed;     // the picture under the frames of ShowRegionFrames
     qint64 m_framedKey = 0; // the framed picture, so a changed one is never replaced
     int m_outlineZoom = 100; // zoom percent at which the working outline was started

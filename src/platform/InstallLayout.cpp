@@ -21,6 +21,13 @@ QString programInstallDir()
     return dir;
 }
 
+QString StartFaceFile(const QString& installDir, const QString& storedFaceFile)
+{
+    if (!storedFaceFile.isEmpty() && QFileInfo(storedFaceFile).isFile())
+        return storedFaceFile;
+    return installDir + QStringLiteral("Faces") + QDir::separator() + QStringLiteral("Vessa.eff");
+}
+
 bool IsInstallation(const QString& installDir)
 {
     const QDir dir(installDir);

@@ -30,6 +30,10 @@ QString ProgramSubfolder(const QString& installDir, const QString& name);
 // Full path of a numbered hairstyle picture: InstallDir + category folder + "/007.jpg".
 QString HairstyleFileName(const QString& installDir, int category, int number);
 
+// The face the main window shows at start: the stored face file when it is there, otherwise the
+// default face, Faces/Vessa.eff in InstallDir (given with its trailing separator).
+QString StartFaceFile(const QString& installDir, const QString& storedFaceFile);
+
 // The settings store of the program: organisation "Korvane", application "Lumisage".
 inline constexpr const char* kOrganisation = "Korvane";
 inline constexpr const char* kApplication = "Lumisage";

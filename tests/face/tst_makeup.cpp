@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -149,6 +150,45 @@ private slots:
         QCOMPARE(view->picture(), before);
         QVERIFY(std::memcmp(&regions, &view->Regions, sizeof regions) == 0);
         QVERIFY(view->RegionsSaved);
+    }
+
+    // A face read ahead on another thread is shown by the next LoadFace of its file, exactly as
+    // reading the file would show it, and only by that one; a LoadFace of another file drops it.
+    void faceReadAheadIsTakenOnceForItsFile()
+    {
+        const QString ahead = m_dir.filePath("Ahead.mff");
+        QFile::remove(ahead);
+        QVERIFY(QFile::copy(m_face, ahead));
+        TFaceContents read;
+        std::thread reader([&] { read = TMakeup::ReadFace(ahead); });
+        reader.join();
+        QVERIFY(read.Ok);
+        auto direct = loadedView();
+
+        // The file changes after it was read: the offered contents are what shows.
+        const QImage changed = facePicture().mirrored(true, false);
+        QVERIFY(!writeFace(ahead, pngBytes(changed)).isEmpty());
+        TMakeup view;
+        view.OfferFace(read);
+        QVERIFY(view.LoadFace(ahead));
+        QCOMPARE(view.picture(), direct->picture());
+        QVERIFY(std::memcmp(&view.Regions, &direct->Regions, sizeof view.Regions) == 0);
+        QCOMPARE(view.FileName, ahead);
+        QCOMPARE(view.undoCopy(), direct->picture());
+        QVERIFY(view.LoadFace(ahead));
+        QCOMPARE(view.picture(), changed);
+
+        view.OfferFace(read);
+        QVERIFY(view.LoadFace(m_face));
+        QVERIFY(view.LoadFace(ahead));
+        QCOMPARE(view.picture(), changed);
+
+        // What cannot be read ahead fails as reading it then would.
+        const TFaceContents missing = TMakeup::ReadFace(m_dir.filePath("missing.mff"));
+        QVERIFY(!missing.Ok);
+        view.OfferFace(missing);
+        QVERIFY(!view.LoadFace(m_dir.filePath("missing.mff")));
+        QCOMPARE(view.picture(), changed);
     }
 
     void regionAt_data()
