@@ -20,6 +20,15 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' "$0" "$build" "$runs" "$lumisage"
 fi
 
+# The window is waited for without polling where the build has wait_mapped (libxcb).
+if [ -x "$build/bench/app/wait_mapped" ]; then
+    WAIT_MAPPED=$(cd "$build/bench/app" && pwd)/wait_mapped
+    export WAIT_MAPPED
+    waiting="waiting for the map event"
+else
+    waiting="polling with xdotool (no wait_mapped in $build)"
+fi
+
 startup() {
     start=$(date +%s%N)
     "$here/startup.sh" "$1" "$2"
@@ -45,7 +54,7 @@ summary() {
         printf "%.1f %.1f %.1f\n", m / 1000, v[1] / 1000, v[NR] / 1000 }'
 }
 set -- $(summary "$times/lumisage") $(summary "$times/minimal")
-printf 'runs %s each, alternating; load %s\n' "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'runs %s each, alternating, %s; load %s\n' "$runs" "$waiting" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'Lumisage        median %7.1f ms  (%.1f - %.1f)\n' "$1" "$2" "$3"
 printf 'minimal_window  median %7.1f ms  (%.1f - %.1f)\n' "$4" "$5" "$6"
 awk -v a="$1" -v b="$4" 'BEGIN { printf "ratio of medians %.2f x\n", a / b }'

@@ -3,12 +3,33 @@
 # whole process, it is the start-up of the program to its first window:
 #   bench/app/startup.sh build/stage/Lumisage/Lumisage 'Lumisage - '
 #   bench/app/startup.sh build/bench/app/minimal_window 'Minimal window'
-# Run it under xvfb-run (or on a desktop).
+# Run it under xvfb-run (or on a desktop). With WAIT_MAPPED naming the build's wait_mapped, the
+# window is waited for without polling; otherwise xdotool looks for it over and over, which keeps
+# a processor busy while the program starts.
 set -eu
 program="$1"
 title="$2"
 config=$(mktemp -d)
 export XDG_CONFIG_HOME="$config"
+if [ -n "${WAIT_MAPPED:-}" ] && [ -x "$WAIT_MAPPED" ]; then
+    mkfifo "$config/ready"
+    "$WAIT_MAPPED" "$title" >"$config/ready" &
+    waiter=$!
+    read -r _ <"$config/ready"
+    "$program" >/dev/null 2>"$config/stderr" &
+    pid=$!
+    if wait "$waiter"; then
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+        rm -rf "$config"
+        exit 0
+    fi
+    echo "$program showed no window titled $title" >&2
+    cat "$config/stderr" >&2
+    kill "$pid" 2>/dev/null || true
+    rm -rf "$config"
+    exit 1
+fi
 "$program" >/dev/null 2>"$config/stderr" &
 pid=$!
 # Poll without pauses: xdotool's own --sync waits half a second between looks.
