@@ -2,6 +2,7 @@
 
 #include "HsvColorBox.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
@@ -39,7 +40,7 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent)
         const auto step = static_cast<KitStep>(i);
         auto* button = new QToolButton(this);
         button->setObjectName(QLatin1String(names[i]));
-        button->setText(stepName(step));
+        button->setText(stepCaption(step));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -106,8 +107,11 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent)
     auto* lookGrid = new QGridLayout(looks);
     lookGrid->setSpacing(4);
     const QList<KitLook>& all = KitLooks();
+    // The letters the window's other captions use already, and those of the main window's
+    // menus, whose Alt keys reach into this window too.
+    QString altKeys = QStringLiteral("bhlreitwusmv");
     for (int i = 0; i < all.size(); ++i) {
-        auto* button = new QPushButton(all[i].Name, looks);
+        auto* button = new QPushButton(withAltKey(all[i].Name, altKeys), looks);
         button->setObjectName(QStringLiteral("bKitLook%1").arg(i));
         button->setAutoDefault(false);
         lookGrid->addWidget(button, i / 3, i % 3);
@@ -141,6 +145,11 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent)
     column->addWidget(hint);
     column->addStretch(1);
 
+    // The buttons never take the keyboard, as in a tool palette: Space held in this window always
+    // compares, and each button has its Alt key instead.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
+
     connect(ColorBox, &HsvColorBox::colorChanged, this, [this] { settingsEdited(); });
     connect(IntensitySlider, &QSlider::valueChanged, this, [this] { settingsEdited(); });
     connect(LinerWidthBox, &QSpinBox::valueChanged, this, [this] { settingsEdited(); });
@@ -150,6 +159,36 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent)
 
     showSettings(m_settings[0]);
     setAvailable(false);
+}
+
+QString MakeupKitPanel::stepCaption(KitStep step)
+{
+    switch (step) {
+    case KitStep::Blush:
+        return tr("&Blush");
+    case KitStep::Eyeshadow:
+        return tr("Eyes&hadow");
+    case KitStep::Eyeliner:
+        return tr("Eye&liner");
+    case KitStep::Brows:
+        return tr("B&rows");
+    case KitStep::Teeth:
+        return tr("T&eeth whitening");
+    }
+    return QString();
+}
+
+QString MakeupKitPanel::withAltKey(const QString& name, QString& used)
+{
+    // The first letter of the name that no other caption uses yet.
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar letter = name.at(i).toLower();
+        if (letter.isLetter() && !used.contains(letter)) {
+            used.append(letter);
+            return name.left(i) + QLatin1Char('&') + name.mid(i);
+        }
+    }
+    return name;
 }
 
 QString MakeupKitPanel::stepName(KitStep step)

@@ -51,6 +51,10 @@ public:
     // The settings a step starts with: its own colour and a medium intensity.
     static KitStepSettings defaultSettings(KitStep step);
     static QString stepName(KitStep step);
+    // The step's button caption, with its Alt key.
+    static QString stepCaption(KitStep step);
+    // `name` with an Alt key: its first letter not in `used`, which is then added to `used`.
+    static QString withAltKey(const QString& name, QString& used);
 
 signals:
     // A step button was clicked: a new coat of that step begins.

@@ -1231,14 +1231,15 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
          event->type() == QEvent::Hide || event->type() == QEvent::EnabledChange))
         EndHeldStates();
     // Space held anywhere in the window or the kit's window compares with the face as loaded,
-    // except where it is typed as text; its repeats are swallowed so no button clicks.
+    // except where it is typed as text or presses a button that has the keyboard; its repeats
+    // are swallowed.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool ours =
             widget && !qobject_cast<QMenu*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
-            !qobject_cast<QAbstractSpinBox*>(widget) &&
+            !qobject_cast<QAbstractSpinBox*>(widget) && !qobject_cast<QAbstractButton*>(widget) &&
             (widget->window() == this ||
              (MakeupKitPanel1 && widget->window() == MakeupKitPanel1));
         if (event->type() == QEvent::KeyRelease && m_compareKeyHeld) {

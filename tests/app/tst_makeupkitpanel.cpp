@@ -14,7 +14,9 @@
 #include "UserInput.h"
 #include "../gallery/JpegCompare.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QKeySequence>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -216,8 +218,10 @@ private slots:
         const QImage look = shownFace(form);
         QVERIFY(look != loaded);
 
-        // Space, with the keyboard in the kit's window.
+        // Space, with the keyboard in the kit's window after the click.
         QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            focus = QApplication::activeWindow();
         QVERIFY(focus && focus->window() == kit);
         QTest::keyPress(focus, Qt::Key_Space);
         QVERIFY(form.Comparing());
@@ -227,6 +231,16 @@ private slots:
         QVERIFY(!form.Comparing());
         QVERIFY(hair->isVisible());
         QCOMPARE(shownFace(form), look);
+
+        // The kit's buttons never hold the keyboard; each has an Alt key of its own instead, none
+        // taken by the main window's menus, whose Alt keys reach into the kit's window too.
+        QList<QKeySequence> altKeys{QKeySequence(Qt::ALT | Qt::Key_M), QKeySequence(Qt::ALT | Qt::Key_V)};
+        for (QAbstractButton* b : kit->findChildren<QAbstractButton*>()) {
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+            QVERIFY2(!b->shortcut().isEmpty(), qPrintable(b->text()));
+            QVERIFY2(!altKeys.contains(b->shortcut()), qPrintable(b->text()));
+            altKeys.append(b->shortcut());
+        }
 
         // The tool bar's button, held with the mouse.
         QWidget* button = form.ToolBar1->widgetForAction(form.tbCompare);
