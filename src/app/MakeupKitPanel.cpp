@@ -193,19 +193,7 @@ QString MakeupKitPanel::withAltKey(const QString& name, QString& used)
 
 QString MakeupKitPanel::stepName(KitStep step)
 {
-    switch (step) {
-    case KitStep::Blush:
-        return tr("Blush");
-    case KitStep::Eyeshadow:
-        return tr("Eyeshadow");
-    case KitStep::Eyeliner:
-        return tr("Eyeliner");
-    case KitStep::Brows:
-        return tr("Brows");
-    case KitStep::Teeth:
-        return tr("Teeth whitening");
-    }
-    return QString();
+    return stepCaption(step).remove(QLatin1Char('&'));
 }
 
 KitStepSettings MakeupKitPanel::defaultSettings(KitStep step)
