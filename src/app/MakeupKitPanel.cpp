@@ -198,30 +198,22 @@ QString MakeupKitPanel::stepName(KitStep step)
 
 KitStepSettings MakeupKitPanel::defaultSettings(KitStep step)
 {
+    // Each step's own colour and intensity, in the order of KitStep.
+    static constexpr struct
+    {
+        TColor Colour;
+        int Intensity;
+    } kDefaults[kKitStepCount] = {
+        {MakeColorValue(214, 104, 112), 40}, // blush
+        {MakeColorValue(150, 98, 80), 50},   // eyeshadow
+        {MakeColorValue(32, 22, 22), 70},    // eyeliner
+        {MakeColorValue(72, 46, 32), 50},    // brows
+        {MakeColorValue(255, 255, 250), 50}, // teeth
+    };
     KitStepSettings settings;
     settings.Step = step;
-    switch (step) {
-    case KitStep::Blush:
-        settings.Colour = MakeColorValue(214, 104, 112);
-        settings.Intensity = 40;
-        break;
-    case KitStep::Eyeshadow:
-        settings.Colour = MakeColorValue(150, 98, 80);
-        settings.Intensity = 50;
-        break;
-    case KitStep::Eyeliner:
-        settings.Colour = MakeColorValue(32, 22, 22);
-        settings.Intensity = 70;
-        break;
-    case KitStep::Brows:
-        settings.Colour = MakeColorValue(72, 46, 32);
-        settings.Intensity = 50;
-        break;
-    case KitStep::Teeth:
-        settings.Colour = MakeColorValue(255, 255, 250);
-        settings.Intensity = 50;
-        break;
-    }
+    settings.Colour = kDefaults[static_cast<int>(step)].Colour;
+    settings.Intensity = kDefaults[static_cast<int>(step)].Intensity;
     return settings;
 }
 
