@@ -94,7 +94,7 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
     columns->setSpacing(0);
     setCentralWidget(client);
 
-    buildMenu();
+    const QList<QMenu*> menus = buildMenu();
     buildFacePanel();
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -152,6 +152,11 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFormMain::PageControl1Change);
 
+    // The menu bar is made last: making it asks the desktop over the session bus whether it
+    // shows the menus itself, and main() has that bus connecting on a thread meanwhile.
+    for (QMenu* menu : menus)
+        menuBar()->addMenu(menu);
+
     // The window keeps its size: the layout is made for it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -205,7 +210,7 @@ void TFormMain::FormCreate()
     QDir().mkdir(InstallDir + QStringLiteral("Preview"));
 }
 
-void TFormMain::buildMenu()
+QList<QMenu*> TFormMain::buildMenu()
 {
     auto addItem = [this](QMenu* menu, const QString& name, const QString& caption,
                           const QKeySequence& shortcut, int helpContext) {
@@ -218,7 +223,7 @@ void TFormMain::buildMenu()
         return action;
     };
 
-    QMenu* file = menuBar()->addMenu(tr("File"));
+    auto* file = new QMenu(tr("File"), this);
     QMenu* open = file->addMenu(tr("Open"));
     open->setObjectName(QStringLiteral("Open"));
     OpenFaceFile = addItem(open, QStringLiteral("OpenFaceFile"), tr("Face file"),
@@ -230,7 +235,7 @@ void TFormMain::buildMenu()
     file->addSeparator();
     ExitProgram = addItem(file, QStringLiteral("ExitProgram"), tr("EXIT"), {}, 0);
 
-    QMenu* gallery = menuBar()->addMenu(tr("Gallery"));
+    auto* gallery = new QMenu(tr("Gallery"), this);
     MenuAdd = addItem(gallery, QStringLiteral("MenuAdd"), tr("&Add"),
                       QKeySequence(Qt::CTRL | Qt::Key_A), 14);
     MenuExport = addItem(gallery, QStringLiteral("MenuExport"), tr("&Export"),
@@ -243,18 +248,18 @@ void TFormMain::buildMenu()
     gallery->addSeparator();
     MenuSlideShow = addItem(gallery, QStringLiteral("MenuSlideShow"), tr("Slide show"), {}, 14);
 
-    QMenu* makeup = menuBar()->addMenu(tr("&Make-up"));
+    auto* makeup = new QMenu(tr("&Make-up"), this);
     MenuMakeupKit = addItem(makeup, QStringLiteral("MenuMakeupKit"), tr("Make-up kit"),
                             QKeySequence(Qt::CTRL | Qt::Key_K), kMakeupKitHelpContext);
     MenuMakeupKit->setStatusTip(tr("Blush, eyeshadow, eyeliner, brows, teeth and looks"));
 
     // The display options.
-    QMenu* view = menuBar()->addMenu(tr("&View"));
+    auto* view = new QMenu(tr("&View"), this);
     MenuSoftEdges = addItem(view, QStringLiteral("MenuSoftEdges"), tr("&Soft hair edges"), {}, 0);
     MenuSoftEdges->setCheckable(true);
     MenuSoftEdges->setStatusTip(tr("Draw the hair fading over its outermost pixels"));
 
-    QMenu* help = menuBar()->addMenu(tr("Help"));
+    auto* help = new QMenu(tr("Help"), this);
     MenuHelp = addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1),
                        1);
     help->addSeparator();
@@ -273,6 +278,7 @@ void TFormMain::buildMenu()
     connect(MenuHelp, &QAction::triggered, this, &TFormMain::MenuHelpClick);
     connect(M45, &QAction::triggered, this, &TFormMain::M45Click);
     connect(M46, &QAction::triggered, this, &TFormMain::M46Click);
+    return {file, gallery, makeup, view, help};
 }
 
 void TFormMain::buildToolBar()

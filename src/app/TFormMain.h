@@ -218,7 +218,8 @@ private:
     // LoadCurrentFace without the message; the reason of a failure in *error.
     bool loadFaceFile(QString* error);
     void placeFaceView();
-    void buildMenu();
+    // The menus of the menu bar, in its order; the bar itself is made by the caller.
+    QList<QMenu*> buildMenu();
     void buildToolBar();
     void buildFacePanel();
     void buildMakeupPage();

@@ -23,6 +23,7 @@
 #include "FaceFile.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QIcon>
 #include <QFileInfo>
@@ -47,16 +48,14 @@ int main(int argc, char** argv)
 
     // Botan locks a pool of key memory at the cipher's first key, page by page, each page with
     // its own mapping and guard pages: 512 KiB of them are some 640 system calls, each holding
-    // the process's memory map while the application maps its platform plugin. The face cipher
+    // the process's memory map while the windows are made. The face cipher
     // keeps a few small keys there; 64 KiB hold them with room to spare. A value set in the
     // environment stays.
     setenv("BOTAN_MLOCK_POOL_SIZE", "64", 0);
 
-    // Work the first window waits for that needs no application object runs on two more threads
-    // while the application connects to the display. One readies fontconfig, reading its
+    // While the application connects to the display, a thread readies fontconfig, reading its
     // configuration and font caches (Qt finds it done when the first widget asks for a font),
-    // and reads the window icon from beside the program file. The other reads and deciphers
-    // the face the main window shows first, named by the settings, and decodes its picture.
+    // and reads the window icon from beside the program file.
     const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     const QString programDir = program.filePath().isEmpty() ? QString() : program.absolutePath();
     QImage icon;
@@ -67,6 +66,13 @@ int main(int argc, char** argv)
         if (!programDir.isEmpty())
             icon = Icons::readPng(programDir + QStringLiteral("/Lumisage.png"));
     });
+
+    QApplication app(argc, argv);
+
+    // The face the main window shows first, named by the settings, is read, deciphered and
+    // decoded on a thread of its own while the windows are made. It starts only now: beside
+    // the application connecting to the display, which maps its plugins, a thread mapping and
+    // faulting in memory of its own slowed both down.
     TFaceContents startFace;
     std::jthread faceReader([&startFace, &programDir] {
         PrepareFaceCipher();
@@ -79,7 +85,11 @@ int main(int argc, char** argv)
             settings.value(QString::fromLatin1(InstallLayout::kFaceFileValue)).toString()));
     });
 
-    QApplication app(argc, argv);
+    // The desktop is asked over the session bus whether it shows the menu bar itself, and the
+    // accessibility bridge asks it for its own bus: the first to ask connects, which without a
+    // running bus means an attempt to start one. It connects on a thread while the windows are
+    // made; the others find it connected (or refused) when they come to it.
+    std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
     QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
     QApplication::setOrganizationName(QString::fromLatin1(InstallLayout::kOrganisation));
