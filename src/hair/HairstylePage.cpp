@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,12 +50,20 @@ QIcon helpGlyph(QSize size)
     const qreal d = std::min(size.width(), size.height()) - 4.0;
     const QRectF circle((size.width() - d) / 2, (size.height() - d) / 2, d, d);
     p.drawEllipse(circle);
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(static_cast<int>(d * 0.7));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+    // A white question mark drawn as strokes: the first window would otherwise load a bold
+    // font of its own for this one character.
+    const QPointF c = circle.center();
+    const qreal u = d / 16.0;
+    QPainterPath hook;
+    hook.arcMoveTo(QRectF(c.x() - 3.2 * u, c.y() - 6.0 * u, 6.4 * u, 6.4 * u), 160);
+    hook.arcTo(QRectF(c.x() - 3.2 * u, c.y() - 6.0 * u, 6.4 * u, 6.4 * u), 160, -230);
+    hook.quadTo(QPointF(c.x(), c.y() + 0.4 * u), QPointF(c.x(), c.y() + 2.2 * u));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 2.1 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(c.x(), c.y() + 5.0 * u), 1.3 * u, 1.3 * u);
     return QIcon(pixmap);
 }
 
