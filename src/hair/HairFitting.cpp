@@ -21,9 +21,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
-void FillThumbnails(ThumbnailView* view, const QString& folder, int selectIndex)
+QStringList CatalogueFiles(const QString& folder)
 {
-    view->clear();
     QStringList names;
     Utils::ListFiles(folder, QStringLiteral("*.jpg"), true, names);
     const QString prefix = Utils::WithTrailingBackslash(folder);
@@ -31,7 +30,13 @@ void FillThumbnails(ThumbnailView* view, const QString& folder, int selectIndex)
     paths.reserve(names.size());
     for (const QString& name : names)
         paths.append(prefix + name);
-    view->addFiles(paths);
+    return paths;
+}
+
+void FillThumbnails(ThumbnailView* view, const QString& folder, int selectIndex)
+{
+    view->clear();
+    view->addFiles(CatalogueFiles(folder));
     if (selectIndex >= 0 && selectIndex < view->count()) {
         view->setSelectedIndex(selectIndex);
         view->ensureVisible(selectIndex);
@@ -59,6 +64,8 @@ HairFitting::HairFitting(AppContext& context, HairstylePage* page,
     HairCategoryDir = InstallLayout::HairCategoryFolder(HairRootDir, 1);
     if (frameControls)
         m_overlay->ConnectFrameButtons(frameControls);
+    // The hairstyle FormShow selects is read on a worker thread while the window is made.
+    m_overlay->ReadAhead(CatalogueFiles(HairCategoryDir).value(SelectedHair));
 
     connect(page->HSVBoxHair, &HsvColorBox::colorChanged, this, &HairFitting::HSVBoxHairChange);
     connect(page->bColorReset, &QAbstractButton::clicked, this, &HairFitting::bColorResetClick);

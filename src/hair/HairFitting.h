@@ -14,6 +14,9 @@ class QPainter;
 class QRect;
 class ThumbnailView;
 
+// The "*.jpg" files of Folder in case-insensitive name order, as the catalogue lists them.
+QStringList CatalogueFiles(const QString& folder);
+
 // Fills a thumbnail view with the "*.jpg" files of Folder in case-insensitive name order,
 // selects item SelectIndex when it exists (else nothing), and raises the view's selection
 // event with the resulting selection (-1 when empty), as a choice of the user would. A missing

@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -170,14 +172,29 @@ void HairOverlay::AttachFaceView(PictureView* faceView)
     FrameBoxHair->raise();
 }
 
+void HairOverlay::ReadAhead(const QString& fileName)
+{
+    const QString path = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+    if (path.isEmpty() || !IsHairstyleFileType(path))
+        return;
+    m_readAheadName = path;
+    m_readAhead = QtConcurrent::run([path] { return readHairstyle(path); });
+}
+
 void HairOverlay::LoadHairstyle(const QString& fileName)
 {
     Hair.FileName = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+    // A picture read ahead is for this call only: taken when it is of the file asked for
+    // (waited for while still being read), dropped otherwise.
+    const QFuture<ImageIO::DecodeResult> ahead = std::exchange(m_readAhead, {});
+    const QString aheadName = std::exchange(m_readAheadName, {});
     if (Hair.FileName.isEmpty() || !QFileInfo(Hair.FileName).isFile())
         return;
     if (!IsHairstyleFileType(Hair.FileName))
         return;
-    const ImageIO::DecodeResult read = readHairstyle(Hair.FileName);
+    const ImageIO::DecodeResult read = ahead.isValid() && aheadName == Hair.FileName
+                                           ? ahead.result()
+                                           : readHairstyle(Hair.FileName);
     if (!read.ok() || !ImageHair)
         return;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ImageIO.h"
+
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -76,6 +79,11 @@ public:
     // An empty name, a missing file, a refused type or a picture that cannot be decoded leave
     // the previous hairstyle as it is (Hair.FileName holds the name asked for all the same).
     void LoadHairstyle(const QString& fileName);
+    // Starts reading the picture of a hairstyle file on a worker thread, ahead of the
+    // LoadHairstyle that is to follow: the first LoadHairstyle after it takes the picture when
+    // it names that same file (and reads its own otherwise); either way the read ahead is
+    // taken or dropped then, once.
+    void ReadAhead(const QString& fileName);
     // Tints the hair anew from its thresholded, untinted state; tints never add up.
     void ApplyTint(const HairTint& tint);
     // Returns the picture to its thresholded, untinted state (the single undo state).
@@ -133,6 +141,9 @@ private:
 
     QImage m_undo;
     QImage m_unthresholded;
+    // A picture being read ahead, and the file it is read from.
+    QFuture<ImageIO::DecodeResult> m_readAhead;
+    QString m_readAheadName;
 
     QRgb m_transparentColour = qRgb(255, 255, 255);
     bool m_softEdges = false;

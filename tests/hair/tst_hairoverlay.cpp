@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -102,6 +103,7 @@ private slots:
     void refusedFilesKeepPreviousHairstyle_data();
     void refusedFilesKeepPreviousHairstyle();
     void newHairstyleKeepsPlace();
+    void readAheadIsTakenOnceForItsFile();
     void acceptedExtensions_data();
     void acceptedExtensions();
 
@@ -414,6 +416,45 @@ void TestHairOverlay::newHairstyleKeepsPlace()
     // The frame took the new picture's bounds: the next step loses two pixels again.
     fx.overlay.b1Click(4);
     QCOMPARE(fx.hair(), QRect(1, 4, 226, 310));
+}
+
+void TestHairOverlay::readAheadIsTakenOnceForItsFile()
+{
+    Fixture fx;
+    const QRgb first = qRgb(10, 20, 30);
+    const QRgb changed = qRgb(100, 50, 25);
+    const QRgb other = qRgb(40, 40, 40);
+    const QString a = fx.save("000.bmp", hairstyle(first));
+    const QString b = fx.save("001.bmp", hairstyle(other));
+    auto untinted = [&fx] { return fx.overlay.undoState().pixel(1, 1); };
+
+    // Read ahead for the file asked for: its picture is the one read ahead, even when the
+    // file has changed since, and only the first time.
+    fx.overlay.ReadAhead(a);
+    QThreadPool::globalInstance()->waitForDone();
+    fx.save("000.bmp", hairstyle(changed));
+    fx.overlay.LoadHairstyle(a);
+    QCOMPARE(untinted(), first);
+    QCOMPARE(fx.overlay.Hair.FileName, a);
+    fx.overlay.LoadHairstyle(a);
+    QCOMPARE(untinted(), changed);
+
+    // Read ahead for another file: the file asked for is read, and the read ahead is gone.
+    fx.overlay.ReadAhead(a);
+    QThreadPool::globalInstance()->waitForDone();
+    fx.save("000.bmp", hairstyle(first));
+    fx.overlay.LoadHairstyle(b);
+    QCOMPARE(untinted(), other);
+    fx.overlay.LoadHairstyle(a);
+    QCOMPARE(untinted(), first);
+
+    // A read ahead of a file that is missing when asked for leaves the hairstyle shown.
+    const QString gone = fx.save("002.bmp", hairstyle(changed));
+    fx.overlay.ReadAhead(gone);
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(QFile::remove(gone));
+    fx.overlay.LoadHairstyle(gone);
+    QCOMPARE(untinted(), first);
 }
 
 void TestHairOverlay::acceptedExtensions_data()
