@@ -173,6 +173,8 @@ TFormMain::~TFormMain()
 void TFormMain::setForms(const TMainForms& forms)
 {
     Forms = forms;
+    if (Forms.FormPreview)
+        Gallery->setPreviewForm(Forms.FormPreview);
     if (Forms.FormFaceExpert) {
         Forms.FormFaceExpert->setMainFaceView(Makeup1);
         Forms.FormFaceExpert->setRotateDialog(Forms.FormRotate);
@@ -510,8 +512,6 @@ void TFormMain::showEvent(QShowEvent* event)
 
 void TFormMain::FormShow()
 {
-    if (Forms.FormPreview)
-        Gallery->setPreviewForm(Forms.FormPreview);
     LoadStartFace();
 
     placeFaceView();

@@ -31,6 +31,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,23 @@
 #ifdef LUMISAGE_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+
+namespace {
+
+// Handles everything but the user's input until the window is on screen (its first paint is
+// part of that) or a second has passed: input that comes meanwhile waits in the queue.
+void waitUntilExposed(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(1000);
+    while (handle && !handle->isExposed() && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -123,17 +142,10 @@ int main(int argc, char** argv)
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 
-    // Every window is made once, in this order, and lives until the program ends.
+    // Every window is made once, in this order, and lives until the program ends. The main
+    // window is shown and painted first; the others, hidden until asked for, are made right
+    // after it is on screen and before the program takes any input from the user.
     TFormMain formMain(context);
-    TFormPreview formPreview(context, &formMain);
-    TFormFaceExpert formFaceExpert(context, &formMain);
-    TFormAddHair formAddHair(context, &formMain);
-    TFormSaveHair formSaveHair(context, &formMain);
-    TFormAbout formAbout(context, &formMain);
-    TFormOpenFace formOpenFace(context, &formMain);
-    TFormRotate formRotate(context, &formMain);
-    formMain.setForms({&formPreview, &formFaceExpert, &formAddHair, &formSaveHair, &formAbout,
-                       &formOpenFace, &formRotate});
 
     // The program ends with its main window, whatever other window (help) is still open.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -149,6 +161,18 @@ int main(int argc, char** argv)
         frame.moveCenter(screen->availableGeometry().center());
         formMain.move(frame.topLeft());
     }
+    waitUntilExposed(formMain);
+
+    TFormPreview formPreview(context, &formMain);
+    TFormFaceExpert formFaceExpert(context, &formMain);
+    TFormAddHair formAddHair(context, &formMain);
+    TFormSaveHair formSaveHair(context, &formMain);
+    TFormAbout formAbout(context, &formMain);
+    TFormOpenFace formOpenFace(context, &formMain);
+    TFormRotate formRotate(context, &formMain);
+    formMain.setForms({&formPreview, &formFaceExpert, &formAddHair, &formSaveHair, &formAbout,
+                       &formOpenFace, &formRotate});
+
     const int result = app.exec();
     // Everything the program keeps is written by now. A landmark model still loading would
     // hold the process until it is read; it is abandoned instead.
