@@ -53,6 +53,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -198,9 +199,12 @@ void TFormMain::FormCreate()
     if (QSettings* settings = m_context.settings) {
         const QString stored = settings->value(InstallLayout::kInstallDirValue).toString();
         // Only a whole installation is recorded: the uninstaller goes by the recorded folder,
-        // and a program file copied into a folder of the user's must never pass for one.
-        if (stored != InstallDir && InstallLayout::IsInstallation(InstallDir))
-            settings->setValue(InstallLayout::kInstallDirValue, InstallDir);
+        // and a program file copied into a folder of the user's must never pass for one. The
+        // check reads the list of installed files and looks at the files; it runs beside the
+        // making of the window, and FormShow records the folder.
+        if (stored != InstallDir)
+            m_installationCheck = QtConcurrent::run(
+                [dir = InstallDir] { return InstallLayout::IsInstallation(dir); });
         // Written to the file when the event loop first runs, after the window shows.
         FaceFileName = settings->value(InstallLayout::kFaceFileValue).toString();
     }
@@ -512,6 +516,11 @@ void TFormMain::showEvent(QShowEvent* event)
 
 void TFormMain::FormShow()
 {
+    if (m_installationCheck.isValid()) {
+        if (m_installationCheck.result() && m_context.settings)
+            m_context.settings->setValue(InstallLayout::kInstallDirValue, InstallDir);
+        m_installationCheck = {};
+    }
     LoadStartFace();
 
     placeFaceView();

@@ -3,6 +3,7 @@
 #include "ColorValue.h"
 #include "RandomShow.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -263,4 +264,7 @@ private:
     bool m_compareKeyHeld = false; // Space holds the comparison
     bool m_hairShownBeforeCompare = false;
     QString m_pictureFolder;
+    // Whether the program's folder is a whole installation, worked out on a worker thread while
+    // the window is made; the folder is recorded in the settings when the window first shows.
+    QFuture<bool> m_installationCheck;
 };

@@ -172,6 +172,7 @@ private slots:
         }
         t.settings().setValue("InstallDir", "/opt/lumisage/");
         TFormMain form(t);
+        form.show();
         QCOMPARE(t.settings().value("InstallDir").toString(), QString("/opt/lumisage/"));
     }
 
