@@ -26,6 +26,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QIcon>
+#include <QLayout>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
@@ -155,12 +156,15 @@ int main(int argc, char** argv)
     // The main window takes the face read ahead when it opens that same file.
     faceReader.join();
     formMain.Makeup1->OfferFace(std::move(startFace));
-    formMain.show();
+    // Centred on the screen before it shows, so that it does not move once it is there: its
+    // fixed size is known once its layout has run.
+    formMain.layout()->activate();
     if (QScreen* screen = formMain.screen()) {
-        QRect frame = formMain.frameGeometry();
+        QRect frame(QPoint(), formMain.size());
         frame.moveCenter(screen->availableGeometry().center());
         formMain.move(frame.topLeft());
     }
+    formMain.show();
     waitUntilExposed(formMain);
 
     TFormPreview formPreview(context, &formMain);
