@@ -13,9 +13,9 @@ if(NOT DEFINED LUMISAGE_MANIFEST_DIR)
     set(LUMISAGE_MANIFEST_DIR "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/lumisage")
 endif()
 
-# What the installation rules put into the install directory: the programs, the artwork and the
-# data folders with all they hold.
-set(files Lumisage UninstallLumisage Banner.png Lumisage.png)
+# What the installation rules put into the install directory: the programs, the face finder
+# module Lumisage opens beside itself, the artwork and the data folders with all they hold.
+set(files Lumisage UninstallLumisage LumisageFaceFinder.so Banner.png Lumisage.png)
 foreach(folder Faces Shapes Short Medium Long Char Male Help)
     file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${LUMISAGE_MANIFEST_SOURCE}"
          "${LUMISAGE_MANIFEST_SOURCE}/${folder}/*")

@@ -1,18 +1,20 @@
 #include "FaceLandmarks.h"
 
+#include "FaceFinderModule.h"
+
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/image_processing/shape_predictor.h>
-#include <dlib/image_transforms/interpolation.h>
-#include <dlib/serialize.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -25,7 +27,23 @@ enum State : int
     Failed
 };
 
-using GreyImage = dlib::array2d<unsigned char>;
+// An 8-bit grey picture, its rows packed one after the other.
+struct GreyImage
+{
+    long width = 0;
+    long height = 0;
+    std::vector<unsigned char> pixels;
+
+    void setSize(long rows, long columns)
+    {
+        height = rows;
+        width = columns;
+        pixels.assign(static_cast<size_t>(rows * columns), 0);
+    }
+    unsigned char* row(long r) { return pixels.data() + r * width; }
+    const unsigned char* row(long r) const { return pixels.data() + r * width; }
+    LumisageGreyPicture picture() const { return {pixels.data(), width, height, width}; }
+};
 
 // The grey values of `area` of an RGB32 picture, each output pixel the mean of a
 // factor x factor block (the last partial blocks are dropped).
@@ -33,7 +51,7 @@ void toGrey(const QImage& picture, const QRect& area, int factor, GreyImage& gre
 {
     const int width = area.width() / factor;
     const int height = area.height() / factor;
-    grey.set_size(height, width);
+    grey.setSize(height, width);
     std::vector<uint32_t> sums(static_cast<size_t>(width));
     const uint32_t blockArea = static_cast<uint32_t>(factor * factor);
     for (int row = 0; row < height; ++row) {
@@ -54,7 +72,7 @@ void toGrey(const QImage& picture, const QRect& area, int factor, GreyImage& gre
             }
         }
         for (int column = 0; column < width; ++column)
-            grey[row][column] =
+            grey.row(row)[column] =
                 static_cast<unsigned char>(sums[static_cast<size_t>(column)] / blockArea);
     }
 }
@@ -63,9 +81,9 @@ void toGrey(const QImage& picture, const QRect& area, int factor, GreyImage& gre
 // pixel c samples input position (c + 0.5) / factor - 0.5.
 void enlargeGrey(const GreyImage& in, int factor, GreyImage& out)
 {
-    const long width = in.nc() * factor;
-    const long height = in.nr() * factor;
-    out.set_size(height, width);
+    const long width = in.width * factor;
+    const long height = in.height * factor;
+    out.setSize(height, width);
     auto source = [factor](long c, long size, long& low, int& weight) {
         // The position in 1/256ths of an input pixel.
         const long at = std::max(0L, ((2 * c + 1) * 256 / factor - 256) / 2);
@@ -76,29 +94,64 @@ void enlargeGrey(const GreyImage& in, int factor, GreyImage& out)
     std::vector<long> x0s(static_cast<size_t>(width));
     std::vector<int> wxs(static_cast<size_t>(width));
     for (long column = 0; column < width; ++column)
-        source(column, in.nc(), x0s[static_cast<size_t>(column)], wxs[static_cast<size_t>(column)]);
+        source(column, in.width, x0s[static_cast<size_t>(column)],
+               wxs[static_cast<size_t>(column)]);
     for (long row = 0; row < height; ++row) {
         long y0;
         int wy;
-        source(row, in.nr(), y0, wy);
-        const long y1 = std::min(y0 + 1, in.nr() - 1);
+        source(row, in.height, y0, wy);
+        const long y1 = std::min(y0 + 1, in.height - 1);
+        const unsigned char* line0 = in.row(y0);
+        const unsigned char* line1 = in.row(y1);
+        unsigned char* outLine = out.row(row);
         for (long column = 0; column < width; ++column) {
             const long x0 = x0s[static_cast<size_t>(column)];
             const int wx = wxs[static_cast<size_t>(column)];
-            const long x1 = std::min(x0 + 1, in.nc() - 1);
-            const int top = in[y0][x0] * (256 - wx) + in[y0][x1] * wx;
-            const int bottom = in[y1][x0] * (256 - wx) + in[y1][x1] * wx;
-            out[row][column] =
+            const long x1 = std::min(x0 + 1, in.width - 1);
+            const int top = line0[x0] * (256 - wx) + line0[x1] * wx;
+            const int bottom = line1[x0] * (256 - wx) + line1[x1] * wx;
+            outLine[column] =
                 static_cast<unsigned char>((top * (256 - wy) + bottom * wy + 32768) >> 16);
         }
     }
 }
 
-double overlap(const dlib::rectangle& a, const dlib::rectangle& b)
+// The face finder module's functions, looked up when it is opened.
+struct FinderFunctions
 {
-    const double common = static_cast<double>(a.intersect(b).area());
-    const double all = static_cast<double>(a.area() + b.area()) - common;
-    return all > 0 ? common / all : 0;
+    decltype(&lumisage_facefinder_version) version = nullptr;
+    decltype(&lumisage_facefinder_open) open = nullptr;
+    decltype(&lumisage_facefinder_close) close = nullptr;
+    decltype(&lumisage_facefinder_find_face) findFace = nullptr;
+    decltype(&lumisage_facefinder_place_points) placePoints = nullptr;
+};
+
+// Opens the module at `path` and looks up its functions; the module stays loaded for the rest
+// of the run (dlib's static objects are not made to be unloaded). Returns an empty text when
+// it is ready, otherwise why it is not.
+QString openFinderModule(const QString& path, FinderFunctions& functions)
+{
+    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return FaceLandmarks::tr("The face finder module %1 cannot be loaded: %2")
+            .arg(path, QString::fromLocal8Bit(dlerror()));
+    const auto lookUp = [module](auto& function, const char* name) {
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(module, name));
+        return function != nullptr;
+    };
+    if (!lookUp(functions.version, "lumisage_facefinder_version") ||
+        functions.version() != LUMISAGE_FACEFINDER_VERSION ||
+        !lookUp(functions.open, "lumisage_facefinder_open") ||
+        !lookUp(functions.close, "lumisage_facefinder_close") ||
+        !lookUp(functions.findFace, "lumisage_facefinder_find_face") ||
+        !lookUp(functions.placePoints, "lumisage_facefinder_place_points")) {
+        dlclose(module);
+        functions = {};
+        return FaceLandmarks::tr("The face finder module %1 does not belong to this Lumisage.")
+            .arg(path);
+    }
+    return {};
 }
 
 } // namespace
@@ -108,10 +161,16 @@ struct FaceLandmarks::Model
     std::atomic<int> state{Idle};
     QString path;
     QString error; // written before state becomes Failed
-    dlib::frontal_face_detector detector;
-    dlib::shape_predictor predictor;
+    FinderFunctions functions;
+    LumisageFaceFinder* finder = nullptr; // set before state becomes Ready
     std::mutex mutex; // the detector keeps scratch buffers: one search at a time
     QFuture<void> future;
+
+    ~Model()
+    {
+        if (finder)
+            functions.close(finder);
+    }
 
     void loadNow()
     {
@@ -122,17 +181,20 @@ struct FaceLandmarks::Model
             state = Failed;
             return;
         }
-        try {
-            detector = dlib::get_frontal_face_detector();
-            dlib::deserialize(QFile::encodeName(path).toStdString()) >> predictor;
-            if (predictor.num_parts() != 68)
-                throw dlib::error("not a 68-point model");
-            state = Ready;
-        } catch (const std::exception& e) {
-            error = FaceLandmarks::tr("The face landmark model %1 cannot be read: %2")
-                        .arg(path, QString::fromLocal8Bit(e.what()));
+        error = openFinderModule(FaceLandmarks::modulePath(), functions);
+        if (!error.isEmpty()) {
             state = Failed;
+            return;
         }
+        char why[512] = {};
+        finder = functions.open(QFile::encodeName(path).constData(), why, sizeof why);
+        if (!finder) {
+            error = FaceLandmarks::tr("The face landmark model %1 cannot be read: %2")
+                        .arg(path, QString::fromLocal8Bit(why));
+            state = Failed;
+            return;
+        }
+        state = Ready;
     }
 };
 
@@ -140,6 +202,27 @@ QString FaceLandmarks::modelPath()
 {
     const QString overridden = qEnvironmentVariable("LUMISAGE_LANDMARK_MODEL");
     return overridden.isEmpty() ? QString::fromLatin1(kDefaultModelPath) : overridden;
+}
+
+QString FaceLandmarks::modulePath()
+{
+    const QString overridden = qEnvironmentVariable("LUMISAGE_FACEFINDER_MODULE");
+    if (!overridden.isEmpty())
+        return overridden;
+    // The program's own folder, from the kernel's link to the running program file.
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program);
+    const QString folder =
+        length > 0 ? QFileInfo(QFile::decodeName(QByteArray(program, length))).absolutePath()
+                   : QString();
+    const QString beside = folder + QLatin1Char('/') + QLatin1String(kModuleName);
+#ifdef LUMISAGE_FACEFINDER_BUILT
+    // Tests and benchmarks run from the build folder, away from the staged program: they take
+    // the module the build made, which lies beside the staged program.
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(QStringLiteral(LUMISAGE_FACEFINDER_BUILT)))
+        return QStringLiteral(LUMISAGE_FACEFINDER_BUILT);
+#endif
+    return beside;
 }
 
 FaceLandmarks::FaceLandmarks(QObject* parent) : QObject(parent), m_model(std::make_shared<Model>())
@@ -208,34 +291,27 @@ std::optional<FaceDetection> FaceLandmarks::detect(const QImage& input) const
     const int factor = std::max(1, (side + kDetectionSide - 1) / kDetectionSide);
 
     std::lock_guard lock(m_model->mutex);
+    const FinderFunctions& finder = m_model->functions;
     GreyImage grey;
     toGrey(picture, picture.rect(), factor, grey);
     // A small picture is searched at double size too: the detector misses faces under ~80 px.
     double scale = factor;
-    std::vector<dlib::rect_detection> found;
-    m_model->detector(grey, found, 0.0);
-    if (found.empty() && factor == 1 && side <= kDetectionSide / 2) {
-        dlib::pyramid_up(grey);
+    const LumisageGreyPicture searched = grey.picture();
+    LumisageFaceBox found{};
+    double score = 0;
+    int result = finder.findFace(m_model->finder, &searched, 0, &found, &score);
+    if (result == 0 && factor == 1 && side <= kDetectionSide / 2) {
         scale = 0.5;
-        m_model->detector(grey, found, 0.0);
+        result = finder.findFace(m_model->finder, &searched, 1, &found, &score);
     }
-    if (found.empty())
+    if (result != 1)
         return std::nullopt;
 
-    auto best = std::max_element(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.rect.area() < b.rect.area();
-    });
-    const dlib::rectangle largest = best->rect;
-    for (auto it = found.begin(); it != found.end(); ++it)
-        if (overlap(it->rect, largest) > 0.3 &&
-            it->detection_confidence > best->detection_confidence)
-            best = it;
-
     // The face box on the full picture.
-    const QRect face(static_cast<int>(std::floor(best->rect.left() * scale)),
-                     static_cast<int>(std::floor(best->rect.top() * scale)),
-                     static_cast<int>(std::ceil(best->rect.width() * scale)),
-                     static_cast<int>(std::ceil(best->rect.height() * scale)));
+    const QRect face(static_cast<int>(std::floor(found.left * scale)),
+                     static_cast<int>(std::floor(found.top * scale)),
+                     static_cast<int>(std::ceil((found.right - found.left + 1) * scale)),
+                     static_cast<int>(std::ceil((found.bottom - found.top + 1) * scale)));
 
     // The points are placed on a crop of the full picture around the face, reduced only as
     // far as keeps the face some 400 pixels wide; a small face is enlarged to some 200 pixels
@@ -250,27 +326,27 @@ std::optional<FaceDetection> FaceLandmarks::detect(const QImage& input) const
     toGrey(picture, area, cropFactor, crop);
     if (enlarge > 1) {
         GreyImage small;
-        dlib::swap(small, crop);
+        std::swap(small, crop);
         enlargeGrey(small, enlarge, crop);
     }
     // Crop pixels per picture pixel, and the crop position of a picture position.
     const double zoom = static_cast<double>(enlarge) / cropFactor;
-    auto toCrop = [&](int x, int y) {
-        return dlib::point(static_cast<long>(std::lround((x - area.left()) * zoom)),
-                           static_cast<long>(std::lround((y - area.top()) * zoom)));
-    };
-    const dlib::rectangle box(toCrop(face.left(), face.top()),
-                              toCrop(face.left() + face.width(), face.top() + face.height()));
-    const dlib::full_object_detection shape = m_model->predictor(crop, box);
+    const auto cropX = [&](int x) { return std::lround((x - area.left()) * zoom); };
+    const auto cropY = [&](int y) { return std::lround((y - area.top()) * zoom); };
+    const LumisageFaceBox box{cropX(face.left()), cropY(face.top()),
+                              cropX(face.left() + face.width()), cropY(face.top() + face.height())};
+    const LumisageGreyPicture cropped = crop.picture();
+    long points[136];
+    if (finder.placePoints(m_model->finder, &cropped, &box, points) != 0)
+        return std::nullopt;
 
     FaceDetection detection;
     detection.Face = face;
-    detection.Score = best->detection_confidence;
-    for (unsigned long i = 0; i < 68; ++i) {
-        const dlib::point p = shape.part(i);
+    detection.Score = score;
+    for (int i = 0; i < 68; ++i) {
         // Pixel centres: crop pixel c covers picture positions (c .. c+1) / zoom.
-        detection.Points[i] = QPointF(area.left() + (p.x() + 0.5) / zoom - 0.5,
-                                      area.top() + (p.y() + 0.5) / zoom - 0.5);
+        detection.Points[i] = QPointF(area.left() + (points[2 * i] + 0.5) / zoom - 0.5,
+                                      area.top() + (points[2 * i + 1] + 0.5) / zoom - 0.5);
     }
     return detection;
 }

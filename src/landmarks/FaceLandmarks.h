@@ -22,7 +22,8 @@ struct FaceDetection
 };
 
 // Finds a frontal face and its landmarks. The model (about 100 MB) loads once, on a worker
-// thread, when load() is first called; until it is ready detect() finds nothing.
+// thread, when load() is first called, and with it the face finder module that holds dlib;
+// until it is ready detect() finds nothing.
 class FaceLandmarks : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,11 @@ public:
         "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
     // The model path: LUMISAGE_LANDMARK_MODEL when set, otherwise the default.
     static QString modelPath();
+    // The file name of the face finder module, installed beside the program file.
+    static constexpr const char* kModuleName = "LumisageFaceFinder.so";
+    // The face finder module: LUMISAGE_FACEFINDER_MODULE when set, otherwise the one beside the
+    // program file, or, where there is none, the one this build made.
+    static QString modulePath();
 
     explicit FaceLandmarks(QObject* parent = nullptr);
     ~FaceLandmarks() override;

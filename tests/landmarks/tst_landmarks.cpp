@@ -4,6 +4,7 @@
 #include "ImageIO.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -102,7 +103,11 @@ class TestLandmarks : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { qunsetenv("LUMISAGE_LANDMARK_MODEL"); }
+    void init()
+    {
+        qunsetenv("LUMISAGE_LANDMARK_MODEL");
+        qunsetenv("LUMISAGE_FACEFINDER_MODULE");
+    }
 
     void modelPathFollowsEnvironment()
     {
@@ -142,6 +147,52 @@ private slots:
         QVERIFY(!landmarks.ready());
         QVERIFY2(landmarks.reason().contains(reasonPart), qPrintable(landmarks.reason()));
         QVERIFY(landmarks.reason().contains(path));
+        QImage picture(228, 314, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(!landmarks.detect(picture).has_value());
+    }
+
+    // dlib lives in the face finder module, opened when the model loads. Run from the build
+    // folder the tests find the module the build made; one that is missing or no shared module
+    // fails the load with its path in the reason, and the landmarks stay unavailable.
+    void unloadableModuleIsNotReady_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a shared module") << QByteArray("this is no shared module");
+    }
+    void unloadableModuleIsNotReady()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY2(QFileInfo(FaceLandmarks::modulePath()).isFile(),
+                 qPrintable(FaceLandmarks::modulePath()));
+        QTemporaryDir dir;
+        // The model file is only looked for before the module is opened.
+        const QString model = dir.filePath(QStringLiteral("model.dat"));
+        QFile modelFile(model);
+        QVERIFY(modelFile.open(QIODevice::WriteOnly));
+        modelFile.write("no model either");
+        modelFile.close();
+        const QString module = dir.filePath(QStringLiteral("LumisageFaceFinder.so"));
+        if (!content.isEmpty()) {
+            QFile file(module);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(model));
+        qputenv("LUMISAGE_FACEFINDER_MODULE", QFile::encodeName(module));
+        QCOMPARE(FaceLandmarks::modulePath(), module);
+        FaceLandmarks landmarks;
+        QSignalSpy loaded(&landmarks, &FaceLandmarks::loaded);
+        landmarks.load();
+        landmarks.waitForLoaded();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(loaded.takeFirst().at(0).toBool(), false);
+        QVERIFY(!landmarks.ready());
+        QVERIFY(!landmarks.loading());
+        QVERIFY2(landmarks.reason().contains(QStringLiteral("face finder module")),
+                 qPrintable(landmarks.reason()));
+        QVERIFY(landmarks.reason().contains(module));
         QImage picture(228, 314, QImage::Format_RGB32);
         picture.fill(Qt::gray);
         QVERIFY(!landmarks.detect(picture).has_value());
