@@ -158,6 +158,9 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
     for (QMenu* menu : menus)
         menuBar()->addMenu(menu);
 
+    // The icons it shows are drawn on worker threads while it is made and shown.
+    Icons::prepare(this);
+
     // The window keeps its size: the layout is made for it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -201,7 +204,7 @@ void TFormMain::FormCreate()
         // Only a whole installation is recorded: the uninstaller goes by the recorded folder,
         // and a program file copied into a folder of the user's must never pass for one. The
         // check reads the list of installed files and looks at the files; it runs beside the
-        // making of the window, and FormShow records the folder.
+        // making of the window, which records the folder once it has been painted.
         if (stored != InstallDir)
             m_installationCheck = QtConcurrent::run(
                 [dir = InstallDir] { return InstallLayout::IsInstallation(dir); });
@@ -516,11 +519,6 @@ void TFormMain::showEvent(QShowEvent* event)
 
 void TFormMain::FormShow()
 {
-    if (m_installationCheck.isValid()) {
-        if (m_installationCheck.result() && m_context.settings)
-            m_context.settings->setValue(InstallLayout::kInstallDirValue, InstallDir);
-        m_installationCheck = {};
-    }
     LoadStartFace();
 
     placeFaceView();
@@ -686,8 +684,21 @@ void TFormMain::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
 }
 
+void TFormMain::RecordInstallation()
+{
+    if (!m_installationCheck.isValid())
+        return;
+    if (m_installationCheck.result() && m_context.settings)
+        m_context.settings->setValue(InstallLayout::kInstallDirValue, InstallDir);
+    m_installationCheck = {};
+}
+
 bool TFormMain::event(QEvent* event)
 {
+    // The folder is recorded once the window has been painted: the settings file written
+    // before would hold up the first picture of the window.
+    if (event->type() == QEvent::Paint && m_installationCheck.isValid())
+        QTimer::singleShot(0, this, &TFormMain::RecordInstallation);
     // A modal dialog or another window takes the mouse: what a held button started ends now,
     // since its release will go elsewhere.
     if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate)
@@ -697,6 +708,7 @@ bool TFormMain::event(QEvent* event)
 
 void TFormMain::FormCloseQuery()
 {
+    RecordInstallation();
     if (QSettings* settings = m_context.settings) {
         settings->setValue(InstallLayout::kFaceFileValue, FaceFileName);
         settings->sync();

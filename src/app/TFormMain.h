@@ -265,6 +265,8 @@ private:
     bool m_hairShownBeforeCompare = false;
     QString m_pictureFolder;
     // Whether the program's folder is a whole installation, worked out on a worker thread while
-    // the window is made; the folder is recorded in the settings when the window first shows.
+    // the window is made; the folder is recorded in the settings once the window has been
+    // painted (or when it closes first).
     QFuture<bool> m_installationCheck;
+    void RecordInstallation();
 };

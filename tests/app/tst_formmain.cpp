@@ -114,7 +114,8 @@ private slots:
         completeInstallation(t);
         TFormMain form(t);
         form.show();
-        QCOMPARE(t.settings().value("InstallDir").toString(), t.installDir());
+        // Recorded once the window has been painted.
+        QTRY_COMPARE(t.settings().value("InstallDir").toString(), t.installDir());
         QCOMPARE(form.windowTitle(), QString("Lumisage - Vessa.eff"));
         QCOMPARE(form.Makeup1->picture().size(), QSize(228, 314));
         QVERIFY(t.dialogs.calls.isEmpty());
@@ -135,7 +136,7 @@ private slots:
         t.settings().setValue("FaceFile", "/old/place/Faces/Mine.mff");
         TFormMain form(t);
         form.show();
-        QCOMPARE(t.settings().value("InstallDir").toString(), t.installDir());
+        QTRY_COMPARE(t.settings().value("InstallDir").toString(), t.installDir());
         QCOMPARE(form.FaceFileName, t.path("Faces/Vessa.eff"));
     }
 
@@ -173,6 +174,13 @@ private slots:
         t.settings().setValue("InstallDir", "/opt/lumisage/");
         TFormMain form(t);
         form.show();
+        // Painted, and the events after the first picture handled: still the old folder.
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.grab();
+        QCoreApplication::processEvents();
+        QCOMPARE(t.settings().value("InstallDir").toString(), QString("/opt/lumisage/"));
+        // Closing records nothing either.
+        form.close();
         QCOMPARE(t.settings().value("InstallDir").toString(), QString("/opt/lumisage/"));
     }
 
