@@ -1,10 +1,12 @@
 #include "Icons.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QMutex>
 #include <QPointer>
 #include <QPainter>
 #include <QPixmap>
@@ -12,10 +14,15 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
+#include <QTabBar>
+#include <QThreadPool>
 
 #include <png.h>
 
+#include <future>
 #include <iterator>
+#include <memory>
+#include <vector>
 #include <optional>
 
 namespace Icons {
@@ -30,6 +37,71 @@ QString resourcePath(const QString& name)
 // The sides an icon is drawn at; a request for another size is served from the nearest
 // larger one (the largest for anything bigger), scaled down.
 constexpr int kSides[] = {16, 20, 24, 32, 36, 38, 48, 64};
+
+int sideFor(const QSize& size)
+{
+    const qint64 area = qint64(size.width()) * size.height();
+    for (int side : kSides)
+        if (qint64(side) * side >= area)
+            return side;
+    return kSides[std::size(kSides) - 1];
+}
+
+// Icons drawn ahead on a worker thread (see prepare()), by name and side. They stay for any
+// other icon of the same name; a window's worth is a few hundred kilobytes.
+struct PreparedIcons
+{
+    QMutex mutex;
+    QHash<QPair<QString, int>, std::shared_future<QImage>> images;
+};
+
+PreparedIcons& prepared()
+{
+    static PreparedIcons icons;
+    return icons;
+}
+
+// Draws the icons one after the other on one worker thread: a window's icons take a few
+// milliseconds, and more threads would cost the window's own thread their starting.
+void prepareIcons(const QList<QPair<QString, QSize>>& wanted)
+{
+    auto jobs = std::make_shared<std::vector<std::pair<std::pair<QString, int>, std::promise<QImage>>>>();
+    {
+        PreparedIcons& icons = prepared();
+        const QMutexLocker lock(&icons.mutex);
+        for (const auto& [name, size] : wanted) {
+            if (size.isEmpty() || !contains(name))
+                continue;
+            const auto key = qMakePair(name, sideFor(size));
+            if (icons.images.contains(key))
+                continue;
+            std::promise<QImage> promise;
+            icons.images.insert(key, promise.get_future().share());
+            jobs->emplace_back(std::make_pair(key.first, key.second), std::move(promise));
+        }
+    }
+    if (jobs->empty())
+        return;
+    QThreadPool::globalInstance()->start([jobs] {
+        for (auto& [key, promise] : *jobs)
+            promise.set_value(render(key.first, QSize(key.second, key.second)));
+    });
+}
+
+// The drawing prepared for the name and side, waited for when still being drawn.
+std::optional<QImage> preparedIcon(const QString& name, int side)
+{
+    std::shared_future<QImage> image;
+    {
+        PreparedIcons& icons = prepared();
+        const QMutexLocker lock(&icons.mutex);
+        const auto found = icons.images.constFind(qMakePair(name, side));
+        if (found == icons.images.constEnd())
+            return std::nullopt;
+        image = *found;
+    }
+    return image.get();
+}
 
 // Draws an icon at a side the first time that side is asked for, not before: a window
 // holding a hundred icons costs nothing until it is painted. It hands out what an icon
@@ -91,16 +163,9 @@ public:
 
     QString key() const override { return QStringLiteral("LumisageLazyIcon"); }
 
-private:
-    static int sideFor(const QSize& size)
-    {
-        const qint64 area = qint64(size.width()) * size.height();
-        for (int side : kSides)
-            if (qint64(side) * side >= area)
-                return side;
-        return kSides[std::size(kSides) - 1];
-    }
+    QString iconName() override { return m_name; }
 
+private:
     // The drawing's size kept within the asked size, its shape kept.
     static QSize fitted(QSize drawing, const QSize& size)
     {
@@ -115,7 +180,8 @@ private:
         auto found = m_drawn.constFind(side);
         if (found != m_drawn.constEnd())
             return *found;
-        const QImage image = render(m_name, QSize(side, side));
+        const std::optional<QImage> ahead = preparedIcon(m_name, side);
+        const QImage image = ahead ? *ahead : render(m_name, QSize(side, side));
         const QPixmap picture = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
         m_drawn.insert(side, picture);
         return picture;
@@ -219,6 +285,29 @@ QImage render(const QString& name, QSize size)
     QPainter painter(&image);
     renderer.render(&painter);
     return image;
+}
+
+void prepare(const QWidget* window)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    QList<QPair<QString, QSize>> wanted;
+    const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+    for (const QAbstractButton* button : buttons)
+        if (button->isVisibleTo(window))
+            wanted.append({button->icon().name(), button->iconSize() * ratio});
+    const QList<QTabBar*> bars = window->findChildren<QTabBar*>();
+    for (const QTabBar* bar : bars)
+        if (bar->isVisibleTo(window))
+            for (int tab = 0; tab < bar->count(); ++tab)
+                wanted.append({bar->tabIcon(tab).name(), bar->iconSize() * ratio});
+    prepareIcons(wanted);
+}
+
+bool isPrepared(const QString& name, QSize size)
+{
+    PreparedIcons& icons = prepared();
+    const QMutexLocker lock(&icons.mutex);
+    return !size.isEmpty() && icons.images.contains(qMakePair(name, sideFor(size)));
 }
 
 QIcon icon(const QString& name)

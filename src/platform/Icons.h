@@ -7,6 +7,8 @@
 #include <QProxyStyle>
 #include <QStringList>
 
+class QWidget;
+
 // The program's icons and button glyphs, drawn as SVG in one style and compiled into the
 // program. Names say the role: "open-face", "lipstick", "move-left", "shape-oval", ...
 namespace Icons {
@@ -18,6 +20,12 @@ bool contains(const QString& name);
 QIcon icon(const QString& name);
 // One rendering, transparent around the drawing; null for an unknown name.
 QImage render(const QString& name, QSize size);
+// Starts drawing the program's icons on a window's buttons and tab bars that are not hidden,
+// at the sizes they are shown at, on worker threads: the window's first paint then finds them
+// drawn (the same pictures as drawn at paint time).
+void prepare(const QWidget* window);
+// Whether an icon has been prepared for that size.
+bool isPrepared(const QString& name, QSize size);
 
 // An 8-bit PNG file read with libpng alone, as Qt's own reader would give it (ARGB32, not
 // premultiplied); null when the file cannot be read or has 16 bits a channel. Safe on any thread, before the application

@@ -7,7 +7,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 class TestIcons : public QObject
 {
@@ -91,6 +93,43 @@ private slots:
                 QCOMPARE(painted, reference);
             }
         }
+    }
+
+    // A window's icons drawn ahead on worker threads, those on buttons and tab bars that are
+    // not hidden at the sizes they are shown at, are the pictures drawn at paint time.
+    void preparedIconsAreThoseDrawnAtPaint()
+    {
+        QWidget window;
+        auto* big = new QToolButton(&window);
+        big->setIcon(Icons::icon(QStringLiteral("gallery-add")));
+        big->setIconSize(QSize(32, 32));
+        auto* small = new QToolButton(&window);
+        small->setIcon(Icons::icon(QStringLiteral("first")));
+        small->setIconSize(QSize(20, 20));
+        auto* hidden = new QToolButton(&window);
+        hidden->setIcon(Icons::icon(QStringLiteral("shape-try")));
+        hidden->setIconSize(QSize(36, 36));
+        hidden->hide();
+        auto* tabs = new QTabBar(&window);
+        tabs->setIconSize(QSize(24, 24));
+        tabs->addTab(Icons::icon(QStringLiteral("tab-makeup")), QStringLiteral("Make-up"));
+
+        Icons::prepare(&window);
+        QVERIFY(Icons::isPrepared(QStringLiteral("gallery-add"), QSize(32, 32)));
+        QVERIFY(Icons::isPrepared(QStringLiteral("first"), QSize(20, 20)));
+        QVERIFY(Icons::isPrepared(QStringLiteral("tab-makeup"), QSize(24, 24)));
+        QVERIFY(!Icons::isPrepared(QStringLiteral("shape-try"), QSize(36, 36)));
+        QVERIFY(!Icons::isPrepared(QStringLiteral("first"), QSize(32, 32)));
+
+        const auto drawn = [](const QString& name, int side) {
+            return QPixmap::fromImage(Icons::render(name, QSize(side, side))).toImage();
+        };
+        QCOMPARE(big->icon().pixmap(QSize(32, 32)).toImage(), drawn("gallery-add", 32));
+        QCOMPARE(small->icon().pixmap(QSize(20, 20)).toImage(), drawn("first", 20));
+        QCOMPARE(tabs->tabIcon(0).pixmap(QSize(24, 24)).toImage(), drawn("tab-makeup", 24));
+        // Another icon of a prepared name and size hands out the same picture.
+        QCOMPARE(Icons::icon(QStringLiteral("first")).pixmap(QSize(20, 20)).toImage(),
+                 drawn("first", 20));
     }
 
     // The style's own icons, looked up when first painted, look as the style's own do.
