@@ -130,9 +130,10 @@ const QImage& PictureControl::maskedPicture() const
     };
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_masked.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         const uchar* alpha = edge ? m_edgeAlpha.constScanLine(y) : nullptr;
         for (int x = 0; x < width; ++x) {
-            if (isKey(x, y))
+            if ((in[x] | 0xFF000000u) == opaqueKey)
                 line[x] = alpha && alpha[x] > 0 ? colourBeside(x, y) | (QRgb(alpha[x]) << 24) : 0;
             else if (alpha)
                 line[x] = (line[x] & RGB_MASK) | (QRgb(alpha[x]) << 24);
