@@ -1,7 +1,9 @@
 #!/bin/sh
 # Start-up of Lumisage to its first window against the bare Qt window, side by side in one run:
 # the two start alternately RUNS times each (after one unmeasured start of both, which fills
-# the file cache), and the medians, the spread and their ratio are printed.
+# the file cache), and the medians, the spread and their ratio are printed. Each is timed twice
+# a round: to its window mapped, and (where wait_mapped has the DAMAGE extension) to its first
+# picture painted into it, which is what a user sees.
 #   bench/app/compare-startup.sh [BUILD] [RUNS]      (BUILD defaults to build, RUNS to 21)
 # Without a display it runs itself under xvfb-run. A third argument names another Lumisage
 # program to time instead of BUILD's staged one (an older build, say).
@@ -36,6 +38,12 @@ startup() {
     echo $(((end - start) / 1000))
 }
 
+# Painted is timed where wait_mapped can tell it.
+painted=0
+if [ -n "${WAIT_MAPPED:-}" ] && "$WAIT_MAPPED" --can-paint 2>/dev/null; then
+    painted=1
+fi
+
 times=$(mktemp -d)
 trap 'rm -rf "$times"' EXIT
 startup "$lumisage" 'Lumisage - ' >/dev/null
@@ -44,6 +52,10 @@ i=0
 while [ $i -lt "$runs" ]; do
     startup "$lumisage" 'Lumisage - ' >>"$times/lumisage"
     startup "$minimal" 'Minimal window' >>"$times/minimal"
+    if [ $painted = 1 ]; then
+        WAIT_PAINTED=1 startup "$lumisage" 'Lumisage - ' >>"$times/lumisage-painted"
+        WAIT_PAINTED=1 startup "$minimal" 'Minimal window' >>"$times/minimal-painted"
+    fi
     i=$((i + 1))
 done
 
@@ -53,8 +65,18 @@ summary() {
         m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
         printf "%.1f %.1f %.1f\n", m / 1000, v[1] / 1000, v[NR] / 1000 }'
 }
-set -- $(summary "$times/lumisage") $(summary "$times/minimal")
+report() {
+    set -- $(summary "$times/lumisage$1") $(summary "$times/minimal$1")
+    printf 'Lumisage        median %7.1f ms  (%.1f - %.1f)\n' "$1" "$2" "$3"
+    printf 'minimal_window  median %7.1f ms  (%.1f - %.1f)\n' "$4" "$5" "$6"
+    awk -v a="$1" -v b="$4" 'BEGIN { printf "ratio of medians %.2f x\n", a / b }'
+}
 printf 'runs %s each, alternating, %s; load %s\n' "$runs" "$waiting" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'Lumisage        median %7.1f ms  (%.1f - %.1f)\n' "$1" "$2" "$3"
-printf 'minimal_window  median %7.1f ms  (%.1f - %.1f)\n' "$4" "$5" "$6"
-awk -v a="$1" -v b="$4" 'BEGIN { printf "ratio of medians %.2f x\n", a / b }'
+echo "to the window mapped:"
+report ""
+if [ $painted = 1 ]; then
+    echo "to the window's first picture painted:"
+    report "-painted"
+else
+    echo "(not timed to the first picture: wait_mapped has no DAMAGE extension)"
+fi

@@ -5,7 +5,9 @@
 #   bench/app/startup.sh build/bench/app/minimal_window 'Minimal window'
 # Run it under xvfb-run (or on a desktop). With WAIT_MAPPED naming the build's wait_mapped, the
 # window is waited for without polling; otherwise xdotool looks for it over and over, which keeps
-# a processor busy while the program starts.
+# a processor busy while the program starts. With WAIT_MAPPED and WAIT_PAINTED=1 it waits until
+# the program has put its first picture of the window on the screen, not only until the window
+# is mapped.
 set -eu
 program="$1"
 title="$2"
@@ -13,7 +15,11 @@ config=$(mktemp -d)
 export XDG_CONFIG_HOME="$config"
 if [ -n "${WAIT_MAPPED:-}" ] && [ -x "$WAIT_MAPPED" ]; then
     mkfifo "$config/ready"
-    "$WAIT_MAPPED" "$title" >"$config/ready" &
+    if [ "${WAIT_PAINTED:-0}" = 1 ]; then
+        "$WAIT_MAPPED" --painted "$title" >"$config/ready" &
+    else
+        "$WAIT_MAPPED" "$title" >"$config/ready" &
+    fi
     waiter=$!
     read -r _ <"$config/ready"
     "$program" >/dev/null 2>"$config/stderr" &

@@ -4,6 +4,7 @@
 // once it listens, so that a program started after that line cannot be missed:
 //   wait_mapped 'Lumisage - '
 //   wait_mapped --painted 'Lumisage - '
+//   wait_mapped --can-paint      (exits 0 when --painted can be used on this display)
 // A poller that starts a process per look keeps a processor busy the whole time it waits, which
 // on a small machine is taken from the program being timed.
 //
@@ -48,7 +49,8 @@ static int titled(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_
 
 int main(int argc, char** argv)
 {
-    const bool painted = argc == 3 && strcmp(argv[1], "--painted") == 0;
+    const bool probe = argc == 2 && strcmp(argv[1], "--can-paint") == 0;
+    const bool painted = probe || (argc == 3 && strcmp(argv[1], "--painted") == 0);
     if (argc != 2 && !painted) {
         fprintf(stderr, "usage: wait_mapped [--painted] TITLE-PREFIX\n");
         return 1;
@@ -69,6 +71,10 @@ int main(int argc, char** argv)
         free(xcb_damage_query_version_reply(
             c, xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
             NULL));
+        if (probe) {
+            xcb_disconnect(c);
+            return 0;
+        }
 #else
         fprintf(stderr, "wait_mapped: built without xcb-damage, --painted is not available\n");
         return 1;
