@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,21 @@ int along(double f, int start, int length)
     return start + static_cast<int>(std::lround(std::clamp(f, 0.0, 1.0) * std::max(0, length - 1)));
 }
 
+// The saturation / value square of a hue: saturation left to right, value top to bottom.
+QImage drawSquare(QSize size, double hue)
+{
+    QImage square(size, QImage::Format_RGB32);
+    for (int y = 0; y < square.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(square.scanLine(y));
+        const float v = 1.0f - static_cast<float>(fraction(y, 0, square.height()));
+        for (int x = 0; x < square.width(); ++x) {
+            const float s = static_cast<float>(fraction(x, 0, square.width()));
+            line[x] = QColor::fromHsvF(static_cast<float>(hue), s, v).rgb();
+        }
+    }
+    return square;
+}
+
 } // namespace
 
 HsvColorBox::HsvColorBox(QWidget* parent) : QWidget(parent)
@@ -39,6 +55,10 @@ void HsvColorBox::setColor(const QColor& colour)
         m_hue = hue;
     m_saturation = m_color.hsvSaturationF();
     m_value = m_color.valueF();
+    // Once the box has its size, the square of a new hue is drawn on a worker thread until the
+    // box is next painted.
+    if (testAttribute(Qt::WA_Resized))
+        prepareSquare();
     update();
 }
 
@@ -113,20 +133,27 @@ void HsvColorBox::mouseReleaseEvent(QMouseEvent* event)
         m_dragging = Part::None;
 }
 
+void HsvColorBox::prepareSquare()
+{
+    const QSize size = squareRect().adjusted(1, 1, -1, -1).size();
+    if ((m_square.size() == size && m_squareHue == m_hue) ||
+        (m_squareAhead.isValid() && m_squareAheadSize == size && m_squareAheadHue == m_hue))
+        return;
+    m_squareAheadSize = size;
+    m_squareAheadHue = m_hue;
+    m_squareAhead = QtConcurrent::run(drawSquare, size.expandedTo(QSize(1, 1)), m_hue);
+}
+
 void HsvColorBox::rebuildSquare()
 {
     const QSize size = squareRect().adjusted(1, 1, -1, -1).size();
     if (m_square.size() == size && m_squareHue == m_hue)
         return;
-    m_square = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    for (int y = 0; y < m_square.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_square.scanLine(y));
-        const float v = 1.0f - static_cast<float>(fraction(y, 0, m_square.height()));
-        for (int x = 0; x < m_square.width(); ++x) {
-            const float s = static_cast<float>(fraction(x, 0, m_square.width()));
-            line[x] = QColor::fromHsvF(static_cast<float>(m_hue), s, v).rgb();
-        }
-    }
+    if (m_squareAhead.isValid() && m_squareAheadSize == size && m_squareAheadHue == m_hue)
+        m_square = m_squareAhead.result();
+    else
+        m_square = drawSquare(size.expandedTo(QSize(1, 1)), m_hue);
+    m_squareAhead = {};
     m_squareHue = m_hue;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFuture>
 #include <QImage>
 #include <QWidget>
 
@@ -51,6 +52,7 @@ private:
     };
 
     void pick(QPoint point);
+    void prepareSquare();
     void rebuildSquare();
     void rebuildStrip();
 
@@ -61,5 +63,9 @@ private:
     Part m_dragging = Part::None;
     QImage m_square;
     double m_squareHue = -1.0;
+    // The square of a hue being drawn ahead, for that hue and size.
+    QFuture<QImage> m_squareAhead;
+    QSize m_squareAheadSize;
+    double m_squareAheadHue = -1.0;
     QImage m_strip;
 };

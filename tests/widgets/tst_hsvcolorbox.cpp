@@ -97,6 +97,31 @@ private slots:
         QVERIFY(box.red() < 30 && box.green() > 230 && box.blue() > 230);
     }
 
+    // The square drawn ahead on a worker for a colour set once the box has its size is the
+    // square drawn at paint time, also when another colour follows before the paint.
+    void squareDrawnAheadIsTheSquareDrawnAtPaint()
+    {
+        const QRect place(0, 0, 182, 91);
+        HsvColorBox direct;
+        direct.setColor(QColor(200, 120, 40));
+        direct.setGeometry(place);
+        HsvColorBox ahead;
+        ahead.setGeometry(place);
+        ahead.setColor(QColor(200, 120, 40));
+        HsvColorBox replaced;
+        replaced.setGeometry(place);
+        replaced.setColor(QColor(20, 200, 90));
+        replaced.setColor(QColor(200, 120, 40));
+        const QImage expected = direct.grab().toImage();
+        QCOMPARE(ahead.grab().toImage(), expected);
+        QCOMPARE(replaced.grab().toImage(), expected);
+        // A different hue does paint differently: the comparison sees the square.
+        HsvColorBox other;
+        other.setGeometry(place);
+        other.setColor(QColor(20, 200, 90));
+        QVERIFY(other.grab().toImage() != expected);
+    }
+
     void takesACursor()
     {
         HsvColorBox box;
