@@ -1,6 +1,7 @@
 #include "Icons.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QThreadPool>
 
 #include <png.h>
@@ -292,9 +295,17 @@ void prepare(const QWidget* window)
     const qreal ratio = window->devicePixelRatioF();
     QList<QPair<QString, QSize>> wanted;
     const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
-    for (const QAbstractButton* button : buttons)
-        if (button->isVisibleTo(window))
+    for (const QAbstractButton* button : buttons) {
+        // A tool bar keeps its buttons hidden until it first lays them out: they go with the
+        // bar (and their actions, for the bar's own buttons).
+        const auto* bar = qobject_cast<const QToolBar*>(button->parentWidget());
+        const auto* tool = qobject_cast<const QToolButton*>(button);
+        const QAction* action = tool ? tool->defaultAction() : nullptr;
+        const bool shown = bar ? bar->isVisibleTo(window) && (!action || action->isVisible())
+                               : button->isVisibleTo(window);
+        if (shown)
             wanted.append({button->icon().name(), button->iconSize() * ratio});
+    }
     const QList<QTabBar*> bars = window->findChildren<QTabBar*>();
     for (const QTabBar* bar : bars)
         if (bar->isVisibleTo(window))

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 class TestIcons : public QObject
@@ -114,7 +115,22 @@ private slots:
         tabs->setIconSize(QSize(24, 24));
         tabs->addTab(Icons::icon(QStringLiteral("tab-makeup")), QStringLiteral("Make-up"));
 
+        // A tool bar's buttons, its own and one added as a widget, are hidden until it lays
+        // them out: they are prepared with the bar.
+        auto* bar = new QToolBar(&window);
+        bar->setIconSize(QSize(38, 38));
+        bar->addAction(Icons::icon(QStringLiteral("rotate")), QStringLiteral("Rotate"));
+        auto* added = new QToolButton;
+        added->setIcon(Icons::icon(QStringLiteral("export")));
+        added->setIconSize(QSize(24, 24));
+        bar->addWidget(added);
+        QAction* gone = bar->addAction(Icons::icon(QStringLiteral("carve-hand")), QStringLiteral("x"));
+        gone->setVisible(false);
+
         Icons::prepare(&window);
+        QVERIFY(Icons::isPrepared(QStringLiteral("rotate"), QSize(38, 38)));
+        QVERIFY(Icons::isPrepared(QStringLiteral("export"), QSize(24, 24)));
+        QVERIFY(!Icons::isPrepared(QStringLiteral("carve-hand"), QSize(38, 38)));
         QVERIFY(Icons::isPrepared(QStringLiteral("gallery-add"), QSize(32, 32)));
         QVERIFY(Icons::isPrepared(QStringLiteral("first"), QSize(20, 20)));
         QVERIFY(Icons::isPrepared(QStringLiteral("tab-makeup"), QSize(24, 24)));
