@@ -75,11 +75,14 @@ int main(int argc, char** argv)
 
     // While the application connects to the display, a thread readies fontconfig, reading its
     // configuration and font caches (Qt finds it done when the first widget asks for a font),
-    // and reads the window icon from beside the program file.
+    // and reads the window icon from beside the program file. This thread and the face reader
+    // below run at a lower priority: on two processors they would otherwise take turns with
+    // this thread and the X server it waits for.
     const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     const QString programDir = program.filePath().isEmpty() ? QString() : program.absolutePath();
     QImage icon;
     std::jthread early([&icon, &programDir] {
+        Utils::LowerCurrentThreadPriority();
 #ifdef LUMISAGE_HAVE_FONTCONFIG
         FcInit();
 #endif
@@ -95,6 +98,7 @@ int main(int argc, char** argv)
     // faulting in memory of its own slowed both down.
     TFaceContents startFace;
     std::jthread faceReader([&startFace, &programDir] {
+        Utils::LowerCurrentThreadPriority();
         PrepareFaceCipher();
         if (programDir.isEmpty())
             return;

@@ -9,6 +9,12 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace Utils {
 
 namespace {
@@ -239,6 +245,18 @@ QStringList ListAllEntries(const QString& folder, const QString& mask)
             result << name;
     sortNames(result);
     return result;
+}
+
+void LowerCurrentThreadPriority()
+{
+#ifdef __linux__
+    // On Linux a thread's id names the thread alone to getpriority() and setpriority().
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+#endif
 }
 
 } // namespace Utils

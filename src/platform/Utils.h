@@ -61,4 +61,10 @@ QStringList ListAllEntries(const QString& folder, const QString& mask);
 // True when Name matches a wildcard Mask ("*", "?", "*.*" for everything), ignoring case.
 bool MatchesMask(const QString& name, const QString& mask);
 
+// Lowers the calling thread's scheduling priority below the program's other threads (its nice
+// value 10 higher on Linux; nothing elsewhere), for work the window's own thread should not
+// wait behind when processors are few. It cannot be raised again, so only for threads that end
+// with their work.
+void LowerCurrentThreadPriority();
+
 } // namespace Utils
