@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #ifdef LUMISAGE_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -87,7 +88,9 @@ int main(int argc, char** argv)
         FcInit();
 #endif
         if (!programDir.isEmpty())
-            icon = Icons::readPng(programDir + QStringLiteral("/Lumisage.png"));
+            // In the form a pixmap keeps it, so that making the pixmap is no conversion.
+            icon = Icons::readPng(programDir + QStringLiteral("/Lumisage.png"))
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     });
 
     QApplication app(argc, argv);
@@ -145,7 +148,7 @@ int main(int argc, char** argv)
     // every image plugin Qt has.
     early.join();
     if (!icon.isNull())
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(std::move(icon))));
 
     // Every window is made once, in this order, and lives until the program ends. The main
     // window is shown and painted first; the others, hidden until asked for, are made right
