@@ -74,6 +74,9 @@ int main(int argc, char** argv)
     // environment stays.
     setenv("BOTAN_MLOCK_POOL_SIZE", "64", 0);
 
+    // The face finder module is the one installed beside this program file.
+    FaceLandmarks::programModuleOnly();
+
     // While the application connects to the display, a thread readies fontconfig, reading its
     // configuration and font caches (Qt finds it done when the first widget asks for a font),
     // and reads the window icon from beside the program file. This thread and the face reader

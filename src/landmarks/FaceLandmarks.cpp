@@ -204,6 +204,15 @@ QString FaceLandmarks::modelPath()
     return overridden.isEmpty() ? QString::fromLatin1(kDefaultModelPath) : overridden;
 }
 
+namespace {
+std::atomic<bool> g_programModuleOnly{false};
+} // namespace
+
+void FaceLandmarks::programModuleOnly()
+{
+    g_programModuleOnly = true;
+}
+
 QString FaceLandmarks::modulePath()
 {
     const QString overridden = qEnvironmentVariable("LUMISAGE_FACEFINDER_MODULE");
@@ -219,7 +228,8 @@ QString FaceLandmarks::modulePath()
 #ifdef LUMISAGE_FACEFINDER_BUILT
     // Tests and benchmarks run from the build folder, away from the staged program: they take
     // the module the build made, which lies beside the staged program.
-    if (!QFileInfo::exists(beside) && QFileInfo::exists(QStringLiteral(LUMISAGE_FACEFINDER_BUILT)))
+    if (!g_programModuleOnly && !QFileInfo::exists(beside) &&
+        QFileInfo::exists(QStringLiteral(LUMISAGE_FACEFINDER_BUILT)))
         return QStringLiteral(LUMISAGE_FACEFINDER_BUILT);
 #endif
     return beside;

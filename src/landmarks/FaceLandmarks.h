@@ -36,8 +36,12 @@ public:
     // The file name of the face finder module, installed beside the program file.
     static constexpr const char* kModuleName = "LumisageFaceFinder.so";
     // The face finder module: LUMISAGE_FACEFINDER_MODULE when set, otherwise the one beside the
-    // program file, or, where there is none, the one this build made.
+    // program file, or, where there is none and the program has not said it must be there
+    // (programModuleOnly), the one this build made.
     static QString modulePath();
+    // For the installed program: the module is the one beside the program file, never the one
+    // in the folder it was built in, which may be gone or another's. Called before any load.
+    static void programModuleOnly();
 
     explicit FaceLandmarks(QObject* parent = nullptr);
     ~FaceLandmarks() override;
