@@ -428,6 +428,19 @@ private slots:
         QVERIFY(!sharedLandmarks().detect(picture).has_value());
     }
 
+    // Last: the program opens only the module beside its program file, never the build's,
+    // which these tests otherwise fall back on (there is none beside the test program).
+    void programTakesOnlyTheModuleBesideIt()
+    {
+        qunsetenv("LUMISAGE_FACEFINDER_MODULE");
+        const QString beside =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/LumisageFaceFinder.so");
+        QVERIFY(!QFileInfo::exists(beside));
+        QVERIFY(FaceLandmarks::modulePath() != beside);
+        FaceLandmarks::programModuleOnly();
+        QCOMPARE(FaceLandmarks::modulePath(), beside);
+    }
+
 private:
     // One loaded model for the whole run: it takes a second or two to read.
     FaceLandmarks& sharedLandmarks()
