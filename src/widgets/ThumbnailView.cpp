@@ -35,10 +35,7 @@ ThumbnailView::ThumbnailView(QWidget* parent) : QAbstractScrollArea(parent)
     m_background = palette().color(QPalette::Window);
     m_cache.setMaxCost(static_cast<int>(kDefaultCacheBytes / 1024));
     m_pool = new QThreadPool(this);
-    // A screenful of small pictures: a few threads decode it as soon as more would, and
-    // every thread more is one more to start while the view is first painted. One processor
-    // is left to the window's own thread, which paints meanwhile.
-    m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    m_pool->setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     updateScrollRange();
 }
 
