@@ -95,7 +95,7 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
     columns->setSpacing(0);
     setCentralWidget(client);
 
-    const QList<QMenu*> menus = buildMenu();
+    buildMenu();
     buildFacePanel();
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -152,11 +152,6 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
     columns->addWidget(PanelPreview);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFormMain::PageControl1Change);
-
-    // The menu bar is made last: making it asks the desktop over the session bus whether it
-    // shows the menus itself, and main() has that bus connecting on a thread meanwhile.
-    for (QMenu* menu : menus)
-        menuBar()->addMenu(menu);
 
     // The icons it shows are drawn on worker threads while it is made and shown.
     Icons::prepare(this);
@@ -219,7 +214,7 @@ void TFormMain::FormCreate()
     QDir().mkdir(InstallDir + QStringLiteral("Preview"));
 }
 
-QList<QMenu*> TFormMain::buildMenu()
+void TFormMain::buildMenu()
 {
     auto addItem = [this](QMenu* menu, const QString& name, const QString& caption,
                           const QKeySequence& shortcut, int helpContext) {
@@ -232,7 +227,7 @@ QList<QMenu*> TFormMain::buildMenu()
         return action;
     };
 
-    auto* file = new QMenu(tr("File"), this);
+    QMenu* file = menuBar()->addMenu(tr("File"));
     QMenu* open = file->addMenu(tr("Open"));
     open->setObjectName(QStringLiteral("Open"));
     OpenFaceFile = addItem(open, QStringLiteral("OpenFaceFile"), tr("Face file"),
@@ -244,7 +239,7 @@ QList<QMenu*> TFormMain::buildMenu()
     file->addSeparator();
     ExitProgram = addItem(file, QStringLiteral("ExitProgram"), tr("EXIT"), {}, 0);
 
-    auto* gallery = new QMenu(tr("Gallery"), this);
+    QMenu* gallery = menuBar()->addMenu(tr("Gallery"));
     MenuAdd = addItem(gallery, QStringLiteral("MenuAdd"), tr("&Add"),
                       QKeySequence(Qt::CTRL | Qt::Key_A), 14);
     MenuExport = addItem(gallery, QStringLiteral("MenuExport"), tr("&Export"),
@@ -257,18 +252,18 @@ QList<QMenu*> TFormMain::buildMenu()
     gallery->addSeparator();
     MenuSlideShow = addItem(gallery, QStringLiteral("MenuSlideShow"), tr("Slide show"), {}, 14);
 
-    auto* makeup = new QMenu(tr("&Make-up"), this);
+    QMenu* makeup = menuBar()->addMenu(tr("&Make-up"));
     MenuMakeupKit = addItem(makeup, QStringLiteral("MenuMakeupKit"), tr("Make-up kit"),
                             QKeySequence(Qt::CTRL | Qt::Key_K), kMakeupKitHelpContext);
     MenuMakeupKit->setStatusTip(tr("Blush, eyeshadow, eyeliner, brows, teeth and looks"));
 
     // The display options.
-    auto* view = new QMenu(tr("&View"), this);
+    QMenu* view = menuBar()->addMenu(tr("&View"));
     MenuSoftEdges = addItem(view, QStringLiteral("MenuSoftEdges"), tr("&Soft hair edges"), {}, 0);
     MenuSoftEdges->setCheckable(true);
     MenuSoftEdges->setStatusTip(tr("Draw the hair fading over its outermost pixels"));
 
-    auto* help = new QMenu(tr("Help"), this);
+    QMenu* help = menuBar()->addMenu(tr("Help"));
     MenuHelp = addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1),
                        1);
     help->addSeparator();
@@ -287,7 +282,6 @@ QList<QMenu*> TFormMain::buildMenu()
     connect(MenuHelp, &QAction::triggered, this, &TFormMain::MenuHelpClick);
     connect(M45, &QAction::triggered, this, &TFormMain::M45Click);
     connect(M46, &QAction::triggered, this, &TFormMain::M46Click);
-    return {file, gallery, makeup, view, help};
 }
 
 void TFormMain::buildToolBar()

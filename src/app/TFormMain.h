@@ -219,8 +219,7 @@ private:
     // LoadCurrentFace without the message; the reason of a failure in *error.
     bool loadFaceFile(QString* error);
     void placeFaceView();
-    // The menus of the menu bar, in its order; the bar itself is made by the caller.
-    QList<QMenu*> buildMenu();
+    void buildMenu();
     void buildToolBar();
     void buildFacePanel();
     void buildMakeupPage();

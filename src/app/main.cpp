@@ -96,12 +96,8 @@ int main(int argc, char** argv)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     });
 
-    QApplication app(argc, argv);
-
     // The face the main window shows first, named by the settings, is read, deciphered and
-    // decoded on a thread of its own while the windows are made. It starts only now: beside
-    // the application connecting to the display, which maps its plugins, a thread mapping and
-    // faulting in memory of its own slowed both down.
+    // decoded on a thread of its own meanwhile.
     TFaceContents startFace;
     std::jthread faceReader([&startFace, &programDir] {
         Utils::LowerCurrentThreadPriority();
@@ -115,11 +111,19 @@ int main(int argc, char** argv)
             settings.value(QString::fromLatin1(InstallLayout::kFaceFileValue)).toString()));
     });
 
-    // The desktop is asked over the session bus whether it shows the menu bar itself, and the
-    // accessibility bridge asks it for its own bus: the first to ask connects, which without a
-    // running bus means an attempt to start one. It connects on a thread while the windows are
-    // made; the others find it connected (or refused) when they come to it.
-    std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
+    QApplication app(argc, argv);
+
+    // The session bus: the desktop is asked over it whether it shows the menu bar itself, and
+    // the accessibility bridge asks it for its own bus at the first widget text. The first to
+    // ask connects, which without a running bus means starting one: the process is forked and
+    // the child runs dbus-launch. A child forked while another thread of the program holds a
+    // lock (the memory allocator's, say) can hang before it runs the new program, and the
+    // program with it, waiting for its answer. So the bus is connected here, on this thread,
+    // while no thread of the program's own runs: the two above have ended by then.
+    early.join();
+    faceReader.join();
+    QDBusConnection::sessionBus();
+
     QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
     QApplication::setOrganizationName(QString::fromLatin1(InstallLayout::kOrganisation));
@@ -149,7 +153,6 @@ int main(int argc, char** argv)
 
     // The icon is read as the PNG it is, without Qt's reader: that would first look through
     // every image plugin Qt has.
-    early.join();
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(std::move(icon))));
 
@@ -164,7 +167,6 @@ int main(int argc, char** argv)
                      Qt::QueuedConnection);
 
     // The main window takes the face read ahead when it opens that same file.
-    faceReader.join();
     formMain.Makeup1->OfferFace(std::move(startFace));
     // Centred on the screen before it shows, so that it does not move once it is there: its
     // fixed size is known once its layout has run.
