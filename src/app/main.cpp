@@ -96,8 +96,21 @@ int main(int argc, char** argv)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     });
 
+    QApplication app(argc, argv);
+
+    // The session bus: the desktop is asked over it whether it shows the menu bar itself, and
+    // the accessibility bridge asks it for its own bus at the first widget text. The first to
+    // ask connects, which without a running bus means starting one: the process is forked and
+    // the child runs dbus-launch. A child forked while another thread of the program holds a
+    // lock (the memory allocator's, say) can hang before it runs the new program, and the
+    // program with it, waiting for its answer. So the bus is connected here, on this thread,
+    // while no thread of the program's own runs: the font thread has ended, and the others
+    // start after it.
+    early.join();
+    QDBusConnection::sessionBus();
+
     // The face the main window shows first, named by the settings, is read, deciphered and
-    // decoded on a thread of its own meanwhile.
+    // decoded on a thread of its own while the windows are made.
     TFaceContents startFace;
     std::jthread faceReader([&startFace, &programDir] {
         Utils::LowerCurrentThreadPriority();
@@ -110,19 +123,6 @@ int main(int argc, char** argv)
             Utils::WithTrailingBackslash(QDir::toNativeSeparators(programDir)),
             settings.value(QString::fromLatin1(InstallLayout::kFaceFileValue)).toString()));
     });
-
-    QApplication app(argc, argv);
-
-    // The session bus: the desktop is asked over it whether it shows the menu bar itself, and
-    // the accessibility bridge asks it for its own bus at the first widget text. The first to
-    // ask connects, which without a running bus means starting one: the process is forked and
-    // the child runs dbus-launch. A child forked while another thread of the program holds a
-    // lock (the memory allocator's, say) can hang before it runs the new program, and the
-    // program with it, waiting for its answer. So the bus is connected here, on this thread,
-    // while no thread of the program's own runs: the two above have ended by then.
-    early.join();
-    faceReader.join();
-    QDBusConnection::sessionBus();
 
     QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
@@ -167,6 +167,7 @@ int main(int argc, char** argv)
                      Qt::QueuedConnection);
 
     // The main window takes the face read ahead when it opens that same file.
+    faceReader.join();
     formMain.Makeup1->OfferFace(std::move(startFace));
     // Centred on the screen before it shows, so that it does not move once it is there: its
     // fixed size is known once its layout has run.
