@@ -14,6 +14,32 @@
 
 namespace {
 
+// Writes a file holding these bytes; no bytes: no file at all.
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The load fails: reported once as failed, the landmarks not ready, the reason naming what
+// failed and the file, and nothing found in a picture.
+void expectFailedLoad(FaceLandmarks& landmarks, const QString& what, const QString& path)
+{
+    QSignalSpy loaded(&landmarks, &FaceLandmarks::loaded);
+    landmarks.load();
+    landmarks.waitForLoaded();
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(loaded.takeFirst().at(0).toBool(), false);
+    QVERIFY(!landmarks.ready());
+    QVERIFY2(landmarks.reason().contains(what), qPrintable(landmarks.reason()));
+    QVERIFY(landmarks.reason().contains(path));
+    QImage picture(228, 314, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QVERIFY(!landmarks.detect(picture).has_value());
+}
+
 QPolygonF polygonOf(const TRegionPolygon& polygon)
 {
     QPolygonF result;
@@ -130,26 +156,12 @@ private slots:
         QFETCH(QString, reasonPart);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("model.dat"));
-        if (!content.isEmpty()) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
+        QVERIFY(writeFile(path, content));
         qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(path));
         FaceLandmarks landmarks;
         QVERIFY(!landmarks.ready());
         QVERIFY(!landmarks.reason().isEmpty());
-        QSignalSpy loaded(&landmarks, &FaceLandmarks::loaded);
-        landmarks.load();
-        landmarks.waitForLoaded();
-        QVERIFY(loaded.wait(5000));
-        QCOMPARE(loaded.takeFirst().at(0).toBool(), false);
-        QVERIFY(!landmarks.ready());
-        QVERIFY2(landmarks.reason().contains(reasonPart), qPrintable(landmarks.reason()));
-        QVERIFY(landmarks.reason().contains(path));
-        QImage picture(228, 314, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        QVERIFY(!landmarks.detect(picture).has_value());
+        expectFailedLoad(landmarks, reasonPart, path);
     }
 
     // dlib lives in the face finder module, opened when the model loads. Run from the build
@@ -169,33 +181,15 @@ private slots:
         QTemporaryDir dir;
         // The model file is only looked for before the module is opened.
         const QString model = dir.filePath(QStringLiteral("model.dat"));
-        QFile modelFile(model);
-        QVERIFY(modelFile.open(QIODevice::WriteOnly));
-        modelFile.write("no model either");
-        modelFile.close();
+        QVERIFY(writeFile(model, "no model either"));
         const QString module = dir.filePath(QStringLiteral("LumisageFaceFinder.so"));
-        if (!content.isEmpty()) {
-            QFile file(module);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(content);
-        }
+        QVERIFY(writeFile(module, content));
         qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(model));
         qputenv("LUMISAGE_FACEFINDER_MODULE", QFile::encodeName(module));
         QCOMPARE(FaceLandmarks::modulePath(), module);
         FaceLandmarks landmarks;
-        QSignalSpy loaded(&landmarks, &FaceLandmarks::loaded);
-        landmarks.load();
-        landmarks.waitForLoaded();
-        QVERIFY(loaded.wait(5000));
-        QCOMPARE(loaded.takeFirst().at(0).toBool(), false);
-        QVERIFY(!landmarks.ready());
+        expectFailedLoad(landmarks, QStringLiteral("face finder module"), module);
         QVERIFY(!landmarks.loading());
-        QVERIFY2(landmarks.reason().contains(QStringLiteral("face finder module")),
-                 qPrintable(landmarks.reason()));
-        QVERIFY(landmarks.reason().contains(module));
-        QImage picture(228, 314, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        QVERIFY(!landmarks.detect(picture).has_value());
     }
 
     void smoothClosedResamplesEvenly()
