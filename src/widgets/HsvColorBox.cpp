@@ -133,11 +133,25 @@ void HsvColorBox::mouseReleaseEvent(QMouseEvent* event)
         m_dragging = Part::None;
 }
 
+QSize HsvColorBox::squareSize() const
+{
+    return squareRect().adjusted(1, 1, -1, -1).size();
+}
+
+bool HsvColorBox::squareIsCurrent(QSize size) const
+{
+    return m_square.size() == size && m_squareHue == m_hue;
+}
+
+bool HsvColorBox::squareIsAhead(QSize size) const
+{
+    return m_squareAhead.isValid() && m_squareAheadSize == size && m_squareAheadHue == m_hue;
+}
+
 void HsvColorBox::prepareSquare()
 {
-    const QSize size = squareRect().adjusted(1, 1, -1, -1).size();
-    if ((m_square.size() == size && m_squareHue == m_hue) ||
-        (m_squareAhead.isValid() && m_squareAheadSize == size && m_squareAheadHue == m_hue))
+    const QSize size = squareSize();
+    if (squareIsCurrent(size) || squareIsAhead(size))
         return;
     m_squareAheadSize = size;
     m_squareAheadHue = m_hue;
@@ -146,13 +160,11 @@ void HsvColorBox::prepareSquare()
 
 void HsvColorBox::rebuildSquare()
 {
-    const QSize size = squareRect().adjusted(1, 1, -1, -1).size();
-    if (m_square.size() == size && m_squareHue == m_hue)
+    const QSize size = squareSize();
+    if (squareIsCurrent(size))
         return;
-    if (m_squareAhead.isValid() && m_squareAheadSize == size && m_squareAheadHue == m_hue)
-        m_square = m_squareAhead.result();
-    else
-        m_square = drawSquare(size.expandedTo(QSize(1, 1)), m_hue);
+    m_square = squareIsAhead(size) ? m_squareAhead.result()
+                                   : drawSquare(size.expandedTo(QSize(1, 1)), m_hue);
     m_squareAhead = {};
     m_squareHue = m_hue;
 }

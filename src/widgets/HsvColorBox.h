@@ -52,6 +52,10 @@ private:
     };
 
     void pick(QPoint point);
+    QSize squareSize() const;
+    // The square drawn is of this size and the hue; the one being drawn ahead is.
+    bool squareIsCurrent(QSize size) const;
+    bool squareIsAhead(QSize size) const;
     void prepareSquare();
     void rebuildSquare();
     void rebuildStrip();
