@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     const QString programDir = program.filePath().isEmpty() ? QString() : program.absolutePath();
     QImage icon;
-    std::jthread early([&icon, &programDir] {
+    std::jthread early([&icon, &programDir, starter = Utils::CurrentProcessor()] {
+        Utils::LeaveProcessor(starter);
         Utils::LowerCurrentThreadPriority();
 #ifdef LUMISAGE_HAVE_FONTCONFIG
         FcInit();
@@ -112,7 +113,8 @@ int main(int argc, char** argv)
     // The face the main window shows first, named by the settings, is read, deciphered and
     // decoded on a thread of its own while the windows are made.
     TFaceContents startFace;
-    std::jthread faceReader([&startFace, &programDir] {
+    std::jthread faceReader([&startFace, &programDir, starter = Utils::CurrentProcessor()] {
+        Utils::LeaveProcessor(starter);
         Utils::LowerCurrentThreadPriority();
         PrepareFaceCipher();
         if (programDir.isEmpty())

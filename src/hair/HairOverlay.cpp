@@ -6,6 +6,7 @@
 #include "PictureView.h"
 #include "PixelOps.h"
 #include "TFrameBox.h"
+#include "Utils.h"
 
 #include <QEvent>
 #include <QFile>
@@ -178,7 +179,7 @@ void HairOverlay::ReadAhead(const QString& fileName)
     if (path.isEmpty() || !IsHairstyleFileType(path))
         return;
     m_readAheadName = path;
-    m_readAhead = QtConcurrent::run([path] { return readHairstyle(path); });
+    m_readAhead = QtConcurrent::run(Utils::AwayFromHere([path] { return readHairstyle(path); }));
 }
 
 void HairOverlay::LoadHairstyle(const QString& fileName)

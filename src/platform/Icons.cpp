@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include "Utils.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
@@ -85,10 +87,10 @@ void prepareIcons(const QList<QPair<QString, QSize>>& wanted)
     }
     if (jobs->empty())
         return;
-    QThreadPool::globalInstance()->start([jobs] {
+    QThreadPool::globalInstance()->start(Utils::AwayFromHere([jobs] {
         for (auto& [key, promise] : *jobs)
             promise.set_value(render(key.first, QSize(key.second, key.second)));
-    });
+    }));
 }
 
 // The drawing prepared for the name and side, waited for when still being drawn.

@@ -1,5 +1,7 @@
 #include "HsvColorBox.h"
 
+#include "Utils.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -155,7 +157,8 @@ void HsvColorBox::prepareSquare()
         return;
     m_squareAheadSize = size;
     m_squareAheadHue = m_hue;
-    m_squareAhead = QtConcurrent::run(drawSquare, size.expandedTo(QSize(1, 1)), m_hue);
+    m_squareAhead = QtConcurrent::run(Utils::AwayFromHere(
+        [size = size.expandedTo(QSize(1, 1)), hue = m_hue] { return drawSquare(size, hue); }));
 }
 
 void HsvColorBox::rebuildSquare()
