@@ -143,6 +143,45 @@ ImageIO::DecodeResult readHairstyle(const QString& path)
     return ImageIO::decode(file.readAll());
 }
 
+// The pictures shown for a hairstyle read from a file, with a tint; with Masked, also the
+// picture as drawn without soft edges. Safe on any thread.
+HairOverlay::Prepared prepareHairstyle(const ImageIO::DecodeResult& read, const HairTint& tint,
+                                       bool masked)
+{
+    HairOverlay::Prepared hair;
+    if (!read.ok())
+        return hair;
+    hair.ok = true;
+    QImage picture = read.image;
+    // A picture with an alpha channel (a ".bmp" or ".tif" from another program) is laid on
+    // white first, as it would look on paper: its clear parts become the white background
+    // that the threshold and the transparent colour expect.
+    if (picture.hasAlphaChannel()) {
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        picture = flat;
+    }
+    // The picture as read keeps the light edge pixels that the threshold whitens: soft edges
+    // are drawn from them.
+    hair.unthresholded = picture;
+    if (isProcessable(picture))
+        PixelOps::threshold(picture, kHairThreshold);
+    // Also a picture shown as read becomes the undo state, so that a new tint never brings
+    // back the previous hairstyle.
+    hair.undo = picture;
+    hair.transparent = HairTransparentColor(picture);
+    hair.tint = tint;
+    if (isProcessable(picture))
+        PixelOps::addRgb(picture, tint.Red, tint.Green, tint.Blue);
+    hair.tinted = picture;
+    if (masked)
+        hair.masked = PictureControl::maskPicture(picture, hair.transparent, QImage());
+    return hair;
+}
+
 } // namespace
 
 HairOverlay::HairOverlay(QObject* parent) : QObject(parent), TimerFrame(new QTimer(this))
@@ -179,7 +218,9 @@ void HairOverlay::ReadAhead(const QString& fileName)
     if (path.isEmpty() || !IsHairstyleFileType(path))
         return;
     m_readAheadName = path;
-    m_readAhead = QtConcurrent::run(Utils::AwayFromHere([path] { return readHairstyle(path); }));
+    m_readAhead = QtConcurrent::run(Utils::AwayFromHere([path, tint = Hair.Tint] {
+        return prepareHairstyle(readHairstyle(path), tint, true);
+    }));
 }
 
 void HairOverlay::LoadHairstyle(const QString& fileName)
@@ -187,44 +228,30 @@ void HairOverlay::LoadHairstyle(const QString& fileName)
     Hair.FileName = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
     // A picture read ahead is for this call only: taken when it is of the file asked for
     // (waited for while still being read), dropped otherwise.
-    const QFuture<ImageIO::DecodeResult> ahead = std::exchange(m_readAhead, {});
+    const QFuture<Prepared> ahead = std::exchange(m_readAhead, {});
     const QString aheadName = std::exchange(m_readAheadName, {});
     if (Hair.FileName.isEmpty() || !QFileInfo(Hair.FileName).isFile())
         return;
     if (!IsHairstyleFileType(Hair.FileName))
         return;
-    const ImageIO::DecodeResult read = ahead.isValid() && aheadName == Hair.FileName
-                                           ? ahead.result()
-                                           : readHairstyle(Hair.FileName);
-    if (!read.ok() || !ImageHair)
+    Prepared hair = ahead.isValid() && aheadName == Hair.FileName
+                        ? ahead.result()
+                        : prepareHairstyle(readHairstyle(Hair.FileName), Hair.Tint, false);
+    if (!hair.ok || !ImageHair)
         return;
-
-    QImage picture = read.image;
-    // A picture with an alpha channel (a ".bmp" or ".tif" from another program) is laid on
-    // white first, as it would look on paper: its clear parts become the white background
-    // that the threshold and the transparent colour expect.
-    if (picture.hasAlphaChannel()) {
-        QImage flat(picture.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, picture);
-        painter.end();
-        picture = flat;
+    // Tinted ahead with another tint than the one now: tinted again from the undo state.
+    if (hair.tint != Hair.Tint) {
+        hair.tinted = hair.undo;
+        if (isProcessable(hair.tinted))
+            PixelOps::addRgb(hair.tinted, Hair.Tint.Red, Hair.Tint.Green, Hair.Tint.Blue);
+        hair.masked = QImage();
     }
-    // The picture as read keeps the light edge pixels that the threshold whitens: soft edges
-    // are drawn from them.
-    m_unthresholded = picture;
-    if (isProcessable(picture))
-        PixelOps::threshold(picture, kHairThreshold);
-    // Also a picture shown as read becomes the undo state, so that a new tint never brings
-    // back the previous hairstyle.
-    m_undo = picture;
-    m_transparentColour = HairTransparentColor(picture);
-    if (isProcessable(picture))
-        PixelOps::addRgb(picture, Hair.Tint.Red, Hair.Tint.Green, Hair.Tint.Blue);
+    m_unthresholded = hair.unthresholded;
+    m_undo = hair.undo;
+    m_transparentColour = hair.transparent;
 
     ImageHair->setTransparentColor(m_transparentColour);
-    ImageHair->setPicture(picture);
+    ImageHair->setPicture(hair.tinted, hair.masked);
     updateEdgeAlpha();
     FrameBoxHair->Attach(ImageHair);
 }

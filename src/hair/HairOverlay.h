@@ -80,7 +80,8 @@ public:
     // the previous hairstyle as it is (Hair.FileName holds the name asked for all the same).
     void LoadHairstyle(const QString& fileName);
     // Starts reading the picture of a hairstyle file on a worker thread, ahead of the
-    // LoadHairstyle that is to follow: the first LoadHairstyle after it takes the picture when
+    // LoadHairstyle that is to follow, and making there what that shows (thresholded, tinted
+    // with the tint of now, and as drawn): the first LoadHairstyle after it takes all that when
     // it names that same file (and reads its own otherwise); either way the read ahead is
     // taken or dropped then, once.
     void ReadAhead(const QString& fileName);
@@ -135,6 +136,19 @@ public:
     // Wires the frame buttons and the reset button of a panel to this overlay.
     void ConnectFrameButtons(FrameControlsPanel* panel);
 
+    // A hairstyle's pictures as the overlay shows them, made from its file.
+    struct Prepared
+    {
+        bool ok = false;
+        QImage unthresholded;
+        QImage undo;
+        QRgb transparent = 0;
+        HairTint tint;
+        QImage tinted;
+        // Tinted as drawn without soft edges; null where not made.
+        QImage masked;
+    };
+
 private:
     void setSteps(int tag);
     void updateEdgeAlpha();
@@ -142,7 +156,7 @@ private:
     QImage m_undo;
     QImage m_unthresholded;
     // A picture being read ahead, and the file it is read from.
-    QFuture<ImageIO::DecodeResult> m_readAhead;
+    QFuture<Prepared> m_readAhead;
     QString m_readAheadName;
 
     QRgb m_transparentColour = qRgb(255, 255, 255);

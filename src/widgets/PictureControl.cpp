@@ -16,6 +16,19 @@ void PictureControl::setPicture(const QImage& picture)
     pictureChanged();
 }
 
+void PictureControl::setPicture(const QImage& picture, const QImage& masked)
+{
+    setPicture(picture);
+    if (masked.isNull() || masked.size() != picture.size())
+        return;
+    if (const std::optional<QRgb> key = transparentColor()) {
+        m_masked = masked;
+        m_maskedKey = m_picture.cacheKey();
+        m_maskedAlphaKey = 0;
+        m_maskedColour = *key;
+    }
+}
+
 void PictureControl::pictureChanged()
 {
     m_masked = QImage();
@@ -97,11 +110,40 @@ const QImage& PictureControl::maskedPicture() const
     if (!m_masked.isNull() && m_maskedKey == m_picture.cacheKey() && m_maskedColour == *key &&
         m_maskedAlphaKey == alphaKey)
         return m_masked;
-    const QImage source = m_picture.convertToFormat(QImage::Format_ARGB32);
-    m_masked = source.copy();
-    const QRgb opaqueKey = *key | 0xFF000000u;
-    const int width = m_masked.width();
-    const int height = m_masked.height();
+    m_masked = maskPicture(m_picture, *key, edge ? m_edgeAlpha : QImage());
+    m_maskedKey = m_picture.cacheKey();
+    m_maskedAlphaKey = alphaKey;
+    m_maskedColour = *key;
+    return m_masked;
+}
+
+QImage PictureControl::maskPicture(const QImage& picture, QRgb transparent,
+                                   const QImage& edgeAlpha)
+{
+    if (picture.isNull())
+        return picture;
+    QImage masked = picture.convertToFormat(QImage::Format_ARGB32);
+    // The colours are read from the picture itself where its pixels are those of the drawn
+    // picture but for the alpha byte, which is ignored; otherwise from a converted copy.
+    const QImage source = picture.format() == QImage::Format_RGB32 ||
+                                  picture.format() == QImage::Format_ARGB32
+                              ? picture
+                              : masked.copy();
+    const QImage alphaPicture = edgeAlpha.isNull() || edgeAlpha.size() != picture.size()
+                                    ? QImage()
+                                    : edgeAlpha.convertToFormat(QImage::Format_Alpha8);
+    const QRgb opaqueKey = transparent | 0xFF000000u;
+    const int width = masked.width();
+    const int height = masked.height();
+    if (alphaPicture.isNull()) {
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = (in[x] | 0xFF000000u) == opaqueKey ? 0 : line[x];
+        }
+        return masked;
+    }
     auto isKey = [&](int x, int y) {
         return (reinterpret_cast<const QRgb*>(source.constScanLine(y))[x] | 0xFF000000u) ==
                opaqueKey;
@@ -129,20 +171,17 @@ const QImage& PictureControl::maskedPicture() const
                RGB_MASK;
     };
     for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(m_masked.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        const uchar* alpha = edge ? m_edgeAlpha.constScanLine(y) : nullptr;
+        const uchar* alpha = alphaPicture.constScanLine(y);
         for (int x = 0; x < width; ++x) {
             if ((in[x] | 0xFF000000u) == opaqueKey)
-                line[x] = alpha && alpha[x] > 0 ? colourBeside(x, y) | (QRgb(alpha[x]) << 24) : 0;
-            else if (alpha)
+                line[x] = alpha[x] > 0 ? colourBeside(x, y) | (QRgb(alpha[x]) << 24) : 0;
+            else
                 line[x] = (line[x] & RGB_MASK) | (QRgb(alpha[x]) << 24);
         }
     }
-    m_maskedKey = m_picture.cacheKey();
-    m_maskedAlphaKey = alphaKey;
-    m_maskedColour = *key;
-    return m_masked;
+    return masked;
 }
 
 void PictureControl::paintEvent(QPaintEvent*)

@@ -19,6 +19,10 @@ public:
     // Edit in place through picture(), then call pictureChanged().
     QImage& picture() { return m_picture; }
     void setPicture(const QImage& picture);
+    // As setPicture(), with the picture as drawn made ahead by maskPicture() for the transparent
+    // colour set now and no edge alpha (on another thread, say): the next paint draws it instead
+    // of making it, while that colour stays and no edge alpha is set.
+    void setPicture(const QImage& picture, const QImage& masked);
     void pictureChanged();
     void clearPicture() { setPicture(QImage()); }
 
@@ -50,6 +54,10 @@ public:
     // The picture as the control draws it, before scaling: with transparent drawing, the left
     // out pixels cleared and the edge alpha applied.
     QImage drawnPicture() const;
+    // The picture as drawn with transparent drawing: the pixels of the transparent colour (alpha
+    // ignored) left out, and an edge alpha applied (a null one, or one of another size, is
+    // not). Safe on any thread.
+    static QImage maskPicture(const QImage& picture, QRgb transparent, const QImage& edgeAlpha);
 
     QSize sizeHint() const override;
 

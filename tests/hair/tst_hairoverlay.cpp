@@ -99,6 +99,8 @@ private slots:
     void whiteHairShowsTheFace();
     void softEdgeAlpha();
     void softEdgesOnScreen();
+    void readAheadShowsWhatALoadShows_data();
+    void readAheadShowsWhatALoadShows();
 
     void refusedFilesKeepPreviousHairstyle_data();
     void refusedFilesKeepPreviousHairstyle();
@@ -357,6 +359,46 @@ void TestHairOverlay::softEdgesOnScreen()
     fx.overlay.ApplyTint({20, 40, 60});
     fx.overlay.SetSoftEdges(false);
     QCOMPARE(shot(), hard);
+}
+
+void TestHairOverlay::readAheadShowsWhatALoadShows_data()
+{
+    QTest::addColumn<bool>("newTint");
+    QTest::addColumn<bool>("softEdges");
+    QTest::newRow("as read ahead") << false << false;
+    QTest::newRow("tint changed since") << true << false;
+    QTest::newRow("soft edges turned on since") << false << true;
+}
+
+// What is made ahead (thresholded, tinted, drawn) is what the load makes itself, also when the
+// tint or the soft edges changed between the read ahead and the load.
+void TestHairOverlay::readAheadShowsWhatALoadShows()
+{
+    QFETCH(bool, newTint);
+    QFETCH(bool, softEdges);
+    QImage image(228, 314, QImage::Format_RGB32);
+    image.fill(qRgb(240, 240, 240));
+    for (int y = 60; y < 250; ++y)
+        for (int x = 40 + y % 7; x < 180 - y % 5; ++x)
+            image.setPixel(x, y, qRgb(90 + x % 60, 70 + y % 50, 40 + (x + y) % 30));
+    auto screen = [&](bool ahead) {
+        Fixture fx;
+        const QString path = fx.save("000.bmp", image);
+        fx.face.show();
+        if (ahead) {
+            fx.overlay.ReadAhead(path);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        if (newTint)
+            fx.overlay.Hair.Tint = {5, 90, 30};
+        fx.overlay.SetSoftEdges(softEdges);
+        fx.overlay.LoadHairstyle(path);
+        return fx.face.overlayParent()->grab().toImage();
+    };
+    const QImage loaded = screen(false);
+    QCOMPARE(screen(true), loaded);
+    // The tint is seen: the hair is not the colour of the file.
+    QVERIFY(loaded.pixel(110, 150) != image.pixel(110, 150));
 }
 
 void TestHairOverlay::refusedFilesKeepPreviousHairstyle_data()

@@ -108,6 +108,40 @@ private slots:
         QCOMPARE(backdrop.at({2, 2}), qRgb(9, 9, 9));
     }
 
+    // A picture as drawn made ahead is drawn while the transparent colour stays and no edge
+    // alpha is set; otherwise the control draws its picture itself again.
+    void drawsThePictureMadeAheadWhileItHolds()
+    {
+        Backdrop backdrop;
+        auto* control = new PictureControl(&backdrop);
+        control->setGeometry(0, 0, 20, 20);
+        control->setTransparent(true);
+        control->setTransparentColor(qRgb(255, 0, 0));
+        QImage marked = quadrants();
+        marked.setPixel(1, 0, qRgb(7, 7, 7));
+        const QImage ahead = PictureControl::maskPicture(marked, qRgb(255, 0, 0), QImage());
+        control->setPicture(quadrants(), ahead);
+        backdrop.show();
+        QCOMPARE(backdrop.at({15, 2}), qRgb(7, 7, 7));
+        QCOMPARE(backdrop.at({2, 2}), qRgb(0, 0, 255));
+
+        control->setTransparentColor(qRgb(0, 0, 0));
+        QCOMPARE(backdrop.at({15, 2}), qRgb(0, 255, 0));
+        QCOMPARE(backdrop.at({15, 15}), qRgb(0, 0, 255));
+
+        control->setTransparentColor(qRgb(255, 0, 0));
+        control->setPicture(quadrants(), ahead);
+        QImage alpha(2, 2, QImage::Format_Alpha8);
+        alpha.fill(255);
+        control->setEdgeAlpha(alpha);
+        QCOMPARE(backdrop.at({15, 2}), qRgb(0, 255, 0));
+
+        // One of another size than the picture is not taken.
+        control->setEdgeAlpha(QImage());
+        control->setPicture(quadrants(), ahead.scaled(4, 4));
+        QCOMPARE(backdrop.at({15, 2}), qRgb(0, 255, 0));
+    }
+
     void followsOrKeepsItsSize()
     {
         PictureControl control;
