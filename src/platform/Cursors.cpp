@@ -305,12 +305,21 @@ QCursor cursor(const QString& name)
     QImage mask(kSize, kSize, QImage::Format_Mono);
     bits.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    bits.fill(0);
+    mask.fill(0);
+    // Mono rows hold eight pixels a byte, the first in the highest bit.
     for (int y = 0; y < kSize; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* bitsLine = bits.scanLine(y);
+        uchar* maskLine = mask.scanLine(y);
         for (int x = 0; x < kSize; ++x) {
-            const QRgb c = image.pixel(x, y);
-            const bool shown = qAlpha(c) != 0;
-            mask.setPixel(x, y, shown ? 1 : 0);
-            bits.setPixel(x, y, shown && qRed(c) == 0 ? 1 : 0);
+            const QRgb c = in[x];
+            const uchar bit = uchar(0x80u >> (x & 7));
+            if (qAlpha(c) != 0) {
+                maskLine[x >> 3] |= bit;
+                if (qRed(c) == 0)
+                    bitsLine[x >> 3] |= bit;
+            }
         }
     }
     const QPoint hot = hotSpot(name);

@@ -57,6 +57,15 @@ private slots:
         QCOMPARE(cursor.shape(), Qt::BitmapCursor);
         QCOMPARE(cursor.hotSpot(), hotSpot);
         QCOMPARE(cursor.bitmap().size(), QSize(32, 32));
+        // Its bitmap is the drawing's black, its mask the whole drawing.
+        const QImage bits = cursor.bitmap().toImage();
+        const QImage mask = cursor.mask().toImage();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb c = picture.pixel(x, y);
+                QCOMPARE(mask.pixel(x, y) == qRgb(0, 0, 0), qAlpha(c) != 0);
+                QCOMPARE(bits.pixel(x, y) == qRgb(0, 0, 0), c == qRgb(0, 0, 0));
+            }
     }
 
     void drawsEraserDiscsOfTheirSize_data()
