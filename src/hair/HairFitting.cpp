@@ -65,7 +65,8 @@ HairFitting::HairFitting(AppContext& context, HairstylePage* page,
     if (frameControls)
         m_overlay->ConnectFrameButtons(frameControls);
     // The hairstyle FormShow selects is read on a worker thread while the window is made.
-    m_overlay->ReadAhead(CatalogueFiles(HairCategoryDir).value(SelectedHair));
+    m_overlay->ReadAhead(
+        [folder = HairCategoryDir, index = SelectedHair] { return CatalogueFiles(folder).value(index); });
 
     connect(page->HSVBoxHair, &HsvColorBox::colorChanged, this, &HairFitting::HSVBoxHairChange);
     connect(page->bColorReset, &QAbstractButton::clicked, this, &HairFitting::bColorResetClick);

@@ -214,13 +214,21 @@ void HairOverlay::AttachFaceView(PictureView* faceView)
 
 void HairOverlay::ReadAhead(const QString& fileName)
 {
-    const QString path = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
-    if (path.isEmpty() || !IsHairstyleFileType(path))
-        return;
-    m_readAheadName = path;
-    m_readAhead = QtConcurrent::run(Utils::AwayFromHere([path, tint = Hair.Tint] {
-        return prepareHairstyle(readHairstyle(path), tint, true);
-    }));
+    ReadAhead([fileName] { return fileName; });
+}
+
+void HairOverlay::ReadAhead(std::function<QString()> whichFile)
+{
+    m_readAhead = QtConcurrent::run(
+        Utils::AwayFromHere([whichFile = std::move(whichFile), tint = Hair.Tint] {
+            const QString name = whichFile();
+            const QString path = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
+            if (path.isEmpty() || !IsHairstyleFileType(path))
+                return Prepared();
+            Prepared hair = prepareHairstyle(readHairstyle(path), tint, true);
+            hair.path = path;
+            return hair;
+        }));
 }
 
 void HairOverlay::LoadHairstyle(const QString& fileName)
@@ -229,14 +237,13 @@ void HairOverlay::LoadHairstyle(const QString& fileName)
     // A picture read ahead is for this call only: taken when it is of the file asked for
     // (waited for while still being read), dropped otherwise.
     const QFuture<Prepared> ahead = std::exchange(m_readAhead, {});
-    const QString aheadName = std::exchange(m_readAheadName, {});
     if (Hair.FileName.isEmpty() || !QFileInfo(Hair.FileName).isFile())
         return;
     if (!IsHairstyleFileType(Hair.FileName))
         return;
-    Prepared hair = ahead.isValid() && aheadName == Hair.FileName
-                        ? ahead.result()
-                        : prepareHairstyle(readHairstyle(Hair.FileName), Hair.Tint, false);
+    Prepared hair = ahead.isValid() ? ahead.result() : Prepared();
+    if (hair.path != Hair.FileName)
+        hair = prepareHairstyle(readHairstyle(Hair.FileName), Hair.Tint, false);
     if (!hair.ok || !ImageHair)
         return;
     // Tinted ahead with another tint than the one now: tinted again from the undo state.

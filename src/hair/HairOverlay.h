@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class FrameControlsPanel;
 class PictureControl;
 class PictureView;
@@ -85,6 +87,9 @@ public:
     // it names that same file (and reads its own otherwise); either way the read ahead is
     // taken or dropped then, once.
     void ReadAhead(const QString& fileName);
+    // The same for the file that WhichFile names, called on the worker thread first (a listing
+    // of a folder, say); an empty name reads nothing.
+    void ReadAhead(std::function<QString()> whichFile);
     // Tints the hair anew from its thresholded, untinted state; tints never add up.
     void ApplyTint(const HairTint& tint);
     // Returns the picture to its thresholded, untinted state (the single undo state).
@@ -139,6 +144,8 @@ public:
     // A hairstyle's pictures as the overlay shows them, made from its file.
     struct Prepared
     {
+        // The file read, as an absolute path; empty where none was.
+        QString path;
         bool ok = false;
         QImage unthresholded;
         QImage undo;
@@ -155,9 +162,8 @@ private:
 
     QImage m_undo;
     QImage m_unthresholded;
-    // A picture being read ahead, and the file it is read from.
+    // A hairstyle being read ahead.
     QFuture<Prepared> m_readAhead;
-    QString m_readAheadName;
 
     QRgb m_transparentColour = qRgb(255, 255, 255);
     bool m_softEdges = false;
