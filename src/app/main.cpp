@@ -28,6 +28,7 @@
 #include <QIcon>
 #include <QLayout>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
@@ -105,10 +106,18 @@ int main(int argc, char** argv)
     // the child runs dbus-launch. A child forked while another thread of the program holds a
     // lock (the memory allocator's, say) can hang before it runs the new program, and the
     // program with it, waiting for its answer. So the bus is connected here, on this thread,
-    // while no thread of the program's own runs: the font thread has ended, and the others
+    // while no thread of the program's own runs: the fontconfig thread has ended, and the others
     // start after it.
     early.join();
     QDBusConnection::sessionBus();
+
+    // The font database and the fallback families of the program's font, which all threads
+    // share, are made on a thread of their own while the window's first widgets are made,
+    // before its first text asks for them.
+    std::jthread fonts([starter = Utils::CurrentProcessor()] {
+        Utils::LeaveProcessor(starter);
+        QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Lumisage"));
+    });
 
     // The face the main window shows first, named by the settings, is read, deciphered and
     // decoded on a thread of its own while the windows are made.
@@ -170,6 +179,7 @@ int main(int argc, char** argv)
 
     // The main window takes the face read ahead when it opens that same file.
     faceReader.join();
+    fonts.join();
     formMain.Makeup1->OfferFace(std::move(startFace));
     // Centred on the screen before it shows, so that it does not move once it is there: its
     // fixed size is known once its layout has run.
