@@ -28,6 +28,7 @@
 #include "TFormSaveHair.h"
 #include "TMakeup.h"
 #include "ThumbnailView.h"
+#include "Threads.h"
 #include "Utils.h"
 
 #include <QAction>
@@ -201,7 +202,7 @@ void TFormMain::FormCreate()
         // check reads the list of installed files and looks at the files; it runs beside the
         // making of the window, which records the folder once it has been painted.
         if (stored != InstallDir)
-            m_installationCheck = QtConcurrent::run(Utils::AwayFromHere(
+            m_installationCheck = QtConcurrent::run(Threads::AwayFromHere(
                 [dir = InstallDir] { return InstallLayout::IsInstallation(dir); }));
         // Written to the file when the event loop first runs, after the window shows.
         FaceFileName = settings->value(InstallLayout::kFaceFileValue).toString();

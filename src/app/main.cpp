@@ -18,6 +18,7 @@
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
 #include "TMakeup.h"
+#include "Threads.h"
 #include "Utils.h"
 #include "FaceLandmarks.h"
 #include "FaceFile.h"
@@ -86,8 +87,8 @@ int main(int argc, char** argv)
     const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     const QString programDir = program.filePath().isEmpty() ? QString() : program.absolutePath();
     QImage icon;
-    std::jthread early([&icon, &programDir, starter = Utils::CurrentProcessor()] {
-        Utils::LeaveProcessor(starter);
+    std::jthread early([&icon, &programDir, starter = Threads::CurrentProcessor()] {
+        Threads::LeaveProcessor(starter);
         Utils::LowerCurrentThreadPriority();
 #ifdef LUMISAGE_HAVE_FONTCONFIG
         FcInit();
@@ -114,16 +115,16 @@ int main(int argc, char** argv)
     // The font database and the fallback families of the program's font, which all threads
     // share, are made on a thread of their own while the window's first widgets are made,
     // before its first text asks for them.
-    std::jthread fonts([starter = Utils::CurrentProcessor()] {
-        Utils::LeaveProcessor(starter);
+    std::jthread fonts([starter = Threads::CurrentProcessor()] {
+        Threads::LeaveProcessor(starter);
         QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Lumisage"));
     });
 
     // The face the main window shows first, named by the settings, is read, deciphered and
     // decoded on a thread of its own while the windows are made.
     TFaceContents startFace;
-    std::jthread faceReader([&startFace, &programDir, starter = Utils::CurrentProcessor()] {
-        Utils::LeaveProcessor(starter);
+    std::jthread faceReader([&startFace, &programDir, starter = Threads::CurrentProcessor()] {
+        Threads::LeaveProcessor(starter);
         Utils::LowerCurrentThreadPriority();
         PrepareFaceCipher();
         if (programDir.isEmpty())

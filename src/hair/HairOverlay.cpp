@@ -6,7 +6,7 @@
 #include "PictureView.h"
 #include "PixelOps.h"
 #include "TFrameBox.h"
-#include "Utils.h"
+#include "Threads.h"
 
 #include <QEvent>
 #include <QFile>
@@ -220,7 +220,7 @@ void HairOverlay::ReadAhead(const QString& fileName)
 void HairOverlay::ReadAhead(std::function<QString()> whichFile)
 {
     m_readAhead = QtConcurrent::run(
-        Utils::AwayFromHere([whichFile = std::move(whichFile), tint = Hair.Tint] {
+        Threads::AwayFromHere([whichFile = std::move(whichFile), tint = Hair.Tint] {
             const QString name = whichFile();
             const QString path = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();
             if (path.isEmpty() || !IsHairstyleFileType(path))

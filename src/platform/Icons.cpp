@@ -1,6 +1,6 @@
 #include "Icons.h"
 
-#include "Utils.h"
+#include "Threads.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,7 +87,7 @@ void prepareIcons(const QList<QPair<QString, QSize>>& wanted)
     }
     if (jobs->empty())
         return;
-    QThreadPool::globalInstance()->start(Utils::AwayFromHere([jobs] {
+    QThreadPool::globalInstance()->start(Threads::AwayFromHere([jobs] {
         for (auto& [key, promise] : *jobs)
             promise.set_value(render(key.first, QSize(key.second, key.second)));
     }));

@@ -11,7 +11,6 @@
 
 #ifdef __linux__
 #include <cerrno>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -257,34 +256,6 @@ void LowerCurrentThreadPriority()
     const int nice = getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
-#endif
-}
-
-int CurrentProcessor()
-{
-#ifdef __linux__
-    return sched_getcpu();
-#else
-    return -1;
-#endif
-}
-
-void LeaveProcessor(int processor)
-{
-#ifdef __linux__
-    if (processor < 0 || sched_getcpu() != processor)
-        return;
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(processor, &allowed) ||
-        CPU_COUNT(&allowed) < 2)
-        return;
-    cpu_set_t others = allowed;
-    CPU_CLR(processor, &others);
-    // The first call moves the thread now; the second leaves it where it has gone, free to move.
-    if (sched_setaffinity(0, sizeof others, &others) == 0)
-        sched_setaffinity(0, sizeof allowed, &allowed);
-#else
-    (void)processor;
 #endif
 }
 

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-
 // Small path and file helpers shared by every window. Folder listings are never recursive
 // and match wildcard masks without regard to letter case. Entries come in case-insensitive
 // name order, so the last one delivered is the highest name.
@@ -68,26 +66,5 @@ bool MatchesMask(const QString& name, const QString& mask);
 // wait behind when processors are few. It cannot be raised again, so only for threads that end
 // with their work.
 void LowerCurrentThreadPriority();
-
-// The processor the calling thread runs on now, or -1 where that cannot be told.
-int CurrentProcessor();
-
-// Called first by a thread another has just started, with the processor that one ran on then
-// (its CurrentProcessor()). A new thread starts on its starter's processor and shares it with
-// the starter until the scheduler's balancing moves one of them, which can take milliseconds
-// while other processors are idle. This moves the calling thread to another processor at once
-// and then lets it run anywhere again, as before. Nothing when it runs elsewhere already, when
-// it may use one processor only, or off Linux.
-void LeaveProcessor(int processor);
-
-// Work for another thread (a callable taking nothing), run there off the processor the calling
-// thread is on now (see LeaveProcessor): Utils::AwayFromHere([..] { .. }) where it is handed over.
-template <typename Work> auto AwayFromHere(Work work)
-{
-    return [processor = CurrentProcessor(), work = std::move(work)]() mutable -> decltype(auto) {
-        LeaveProcessor(processor);
-        return work();
-    };
-}
 
 } // namespace Utils

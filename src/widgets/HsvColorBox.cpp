@@ -1,6 +1,6 @@
 #include "HsvColorBox.h"
 
-#include "Utils.h"
+#include "Threads.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -157,7 +157,7 @@ void HsvColorBox::prepareSquare()
         return;
     m_squareAheadSize = size;
     m_squareAheadHue = m_hue;
-    m_squareAhead = QtConcurrent::run(Utils::AwayFromHere(
+    m_squareAhead = QtConcurrent::run(Threads::AwayFromHere(
         [size = size.expandedTo(QSize(1, 1)), hue = m_hue] { return drawSquare(size, hue); }));
 }
 

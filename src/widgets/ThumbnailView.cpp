@@ -1,7 +1,7 @@
 #include "ThumbnailView.h"
 
 #include "ImageIO.h"
-#include "Utils.h"
+#include "Threads.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
@@ -291,7 +291,7 @@ void ThumbnailView::pump()
         m_inFlight.insert(watcher, id);
         m_inFlightIds.insert(id);
         ++m_decodesStarted;
-        watcher->setFuture(QtConcurrent::run(m_pool, Utils::AwayFromHere([path, box, scale, id, generation] {
+        watcher->setFuture(QtConcurrent::run(m_pool, Threads::AwayFromHere([path, box, scale, id, generation] {
             Decoded decoded{id, generation, QImage()};
             ImageIO::DecodeResult result = ImageIO::readThumbnail(path, box);
             if (result.ok()) {

@@ -8,12 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <thread>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 namespace {
 
 void touch(const QString& path, const QByteArray& content = "x")
@@ -223,40 +217,6 @@ private slots:
             QVERIFY(v >= 0 && v < 150);
         }
         QCOMPARE(a.next(0), 0);
-    }
-
-    // A thread told it is on its starter's processor moves to another one at once, and may run
-    // anywhere again afterwards; work wrapped for another thread keeps its result.
-    void leavingTheStartersProcessor()
-    {
-#ifdef __linux__
-        cpu_set_t allowed;
-        QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-        if (CPU_COUNT(&allowed) < 2)
-            QSKIP("one processor to run on");
-        int before = -1, after = -1;
-        bool restored = false, otherLeftAlone = false;
-        std::thread([&] {
-            before = Utils::CurrentProcessor();
-            Utils::LeaveProcessor(before);
-            after = Utils::CurrentProcessor();
-            cpu_set_t now;
-            restored = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
-            // Told of a processor it is not on, it stays where it is.
-            Utils::LeaveProcessor(after == 0 ? 1 : 0);
-            otherLeftAlone = sched_getaffinity(0, sizeof now, &now) == 0 &&
-                             CPU_EQUAL(&now, &allowed);
-        }).join();
-        QVERIFY(before >= 0);
-        QVERIFY(after != before);
-        QVERIFY(restored);
-        QVERIFY(otherLeftAlone);
-#endif
-        int runs = 0;
-        auto work = Utils::AwayFromHere([&runs] { return QStringLiteral("done %1").arg(++runs); });
-        QString result;
-        std::thread([&] { result = work(); }).join();
-        QCOMPARE(result, QStringLiteral("done 1"));
     }
 };
 
