@@ -1,12 +1,14 @@
 #include "JpegReader.h"
 
 #include "FormatChecks.h"
+#include "Threads.h"
 
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace ImageIO::detail {
@@ -42,10 +46,10 @@ constexpr J_COLOR_SPACE kPixelLayout = JCS_EXT_BGRX;
 constexpr J_COLOR_SPACE kPixelLayout = JCS_EXT_XRGB;
 #endif
 
-// A large picture is decoded in bands of rows into a few small buffers that stay in the
-// processor's cache, the way djpeg decodes, while a second thread takes each finished band
-// (stores it into the picture, or writes it out) as the next one is decoded. The decoder then
-// never waits on main memory or on the page faults of a fresh picture, and both cores work.
+// A large picture shown turned, and a file streamed to a sink, are decoded in bands of rows
+// into a few small buffers that stay in the processor's cache, the way djpeg decodes, while a
+// second thread takes each finished band (stores it turned into the picture, or writes it out)
+// as the next one is decoded: the decoder never waits on main memory, and both cores work.
 class BandPipe
 {
 public:
@@ -153,8 +157,9 @@ private:
     std::thread m_thread;
 };
 
-// Pictures from this many bytes on are decoded in bands on two threads.
-constexpr size_t kBandedBytes = 8 * 1024 * 1024;
+// Pictures from this many bytes on are large: their memory is faulted in ahead of the decoder
+// (Prefault), and one shown turned is decoded in bands on two threads.
+constexpr size_t kLargeBytes = 8 * 1024 * 1024;
 
 // Rows in a band: about half a megabyte, and a whole number of the 16-row groups libjpeg
 // makes at once from a subsampled file.
@@ -166,14 +171,17 @@ int bandRowsFor(size_t rowBytes)
 
 // A Format_RGB32 picture of Width x Height whose memory is not touched yet: a large one is
 // backed by huge pages where the system offers them, so that it costs a few dozen page
-// faults instead of tens of thousands. Null when there is not enough memory.
+// faults instead of tens of thousands. Its pixels start 8 bytes past a 32-byte boundary, as
+// the band buffers' rows do: libjpeg-turbo writes rows that start on a vector boundary with
+// stores that bypass the cache and wait on main memory. Null when there is not enough memory.
 QImage uninitialisedPicture(int width, int height)
 {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (bytes < kBandedBytes)
+    if (bytes < kLargeBytes)
         return QImage(width, height, QImage::Format_RGB32);
     constexpr size_t kHugePage = 2 * 1024 * 1024;
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    constexpr size_t kOffset = 8;
+    const size_t rounded = (bytes + kOffset + kHugePage - 1) / kHugePage * kHugePage;
     void* memory = std::aligned_alloc(kHugePage, rounded);
     if (!memory)
         return QImage();
@@ -181,9 +189,52 @@ QImage uninitialisedPicture(int width, int height)
     madvise(memory, rounded, MADV_HUGEPAGE); // only advice: without it, ordinary pages
 #endif
     return QImage(
-        static_cast<uchar*>(memory), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
-        [](void* block) { std::free(block); }, memory);
+        static_cast<uchar*>(memory) + kOffset, width, height, qsizetype(width) * 4,
+        QImage::Format_RGB32, [](void* block) { std::free(block); }, memory);
 }
+
+// Faults in the fresh memory of a large picture on a thread of its own, from the top down,
+// while the decoder writes the picture from the top down on its own thread: the decoder then
+// finds its rows' memory there instead of stopping at each new page while the system finds and
+// clears one. The pages' contents are left as they are, so that the two may meet anywhere.
+// Stopped and waited for when it goes; nothing off Linux or where the system cannot do it.
+class Prefault
+{
+public:
+    Prefault(uchar* start, size_t bytes)
+    {
+#if defined(__linux__)
+        m_thread = std::thread([this, start, bytes, starter = Threads::CurrentProcessor()] {
+            Threads::LeaveProcessor(starter);
+#ifndef MADV_POPULATE_WRITE
+            constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
+#endif
+            constexpr size_t kChunk = 4 * 1024 * 1024;
+            const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+            auto* first = reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(start) & ~(page - 1));
+            const size_t total = bytes + size_t(start - first);
+            for (size_t at = 0; at < total && !m_stop.load(std::memory_order_relaxed); at += kChunk)
+                if (madvise(first + at, std::min(kChunk, total - at), MADV_POPULATE_WRITE) != 0)
+                    return; // an older system: the decoder's writes fault the pages in
+        });
+#else
+        (void)start;
+        (void)bytes;
+#endif
+    }
+    ~Prefault()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Prefault(const Prefault&) = delete;
+    Prefault& operator=(const Prefault&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
 // the decoding step that was running. Warnings that mean the picture data are cut short or
@@ -534,10 +585,10 @@ JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
 
     const int decodedWidth = static_cast<int>(s.info.output_width);
     const int decodedHeight = static_cast<int>(s.info.output_height);
-    const bool banded = size_t(decodedWidth) * size_t(decodedHeight) * 4 >= kBandedBytes;
+    const bool large = size_t(decodedWidth) * size_t(decodedHeight) * 4 >= kLargeBytes;
     // A large picture is stored turned the way it is shown as its bands come in, instead of
     // being turned afterwards into a second full-size copy.
-    const bool turnInBands = banded && header.orientation != 1;
+    const bool turnInBands = large && header.orientation != 1;
     QImage image = turnInBands && turned ? uninitialisedPicture(decodedHeight, decodedWidth)
                                          : uninitialisedPicture(decodedWidth, decodedHeight);
     if (image.isNull()) {
@@ -547,7 +598,7 @@ JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
     bool incomplete = false;
     uchar* const bits = image.bits();
     const size_t rowBytes = size_t(decodedWidth) * 4;
-    if (banded) {
+    if (turnInBands) {
         const size_t stride = size_t(image.bytesPerLine());
         const int orientation = header.orientation;
         BandPipe pipe(rowBytes, bandRowsFor(rowBytes),
@@ -567,6 +618,9 @@ JpegDecode readJpeg(const QByteArray& data, QSize bound, bool endMarkerMissing)
         std::vector<JSAMPROW> rows(s.info.output_height);
         for (size_t y = 0; y < rows.size(); ++y)
             rows[y] = bits + y * rowBytes;
+        std::optional<Prefault> prefault;
+        if (large)
+            prefault.emplace(bits, size_t(image.sizeInBytes()));
         if (!readPixels(s, rows.data(), &incomplete)) {
             out.error = failure(s, incomplete);
             return out;

@@ -1003,9 +1003,10 @@ void TestImageIO::largeJpegLayouts_data()
 
 void TestImageIO::largeJpegLayouts()
 {
-    // Pictures from 8 MB on are decoded in bands on two threads, and a file is streamed to a
-    // sink in bands: both must give every pixel libjpeg gives, on an odd size whose last band
-    // is short and whose last MCUs are partly outside the picture.
+    // Pictures from 8 MB on are decoded into memory faulted in ahead on another thread (in bands
+    // on two threads when they are shown turned), and a file is streamed to a sink in bands:
+    // both must give every pixel libjpeg gives, on an odd size whose last band is short and
+    // whose last MCUs are partly outside the picture.
     QFETCH(int, lumaH);
     QFETCH(int, lumaV);
     QFETCH(bool, grey);
