@@ -69,7 +69,10 @@ public:
             m_storage.data() + (32 - reinterpret_cast<uintptr_t>(m_storage.data()) % 32) + 8;
         for (size_t i = 0; i < m_rows.size(); ++i)
             m_rows[i] = base + i * m_stride;
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this, starter = Threads::CurrentProcessor()] {
+            Threads::LeaveProcessor(starter);
+            run();
+        });
     }
     ~BandPipe() { finish(); }
     BandPipe(const BandPipe&) = delete;
