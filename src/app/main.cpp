@@ -163,11 +163,6 @@ int main(int argc, char** argv)
     HtmlHelpService help(context.installDir);
     context.help = &help;
 
-    // The icon is read as the PNG it is, without Qt's reader: that would first look through
-    // every image plugin Qt has.
-    if (!icon.isNull())
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(std::move(icon))));
-
     // Every window is made once, in this order, and lives until the program ends. The main
     // window is shown and painted first; the others, hidden until asked for, are made right
     // after it is on screen and before the program takes any input from the user.
@@ -190,6 +185,13 @@ int main(int argc, char** argv)
         frame.moveCenter(screen->availableGeometry().center());
         formMain.move(frame.topLeft());
     }
+    // The program's icon is set once the main window's native window is made and before it
+    // shows: Qt then hands the icon to the window system once instead of twice, and the
+    // windows made later take it as they are made. It is read as the PNG it is, without Qt's
+    // reader, which would first look through every image plugin Qt has.
+    formMain.winId();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(std::move(icon))));
     formMain.show();
     waitUntilExposed(formMain);
 
