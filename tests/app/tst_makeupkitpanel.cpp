@@ -76,7 +76,10 @@ void openKit(TFormMain& form)
     keyClick(Qt::Key_K, Qt::ControlModifier);
     QVERIFY(form.MakeupKitPanel1);
     QVERIFY(form.MakeupKitPanel1->isVisible());
-    if (!form.Landmarks->ready() && form.Landmarks->reason().contains("loading"))
+    // The window hears of the end of the model's loading through a signal, after the loading
+    // thread is done: the kit says the model is loading until then, which may be after the
+    // model itself is no longer loading.
+    if (loaded.isEmpty() && form.MakeupKitPanel1->StatusLabel->text().contains("loading"))
         QVERIFY(loaded.wait(120000));
 }
 
