@@ -87,8 +87,7 @@ int main(int argc, char** argv)
     const QFileInfo program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     const QString programDir = program.filePath().isEmpty() ? QString() : program.absolutePath();
     QImage icon;
-    std::jthread early([&icon, &programDir, starter = Threads::CurrentProcessor()] {
-        Threads::LeaveProcessor(starter);
+    std::jthread early(Threads::AwayFromHere([&icon, &programDir] {
         Utils::LowerCurrentThreadPriority();
 #ifdef LUMISAGE_HAVE_FONTCONFIG
         FcInit();
@@ -97,7 +96,7 @@ int main(int argc, char** argv)
             // In the form a pixmap keeps it, so that making the pixmap is no conversion.
             icon = Icons::readPng(programDir + QStringLiteral("/Lumisage.png"))
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    });
+    }));
 
     QApplication app(argc, argv);
 
@@ -115,16 +114,14 @@ int main(int argc, char** argv)
     // The font database and the fallback families of the program's font, which all threads
     // share, are made on a thread of their own while the window's first widgets are made,
     // before its first text asks for them.
-    std::jthread fonts([starter = Threads::CurrentProcessor()] {
-        Threads::LeaveProcessor(starter);
+    std::jthread fonts(Threads::AwayFromHere([] {
         QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Lumisage"));
-    });
+    }));
 
     // The face the main window shows first, named by the settings, is read, deciphered and
     // decoded on a thread of its own while the windows are made.
     TFaceContents startFace;
-    std::jthread faceReader([&startFace, &programDir, starter = Threads::CurrentProcessor()] {
-        Threads::LeaveProcessor(starter);
+    std::jthread faceReader(Threads::AwayFromHere([&startFace, &programDir] {
         Utils::LowerCurrentThreadPriority();
         PrepareFaceCipher();
         if (programDir.isEmpty())
@@ -134,7 +131,7 @@ int main(int argc, char** argv)
         startFace = TMakeup::ReadFace(InstallLayout::StartFaceFile(
             Utils::WithTrailingBackslash(QDir::toNativeSeparators(programDir)),
             settings.value(QString::fromLatin1(InstallLayout::kFaceFileValue)).toString()));
-    });
+    }));
 
     QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));

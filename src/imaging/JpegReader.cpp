@@ -69,10 +69,7 @@ public:
             m_storage.data() + (32 - reinterpret_cast<uintptr_t>(m_storage.data()) % 32) + 8;
         for (size_t i = 0; i < m_rows.size(); ++i)
             m_rows[i] = base + i * m_stride;
-        m_thread = std::thread([this, starter = Threads::CurrentProcessor()] {
-            Threads::LeaveProcessor(starter);
-            run();
-        });
+        m_thread = std::thread(Threads::AwayFromHere([this] { run(); }));
     }
     ~BandPipe() { finish(); }
     BandPipe(const BandPipe&) = delete;
@@ -207,8 +204,7 @@ public:
     Prefault(uchar* start, size_t bytes)
     {
 #if defined(__linux__)
-        m_thread = std::thread([this, start, bytes, starter = Threads::CurrentProcessor()] {
-            Threads::LeaveProcessor(starter);
+        m_thread = std::thread(Threads::AwayFromHere([this, start, bytes] {
 #ifndef MADV_POPULATE_WRITE
             constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14
 #endif
@@ -219,7 +215,7 @@ public:
             for (size_t at = 0; at < total && !m_stop.load(std::memory_order_relaxed); at += kChunk)
                 if (madvise(first + at, std::min(kChunk, total - at), MADV_POPULATE_WRITE) != 0)
                     return; // an older system: the decoder's writes fault the pages in
-        });
+        }));
 #else
         (void)start;
         (void)bytes;

@@ -27,15 +27,11 @@ template <typename Body> void forRows(int count, long long work, const Body& bod
     std::vector<std::thread> threads;
     threads.reserve(bands - 1);
     const int step = (count + bands - 1) / bands;
-    const int starter = Threads::CurrentProcessor();
     for (int b = 1; b < bands; ++b) {
         const int first = b * step;
         const int last = std::min(count, first + step);
         if (first < last)
-            threads.emplace_back([&body, first, last, starter] {
-                Threads::LeaveProcessor(starter);
-                body(first, last);
-            });
+            threads.emplace_back(Threads::AwayFromHere([&body, first, last] { body(first, last); }));
     }
     body(0, std::min(count, step));
     for (std::thread& t : threads)
