@@ -2,6 +2,8 @@
 #include "CursorTable.h"
 #include "DesktopWebOpener.h"
 #include "ExecModalRunner.h"
+#include "FaceFile.h"
+#include "FaceLandmarks.h"
 #include "HelpWindow.h"
 #include "HtmlHelpService.h"
 #include "Icons.h"
@@ -20,16 +22,14 @@
 #include "TMakeup.h"
 #include "Threads.h"
 #include "Utils.h"
-#include "FaceLandmarks.h"
-#include "FaceFile.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
-#include <QIcon>
-#include <QLayout>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QLayout>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>

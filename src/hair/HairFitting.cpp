@@ -65,8 +65,9 @@ HairFitting::HairFitting(AppContext& context, HairstylePage* page,
     if (frameControls)
         m_overlay->ConnectFrameButtons(frameControls);
     // The hairstyle FormShow selects is read on a worker thread while the window is made.
-    m_overlay->ReadAhead(
-        [folder = HairCategoryDir, index = SelectedHair] { return CatalogueFiles(folder).value(index); });
+    m_overlay->ReadAhead([folder = HairCategoryDir, index = SelectedHair] {
+        return CatalogueFiles(folder).value(index);
+    });
 
     connect(page->HSVBoxHair, &HsvColorBox::colorChanged, this, &HairFitting::HSVBoxHairChange);
     connect(page->bColorReset, &QAbstractButton::clicked, this, &HairFitting::bColorResetClick);

@@ -210,7 +210,8 @@ public:
 #endif
             constexpr size_t kChunk = 4 * 1024 * 1024;
             const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-            auto* first = reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(start) & ~(page - 1));
+            auto* first =
+                reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(start) & ~(page - 1));
             const size_t total = bytes + size_t(start - first);
             for (size_t at = 0; at < total && !m_stop.load(std::memory_order_relaxed); at += kChunk)
                 if (madvise(first + at, std::min(kChunk, total - at), MADV_POPULATE_WRITE) != 0)

@@ -31,7 +31,8 @@ template <typename Body> void forRows(int count, long long work, const Body& bod
         const int first = b * step;
         const int last = std::min(count, first + step);
         if (first < last)
-            threads.emplace_back(Threads::AwayFromHere([&body, first, last] { body(first, last); }));
+            threads.emplace_back(
+                Threads::AwayFromHere([&body, first, last] { body(first, last); }));
     }
     body(0, std::min(count, step));
     for (std::thread& t : threads)

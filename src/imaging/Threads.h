@@ -17,7 +17,7 @@ int CurrentProcessor();
 void LeaveProcessor(int processor);
 
 // Work for another thread (a callable taking nothing), run there off the processor the calling
-// thread is on now (see LeaveProcessor): Threads::AwayFromHere([..] { .. }) where it is handed over.
+// thread is on now (see LeaveProcessor): wrap it where it is handed over.
 template <typename Work> auto AwayFromHere(Work work)
 {
     return [processor = CurrentProcessor(), work = std::move(work)]() mutable -> decltype(auto) {

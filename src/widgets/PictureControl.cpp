@@ -117,18 +117,17 @@ const QImage& PictureControl::maskedPicture() const
     return m_masked;
 }
 
-QImage PictureControl::maskPicture(const QImage& picture, QRgb transparent,
-                                   const QImage& edgeAlpha)
+QImage PictureControl::maskPicture(const QImage& picture, QRgb transparent, const QImage& edgeAlpha)
 {
     if (picture.isNull())
         return picture;
     QImage masked = picture.convertToFormat(QImage::Format_ARGB32);
     // The colours are read from the picture itself where its pixels are those of the drawn
     // picture but for the alpha byte, which is ignored; otherwise from a converted copy.
-    const QImage source = picture.format() == QImage::Format_RGB32 ||
-                                  picture.format() == QImage::Format_ARGB32
-                              ? picture
-                              : masked.copy();
+    const QImage source =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            ? picture
+            : masked.copy();
     const QImage alphaPicture = edgeAlpha.isNull() || edgeAlpha.size() != picture.size()
                                     ? QImage()
                                     : edgeAlpha.convertToFormat(QImage::Format_Alpha8);

@@ -291,20 +291,21 @@ void ThumbnailView::pump()
         m_inFlight.insert(watcher, id);
         m_inFlightIds.insert(id);
         ++m_decodesStarted;
-        watcher->setFuture(QtConcurrent::run(m_pool, Threads::AwayFromHere([path, box, scale, id, generation] {
-            Decoded decoded{id, generation, QImage()};
-            ImageIO::DecodeResult result = ImageIO::readThumbnail(path, box);
-            if (result.ok()) {
-                // Scaled here, off the window thread, so drawing a cell is a plain copy.
-                const QSize fitted =
-                    ViewMath::fitInto(result.image.size(), QRect(QPoint(), box)).size();
-                decoded.image =
-                    result.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                decoded.image.setDevicePixelRatio(scale);
-            }
-            return decoded;
-        })));
+        watcher->setFuture(QtConcurrent::run(
+            m_pool, Threads::AwayFromHere([path, box, scale, id, generation] {
+                Decoded decoded{id, generation, QImage()};
+                ImageIO::DecodeResult result = ImageIO::readThumbnail(path, box);
+                if (result.ok()) {
+                    // Scaled here, off the window thread, so drawing a cell is a plain copy.
+                    const QSize fitted =
+                        ViewMath::fitInto(result.image.size(), QRect(QPoint(), box)).size();
+                    decoded.image =
+                        result.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    decoded.image.setDevicePixelRatio(scale);
+                }
+                return decoded;
+            })));
     }
 }
 

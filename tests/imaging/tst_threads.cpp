@@ -32,8 +32,8 @@ private slots:
             restored = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
             // Told of a processor it is not on, it stays where it is.
             Threads::LeaveProcessor(after == 0 ? 1 : 0);
-            otherLeftAlone = sched_getaffinity(0, sizeof now, &now) == 0 &&
-                             CPU_EQUAL(&now, &allowed);
+            otherLeftAlone =
+                sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
         }).join();
         QVERIFY(before >= 0);
         QVERIFY(after != before);
@@ -41,7 +41,8 @@ private slots:
         QVERIFY(otherLeftAlone);
 #endif
         int runs = 0;
-        auto work = Threads::AwayFromHere([&runs] { return QStringLiteral("done %1").arg(++runs); });
+        auto work =
+            Threads::AwayFromHere([&runs] { return QStringLiteral("done %1").arg(++runs); });
         QString result;
         std::thread([&] { result = work(); }).join();
         QCOMPARE(result, QStringLiteral("done 1"));
