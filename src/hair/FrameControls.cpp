@@ -1,5 +1,6 @@
 #include "FrameControls.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -161,6 +162,9 @@ void FrameButton::mousePressEvent(QMouseEvent* event)
     QToolButton::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
         m_held = true;
+        // A menu or a list that drops down while the button is held takes the release, which
+        // then never reaches the button: the whole program is watched until the hold ends.
+        qApp->installEventFilter(this);
         emit mouseDown(Tag);
     }
 }
@@ -170,6 +174,7 @@ void FrameButton::mouseReleaseEvent(QMouseEvent* event)
     // The hold ends before the click that may follow the release.
     if (event->button() == Qt::LeftButton && m_held) {
         m_held = false;
+        qApp->removeEventFilter(this);
         emit mouseUp(Tag);
     }
     QToolButton::mouseReleaseEvent(event);
@@ -180,8 +185,33 @@ void FrameButton::endHold()
     if (!m_held)
         return;
     m_held = false;
+    qApp->removeEventFilter(this);
     setDown(false);
     emit mouseUp(Tag);
+}
+
+bool FrameButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_held && watched != this) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                endHold();
+            break;
+        case QEvent::Show:
+            // A popup opening takes the mouse from here on.
+            if (watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
+                endHold();
+            break;
+        case QEvent::ApplicationDeactivate:
+            endHold();
+            break;
+        default:
+            break;
+        }
+    }
+    return QToolButton::eventFilter(watched, event);
 }
 
 void FrameButton::hideEvent(QHideEvent* event)

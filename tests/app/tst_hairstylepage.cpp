@@ -167,13 +167,15 @@ private slots:
         QFile::setPermissions(t.path("Short/001.jpg"), QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    // A held frame button moves the hair only while it is held: a tab switch or a dialog
-    // opened by a shortcut ends the hold.
+    // A held frame button moves the hair only while it is held: a tab switch, a dialog
+    // opened by a shortcut, or a menu or list popup that takes the release ends the hold.
     void frameHoldEndsWithThePress_data()
     {
         QTest::addColumn<QString>("interruption");
         QTest::newRow("tab switched with the keyboard") << "tab";
         QTest::newRow("dialog opened by a shortcut") << "dialog";
+        QTest::newRow("menu opened with Alt+M") << "menu";
+        QTest::newRow("category list dropped down with Alt+Down") << "list";
     }
     void frameHoldEndsWithThePress()
     {
@@ -187,10 +189,30 @@ private slots:
         form.setForms(forms);
         showActive(form);
         form.HairstylePage1->ImageEnMView1->setFocus();
+        if (interruption == "list")
+            form.HairstylePage1->cbHairDir->setFocus();
         FrameButton* stretch = form.PanelFrameControls->b7;
         const QRect start = hairPlace(form);
         QTest::mousePress(stretch, Qt::LeftButton);
         QTRY_VERIFY(hairPlace(form).width() >= start.width() + 4);
+        if (interruption == "menu" || interruption == "list") {
+            // The popup takes the release, then Esc closes it (and the menu bar's focus).
+            if (interruption == "menu")
+                keyClick(Qt::Key_M, Qt::AltModifier);
+            else
+                keyClick(Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::mouseRelease(popup, Qt::LeftButton, {}, QPoint(popup->width() / 2, 2));
+            keyClick(Qt::Key_Escape);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            keyClick(Qt::Key_Escape);
+            const QRect stopped = hairPlace(form);
+            QTest::qWait(400);
+            QCOMPARE(hairPlace(form), stopped);
+            QVERIFY(!stretch->isDown());
+            return;
+        }
         if (interruption == "tab") {
             keyClick(Qt::Key_Tab, Qt::ControlModifier);
             QCOMPARE(form.PageControl1->currentWidget(), form.TabSheetMakeup);
