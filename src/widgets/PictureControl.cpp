@@ -148,8 +148,10 @@ QImage PictureControl::maskPicture(const QImage& picture, QRgb transparent, cons
                opaqueKey;
     };
     // A left-out pixel that the edge alpha fades in takes the colour of the picture beside it:
-    // the pixels that are not left out two around, the nearer weighing more.
-    auto colourBeside = [&](int x, int y) {
+    // the pixels that are not left out two around, the nearer weighing more. With none of
+    // them (a pale tint can turn a whole stretch of hair into the left-out colour) it stays
+    // left out, as it is without the edge alpha.
+    auto colourBeside = [&](int x, int y) -> std::optional<QRgb> {
         double red = 0, green = 0, blue = 0, weight = 0;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
@@ -165,7 +167,7 @@ QImage PictureControl::maskPicture(const QImage& picture, QRgb transparent, cons
                 weight += w;
             }
         if (weight == 0)
-            return QRgb(0);
+            return std::nullopt;
         return qRgb(int(red / weight + 0.5), int(green / weight + 0.5), int(blue / weight + 0.5)) &
                RGB_MASK;
     };
@@ -174,10 +176,13 @@ QImage PictureControl::maskPicture(const QImage& picture, QRgb transparent, cons
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         const uchar* alpha = alphaPicture.constScanLine(y);
         for (int x = 0; x < width; ++x) {
-            if ((in[x] | 0xFF000000u) == opaqueKey)
-                line[x] = alpha[x] > 0 ? colourBeside(x, y) | (QRgb(alpha[x]) << 24) : 0;
-            else
+            if ((in[x] | 0xFF000000u) == opaqueKey) {
+                const std::optional<QRgb> beside =
+                    alpha[x] > 0 ? colourBeside(x, y) : std::optional<QRgb>();
+                line[x] = beside ? *beside | (QRgb(alpha[x]) << 24) : 0;
+            } else {
                 line[x] = (line[x] & RGB_MASK) | (QRgb(alpha[x]) << 24);
+            }
         }
     }
     return masked;

@@ -360,6 +360,43 @@ private slots:
         QVERIFY(again.Gallery->composedPicture() != hard);
     }
 
+    // With soft edges, a pale pick that turns the whole hair into the transparent colour
+    // leaves the face bare, as without them: neither the view nor the gallery picture gets
+    // the black that an edge pixel with no hair beside it used to be filled with.
+    void softEdgesPalePickLeavesNoBlack()
+    {
+        TestContext t;
+        install(t);
+        t.settings().setValue("SoftHairEdges", true);
+        TFormMain form(t);
+        showActive(form);
+        HairstylePage* page = form.HairstylePage1;
+        clickCell(page->ImageEnMView1, 3);
+        HsvColorBox* box = page->HSVBoxHair;
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->squareRect().topLeft() + QPoint(1, 1));
+        const HairTint tint = form.HairFit->overlay()->Hair.Tint;
+        QVERIFY2(tint.Red > 240 && tint.Green > 240 && tint.Blue > 240,
+                 qPrintable(QString("%1 %2 %3").arg(tint.Red).arg(tint.Green).arg(tint.Blue)));
+        keyClick(Qt::Key_A, Qt::ControlModifier);
+        const QImage saved(t.path("Preview/0001.jpg"));
+        QVERIFY(!saved.isNull());
+        const QImage face = form.Makeup1->picture().convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The fixture's hair: a band over the top and two sides, on the face's white ground.
+        int darkened = 0;
+        int darkenedOnScreen = 0;
+        for (int y = 20; y < 120; ++y)
+            for (int x = 40; x < 188; ++x) {
+                if (!(y < 60 || x < 60 || x >= 168))
+                    continue;
+                darkened += qGray(saved.pixel(x, y)) + 60 < qGray(face.pixel(x, y)) ? 1 : 0;
+                darkenedOnScreen += qGray(shown.pixel(x, y)) + 60 < qGray(face.pixel(x, y)) ? 1 : 0;
+            }
+        QCOMPARE(darkened, 0);
+        QCOMPARE(darkenedOnScreen, 0);
+    }
+
     // F1 on an item of a submenu closes the whole menu before the help shows.
     void f1OnSubmenuItemClosesTheMenu()
     {
