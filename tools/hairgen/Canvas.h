@@ -185,8 +185,12 @@ public:
     }
 
     // Grey to a slightly warm neutral: brown-black hair takes every tint better than a cold
-    // grey. A pixel the hair covers less than a third is white; any other pixel takes the
-    // colour of the hair in it, a touch lighter where the hair thins out at an outline.
+    // grey. Each pixel is the hair's own colour laid over white by how much of the pixel the
+    // hair covers, so outlines ramp softly onto white and a display that takes its opacity from
+    // the distance to white gets a real soft edge. One band is left out of the ramp: a pixel
+    // whose lightest channel would sit just under the 180 above which the main window turns a
+    // channel white, with another channel just over it, would survive the threshold half white
+    // and show as a pale speck under a tint. Such a pixel goes to the nearer side of the band.
     QImage toImage() const
     {
         QImage image(m_width, m_height, QImage::Format_RGB32);
@@ -195,24 +199,39 @@ public:
             for (int x = 0; x < m_width; ++x) {
                 const Pixel& p = m_pixels[size_t(y) * m_width + x];
                 const float c = p.cover;
-                if (c < kCovered) {
+                if (c < kFaint) {
                     line[x] = qRgb(255, 255, 255);
                     continue;
                 }
-                const float hair = (p.grey - 255.0f * (1.0f - c)) / c;
-                const float g = std::clamp(hair + 22.0f * (1.0f - c), 8.0f, kLightest);
+                const float g = std::clamp((p.grey - 255.0f * (1.0f - c)) / c, 8.0f, kLightest);
                 const float v = g / 255.0f;
                 const float warm = 4.0f * v * (1.0f - v);
-                line[x] = qRgb(std::clamp(int(std::lround(g + 4 * warm)), 0, 255),
-                               std::clamp(int(std::lround(g)), 0, 255),
-                               std::clamp(int(std::lround(g - 8 * warm)), 0, 255));
+                const float red = g + 4 * warm;
+                const float blue = g - 8 * warm;
+                // The strands' cover, drawn in a little: many faint strands overlapping at an
+                // outline would otherwise spread it over several pixels.
+                float a = std::clamp((c - kFaint) / (kSolid - kFaint), 0.0f, 1.0f);
+                a = a * a * (3 - 2 * a);
+                const float darkEnough = (255.0f - kPaleFrom) / (255.0f - red);
+                const float lightEnough = (255.0f - kPaleTo) / (255.0f - blue);
+                if (a > lightEnough && a < darkEnough)
+                    a = a - lightEnough < darkEnough - a ? lightEnough : darkEnough;
+                auto over = [a](float hair) {
+                    return std::clamp(int(std::lround(255.0f - a * (255.0f - hair))), 0, 255);
+                };
+                line[x] = qRgb(over(red), over(g), over(blue));
             }
         }
         return image;
     }
 
 private:
-    static constexpr float kCovered = 0.33f;
+    // Cover below kFaint is white, above kSolid all hair.
+    static constexpr float kFaint = 0.06f;
+    static constexpr float kSolid = 0.8f;
+    // The band of lightest channels left out of the ramp onto white.
+    static constexpr float kPaleFrom = 166.0f;
+    static constexpr float kPaleTo = 192.0f;
 
     // std::floor is a library call on the baseline instruction set; this runs for every dab.
     static int floorToInt(float v)
