@@ -26,6 +26,8 @@ struct Lock
     bool single = false;        // already one strand (bundles, buns, spikes): no body, no copies
     bool bodyOnly = false;      // only the dark body stroke under a bundle
     std::vector<QPointF> spine; // curly styles: the path before it was curled
+    double fadeIn = 0;          // pixels over which it comes out from under the hair above
+    double contrast = 1;        // how much its strands differ in tone
 };
 
 class Builder
@@ -60,8 +62,9 @@ private:
     QPointF shellPoint(double u, double layer) const
     {
         const double rf = hairline(u);
-        // However close a style is cut, its outside lies on the head outline or beyond it.
-        const double rs = std::max(rf + 2.0, OvalHead::skullRadius(u, std::max(4.5, volumeAt(u))));
+        // However close a style is cut, its outside lies beyond the head outline, so even the soft
+        // edge of the hair covers it.
+        const double rs = std::max(rf + 2.0, OvalHead::skullRadius(u, std::max(6.0, volumeAt(u))));
         return OvalHead::polarPoint(u, rf + layer * (rs - rf));
     }
 
@@ -93,6 +96,8 @@ private:
     double hairlineAt(double angle) const;
     // The face opening of this style: white in the finished picture.
     QPainterPath opening() const;
+    QImage openingMask() const;
+    void hairlineHairs(Canvas& canvas, int count);
     Shading shadeAt(QPointF p, QPointF dir) const;
     std::vector<Frame> framesOf(const Lock& lock) const;
     // Curls: loops along the whole lock, growing from the root.
@@ -123,6 +128,14 @@ private:
     const Style& s;
     Random rng;
     std::array<double, kHairlineSteps> m_hairline{};
+    struct Wave
+    {
+        double phase;
+        double amp;
+    };
+    std::array<Wave, 3> m_lineWaves{};
+    double m_templeDepth = 6;
+    std::array<float, 512> m_fray{};
 };
 
 } // namespace Hair

@@ -190,7 +190,10 @@ public:
     // the distance to white gets a real soft edge. One band is left out of the ramp: a pixel
     // whose lightest channel would sit just under the 180 above which the main window turns a
     // channel white, with another channel just over it, would survive the threshold half white
-    // and show as a pale speck under a tint. Such a pixel goes to the nearer side of the band.
+    // and show as a pale speck under a tint; and a pixel that is mostly hair but clearly lighter
+    // than it would be taken for opaque hair in a highlight, a light rim round every lock. Such
+    // a pixel goes to the nearer side of the band: faint enough to be read as a soft edge, or
+    // nearly all hair.
     QImage toImage() const
     {
         QImage image(m_width, m_height, QImage::Format_RGB32);
@@ -212,7 +215,7 @@ public:
                 // outline would otherwise spread it over several pixels.
                 float a = std::clamp((c - kFaint) / (kSolid - kFaint), 0.0f, 1.0f);
                 a = a * a * (3 - 2 * a);
-                const float darkEnough = (255.0f - kPaleFrom) / (255.0f - red);
+                const float darkEnough = std::max(kOpaque, (255.0f - kPaleFrom) / (255.0f - red));
                 const float lightEnough = (255.0f - kPaleTo) / (255.0f - blue);
                 if (a > lightEnough && a < darkEnough)
                     a = a - lightEnough < darkEnough - a ? lightEnough : darkEnough;
@@ -232,6 +235,7 @@ private:
     // The band of lightest channels left out of the ramp onto white.
     static constexpr float kPaleFrom = 166.0f;
     static constexpr float kPaleTo = 192.0f;
+    static constexpr float kOpaque = 0.86f;
 
     // std::floor is a library call on the baseline instruction set; this runs for every dab.
     static int floorToInt(float v)

@@ -35,7 +35,6 @@ QImage Builder::build()
     const int strandsPerLock = std::max(4, int(std::lround(14 * density)));
 
     QPainterPath body = OvalHead::faceArea().united(OvalHead::neckAndShoulders());
-    QPainterPath face = opening().united(OvalHead::neck());
 
     // 1. Behind the head.
     if (s.backLength > 0) {
@@ -236,7 +235,8 @@ QImage Builder::build()
         }
         canvas.clear(maskOf(ears));
     }
-    canvas.clear(maskOf(face));
+    canvas.clear(openingMask());
+    hairlineHairs(canvas, int(150 * density));
 
     // 3. In front of the face.
     if (s.fringe != Fringe::None) {
@@ -251,8 +251,7 @@ QImage Builder::build()
                                   60.0f, 0.12f, 5.0f});
             canvas.stroke(shadow, true);
         }
-        drawLocks(canvas, fringe, s.fringe == Fringe::Wispy ? 5 : strandsPerLock, 0.5,
-                  s.fringe != Fringe::Wispy, 0.6);
+        drawLocks(canvas, fringe, s.fringe == Fringe::Wispy ? 6 : strandsPerLock, 0.5, true, 0.6);
     }
 
     QImage image = canvas.toImage();

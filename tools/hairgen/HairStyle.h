@@ -26,6 +26,7 @@ enum class Hairline
     Straight, // level across the forehead, rounded only at the corners
     Peak,     // a widow's peak in the middle
     Receding, // the corners above the temples recede
+    Low,      // low and full: the temples filled in, barely any corners
 };
 
 enum class Extra
@@ -80,6 +81,13 @@ struct Style
     double fringeLength = 138.0; // y where the fringe ends
     double fringeWidth = 0.9;    // half the angle it covers
     double sweep = 0.0;          // sideways sweep of a swept fringe (+ right, - left)
+
+    // Hairline. `hairlineDrop` is how far the middle of the hairline lies below the top of the
+    // forehead; `recession` how far the corners above the temples go back (0 .. 1);
+    // `feather` how many pixels the hair takes to thin out onto the skin.
+    double hairlineDrop = 3.0;
+    double recession = 0.0;
+    double feather = 3.5;
 
     Extra extra = Extra::None;
     int side = 1; // shoulder or side for a ponytail or braid: -1 left, +1 right

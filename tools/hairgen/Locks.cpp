@@ -10,7 +10,7 @@ Strand Builder::strandAlong(const Lock& lock, const std::vector<Frame>& frames, 
     Strand strand;
     if (to <= from + 1 || to > lock.path.size())
         return strand;
-    const float strandGrey = float(lock.grey * rng.range(0.72, 1.28));
+    const float strandGrey = float(lock.grey * (1 + lock.contrast * rng.symmetric(0.28)));
     const double shineDraw = rng.uniform();
     const float strandShine = float(lock.shine * (0.15 + 0.85 * shineDraw * shineDraw));
     const double drift = rng.symmetric(0.35);
@@ -33,9 +33,12 @@ Strand Builder::strandAlong(const Lock& lock, const std::vector<Frame>& frames, 
                 g *= float(0.55 + 0.45 * smoothstep(0, 18, d));
         }
         g += strandShine * f.highlight;
-        strand[k] = {float(lock.path[i].x() - f.dy * o), float(lock.path[i].y() + f.dx * o),
-                     std::clamp(g, 12.0f, float(kBrightest)), float(alpha * (1.0 - 0.75 * tip)),
-                     float(width * (1.0 - 0.45 * tip))};
+        strand[k] = {
+            float(lock.path[i].x() - f.dy * o), float(lock.path[i].y() + f.dx * o),
+            std::clamp(g, 12.0f, float(kBrightest)),
+            float(alpha * (1.0 - 0.75 * tip) *
+                  (lock.fadeIn > 0 ? smoothstep(0, lock.fadeIn, f.travelled - rootDistance) : 1.0)),
+            float(width * (1.0 - 0.45 * tip))};
     }
     return strand;
 }
@@ -57,10 +60,12 @@ void Builder::drawLocks(Canvas& canvas, const std::vector<Lock>& unlit, int stra
             const size_t end = lock.path.size() * 88 / 100;
             for (size_t i = 0; i < end; ++i) {
                 const double t = double(i) / double(end);
-                core.push_back({float(lock.path[i].x()), float(lock.path[i].y()),
-                                float(lock.grey * bodyDarkness),
-                                float(0.85 * (1 - smoothstep(0.7, 1.0, t))),
-                                float(std::max(1.2, lock.spread * 1.3) * (1 - 0.5 * t))});
+                core.push_back(
+                    {float(lock.path[i].x()), float(lock.path[i].y()),
+                     float(lock.grey * bodyDarkness),
+                     float(0.85 * (1 - smoothstep(0.7, 1.0, t)) *
+                           (lock.fadeIn > 0 ? smoothstep(0, lock.fadeIn, double(i)) : 1.0)),
+                     float(std::max(1.2, lock.spread * 1.3) * (1 - 0.5 * t))});
             }
             canvas.stroke(core);
         }
@@ -249,11 +254,34 @@ void Builder::backLocks(std::vector<Lock>& out, int count)
 void Builder::fringeLocks(std::vector<Lock>& out, int count)
 {
     const double cx = OvalHead::kCentreX;
+    // A fringe falls in overlapping pieces, each a bunch of locks drawn together at its tip and
+    // cut to its own length, so the lower edge is broken and no forehead shows between the roots.
+    struct Piece
+    {
+        double u;      // where its roots are centred
+        double length; // how much longer or shorter than the fringe it is cut
+        double lean;   // sideways lean of its tip
+    };
+    std::vector<Piece> pieces;
+    const double pieceWidth = s.fringe == Fringe::Wispy ? 0.09 : 0.075;
+    for (double u = -s.fringeWidth; u <= s.fringeWidth; u += pieceWidth * rng.range(0.6, 0.9)) {
+        double length = rng.symmetric(2.5);
+        if (s.fringe == Fringe::Wispy)
+            length = rng.range(-9, 3);
+        pieces.push_back({u, length, rng.symmetric(2.5)});
+    }
     for (int i = 0; i < count; ++i) {
         double u = rng.symmetric(s.fringeWidth);
         if (s.fringe == Fringe::Curtain && std::abs(u) < 0.05)
             u = u < 0 ? -0.05 : 0.05;
-        const QPointF root = shellPoint(u, rng.range(0.15, 0.6));
+        const Piece& piece = pieces[size_t(i) % pieces.size()];
+        const bool pieced = s.fringe == Fringe::Straight || s.fringe == Fringe::Wispy;
+        if (pieced)
+            u = std::clamp(piece.u + rng.bell(pieceWidth), -s.fringeWidth, s.fringeWidth);
+        // Combed forward from high on the crown, coming out from under the hair there.
+        const bool forward = s.fringe != Fringe::Swept && s.fringe != Fringe::Curtain;
+        const QPointF root = forward ? shellPoint(u * 0.8, rng.range(0.55, 0.9))
+                                     : shellPoint(u, rng.range(0.15, 0.6));
         QPointF end;
         QPointF c1;
         QPointF c2;
@@ -263,15 +291,23 @@ void Builder::fringeLocks(std::vector<Lock>& out, int count)
         case Fringe::Wispy:
         case Fringe::Short:
         case Fringe::None: {
-            double endY = s.fringeLength + rng.symmetric(2.5) + 5 * std::pow(u / s.fringeWidth, 2);
-            if (s.fringe == Fringe::Wispy)
-                endY += rng.range(-6, 4);
+            double endY = s.fringeLength + 5 * std::pow(u / s.fringeWidth, 2);
+            double x = root.x() + (root.x() - cx) * 0.05 + s.sweep * 0.3;
+            if (pieced) {
+                // Drawn in towards the middle of its piece.
+                const QPointF middle = shellPoint(piece.u, 0.4);
+                x = x * 0.55 + (middle.x() + (middle.x() - cx) * 0.05 + s.sweep * 0.3) * 0.45 +
+                    piece.lean + rng.symmetric(0.8);
+                endY += piece.length + rng.symmetric(1.2);
+            } else {
+                x += rng.symmetric(1.5);
+                endY += rng.symmetric(2.5);
+            }
             if (s.fringe == Fringe::Short)
                 endY = root.y() + (s.fringeLength - root.y()) * rng.range(0.55, 1.0);
-            end = QPointF(root.x() + (root.x() - cx) * 0.05 + rng.symmetric(1.5) + s.sweep * 0.3,
-                          endY);
+            end = QPointF(x, endY);
             c1 = root + QPointF(s.sweep * 0.1, (endY - root.y()) * 0.45);
-            c2 = end - QPointF(s.sweep * 0.15, (endY - root.y()) * 0.3);
+            c2 = end - QPointF(s.sweep * 0.15 + (x - root.x()) * 0.3, (endY - root.y()) * 0.3);
             break;
         }
         case Fringe::Swept: {
@@ -299,7 +335,10 @@ void Builder::fringeLocks(std::vector<Lock>& out, int count)
         Lock lock;
         lock.grey = lockGrey();
         lock.shine = rng.range(0.3, 0.7);
-        lock.spread = s.fringe == Fringe::Wispy ? rng.range(0.6, 1.4) : rng.range(1.2, 2.4);
+        lock.spread = s.fringe == Fringe::Wispy ? rng.range(0.8, 1.6) : rng.range(1.4, 2.6);
+        lock.contrast = 0.55;
+        lock.rooted = false;
+        lock.fadeIn = forward ? 0.45 * std::max(8.0, end.y() - root.y()) : 6.0;
         const int steps = std::max(8, int(std::hypot(end.x() - root.x(), end.y() - root.y())));
         for (int k = 0; k <= steps; ++k) {
             const double t = double(k) / steps;
