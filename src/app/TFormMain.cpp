@@ -31,8 +31,8 @@
 #include "ThumbnailView.h"
 #include "Utils.h"
 
-#include <QAction>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -50,9 +50,9 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -71,6 +71,7 @@ const char* const kHelpContextProperty = "helpContext";
 constexpr int kMakeupKitHelpContext = 16;
 // The settings value that remembers the soft hair edges option.
 const char* const kSoftHairEdgesValue = "SoftHairEdges";
+const char* const kNaturalHairValue = "NaturalHair";
 
 QString pictureFolder()
 {
@@ -82,8 +83,7 @@ QString pictureFolder()
 
 } // namespace
 
-TFormMain::TFormMain(AppContext& context, QWidget* parent)
-    : QMainWindow(parent), m_context(context)
+TFormMain::TFormMain(AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Lumisage"));
@@ -129,6 +129,20 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent)
         HairFit->overlay()->SetSoftEdges(on);
         if (QSettings* settings = m_context.settings) {
             settings->setValue(kSoftHairEdgesValue, on);
+            settings->sync();
+        }
+    });
+    // Natural hair likewise; the classic look is what the program first shows.
+    if (m_context.settings)
+        MenuNaturalHair->setChecked(m_context.settings->value(kNaturalHairValue, false).toBool());
+    HairFit->overlay()->SetNatural(MenuNaturalHair->isChecked());
+    MenuSoftEdges->setEnabled(!MenuNaturalHair->isChecked());
+    connect(MenuNaturalHair, &QAction::toggled, this, [this](bool on) {
+        HairFit->overlay()->SetNatural(on);
+        // Natural hair has soft edges of its own.
+        MenuSoftEdges->setEnabled(!on);
+        if (QSettings* settings = m_context.settings) {
+            settings->setValue(kNaturalHairValue, on);
             settings->sync();
         }
     });
@@ -263,10 +277,14 @@ void TFormMain::buildMenu()
     MenuSoftEdges = addItem(view, QStringLiteral("MenuSoftEdges"), tr("&Soft hair edges"), {}, 0);
     MenuSoftEdges->setCheckable(true);
     MenuSoftEdges->setStatusTip(tr("Draw the hair fading over its outermost pixels"));
+    MenuNaturalHair = addItem(view, QStringLiteral("MenuNaturalHair"), tr("&Natural hair"), {}, 0);
+    MenuNaturalHair->setCheckable(true);
+    MenuNaturalHair->setStatusTip(tr("Draw the hair soft, shaded and lit like the photograph, in "
+                                     "the picked colour: light colours give blond and grey hair"));
 
     QMenu* help = menuBar()->addMenu(tr("Help"));
-    MenuHelp = addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1),
-                       1);
+    MenuHelp =
+        addItem(help, QStringLiteral("MenuHelp"), tr("Contents"), QKeySequence(Qt::Key_F1), 1);
     help->addSeparator();
     M45 = addItem(help, QStringLiteral("M45"), tr("Support e-mail"), {}, 4);
     help->addSeparator();
@@ -300,16 +318,17 @@ void TFormMain::buildToolBar()
             button->setFixedSize(39, 38);
         return action;
     };
-    tbOpenFace = add(QStringLiteral("tbOpenFace"), QStringLiteral("open-face"), tr("Open face file"));
-    tbOpenFile = add(QStringLiteral("tbOpenFile"), QStringLiteral("open-file"),
-                     tr("Open graphic file"));
-    tbFaceExpert = add(QStringLiteral("tbFaceExpert"), QStringLiteral("face-expert"),
-                       tr("Face expert"));
-    tbHairExpert = add(QStringLiteral("tbHairExpert"), QStringLiteral("hair-expert"),
-                       tr("Create Hairstyle"));
+    tbOpenFace =
+        add(QStringLiteral("tbOpenFace"), QStringLiteral("open-face"), tr("Open face file"));
+    tbOpenFile =
+        add(QStringLiteral("tbOpenFile"), QStringLiteral("open-file"), tr("Open graphic file"));
+    tbFaceExpert =
+        add(QStringLiteral("tbFaceExpert"), QStringLiteral("face-expert"), tr("Face expert"));
+    tbHairExpert =
+        add(QStringLiteral("tbHairExpert"), QStringLiteral("hair-expert"), tr("Create Hairstyle"));
     ToolBar1->addSeparator();
-    tbRandomShow = add(QStringLiteral("tbRandomShow"), QStringLiteral("random-show"),
-                       tr("Random show"));
+    tbRandomShow =
+        add(QStringLiteral("tbRandomShow"), QStringLiteral("random-show"), tr("Random show"));
     ToolButton1 = add(QStringLiteral("ToolButton1"), QStringLiteral("help"), tr("Help contents"));
     tbCompare = add(QStringLiteral("tbCompare"), QStringLiteral("compare"),
                     tr("Compare (hold): the face as loaded"));
@@ -353,7 +372,8 @@ void TFormMain::buildFacePanel()
     Makeup1->setObjectName(QStringLiteral("Makeup1"));
     Makeup1->setBackground(Qt::white);
     Makeup1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    Makeup1->resize(kFaceWidth + 2 * Makeup1->frameWidth(), kFaceHeight + 2 * Makeup1->frameWidth());
+    Makeup1->resize(kFaceWidth + 2 * Makeup1->frameWidth(),
+                    kFaceHeight + 2 * Makeup1->frameWidth());
     Makeup1->raise();
 
     // A hidden edit box behind the face: it only takes the keyboard.
@@ -377,7 +397,8 @@ QToolButton* TFormMain::makeupButton(const QString& icon, const QString& hint, i
     button->setCheckable(checkable);
     button->setProperty("tag", tag);
     if (checkable)
-        connect(button, &QToolButton::clicked, this, [this, button] { makeupButtonClicked(button); });
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { makeupButtonClicked(button); });
     return button;
 }
 
@@ -417,7 +438,8 @@ void TFormMain::buildMakeupPage()
     PanelColor->setToolTip(tr("Preview selected colour"));
     PanelColor->setAutoFillBackground(true);
 
-    bPencil = makeupButton(QStringLiteral("pencil"), tr("Pencil"), 31, QRect(61, 140, 38, 36), true);
+    bPencil =
+        makeupButton(QStringLiteral("pencil"), tr("Pencil"), 31, QRect(61, 140, 38, 36), true);
     bPencil->setObjectName(QStringLiteral("bPencil"));
     bBrushMidle = makeupButton(QStringLiteral("applicator"), tr("Applicator"), 32,
                                QRect(102, 140, 38, 36), true);
@@ -426,13 +448,14 @@ void TFormMain::buildMakeupPage()
                              QRect(142, 140, 37, 35), true);
     bBrushBig->setObjectName(QStringLiteral("bBrushBig"));
 
-    bUndoMakeup = makeupButton(QStringLiteral("undo"), tr("Undo"), 0, QRect(62, 178, 37, 36), false);
+    bUndoMakeup =
+        makeupButton(QStringLiteral("undo"), tr("Undo"), 0, QRect(62, 178, 37, 36), false);
     bUndoMakeup->setObjectName(QStringLiteral("bUndoMakeup"));
     SpeedButton1 = makeupButton(QStringLiteral("reload"), tr("Reload face"), 0,
                                 QRect(102, 178, 38, 36), false);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    bHelpMakeup = makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0,
-                               QRect(142, 178, 39, 36), false);
+    bHelpMakeup =
+        makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0, QRect(142, 178, 39, 36), false);
     bHelpMakeup->setObjectName(QStringLiteral("bHelpMakeup"));
     bFindRegions = makeupButton(QStringLiteral("find-regions"), tr("Find eyes and lips"), 0,
                                 QRect(5, 178, 38, 36), false);
@@ -489,8 +512,8 @@ void TFormMain::makeupButtonClicked(QToolButton* button)
     // The seven tool buttons are one group in which every button may be up: pressing one
     // raises the others, pressing the pressed one raises it.
     if (button->isChecked()) {
-        for (QToolButton* other : {bOutline, bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle,
-                                   bBrushBig})
+        for (QToolButton* other :
+             {bOutline, bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle, bBrushBig})
             if (other != button)
                 other->setChecked(false);
     }
@@ -552,6 +575,7 @@ bool TFormMain::loadFaceFile(QString* error)
     SavePendingRegions();
     const bool loaded = Makeup1->LoadFace(FaceFileName, error);
     if (loaded) {
+        HairFit->overlay()->SetFacePicture(Makeup1->loadedPicture());
         RandomShow1->RandomMakeupApplied = false;
         setWindowTitle(QStringLiteral("Lumisage - ") + QFileInfo(FaceFileName).fileName());
     } else if (Makeup1->Loaded) {
@@ -567,8 +591,8 @@ bool TFormMain::loadFaceFile(QString* error)
 
 void TFormMain::LoadStartFace()
 {
-    const QString defaultFace = InstallDir + QStringLiteral("Faces") + QDir::separator() +
-                                QStringLiteral("Vessa.eff");
+    const QString defaultFace =
+        InstallDir + QStringLiteral("Faces") + QDir::separator() + QStringLiteral("Vessa.eff");
     QString error;
     if (loadFaceFile(&error))
         return;
@@ -1168,6 +1192,7 @@ bool TFormMain::LoadFaceQuietly()
     SavePendingRegions();
     if (!Makeup1->LoadFace(FaceFileName))
         return false;
+    HairFit->overlay()->SetFacePicture(Makeup1->loadedPicture());
     ResetComplexion();
     UpdateMakeupKit();
     return true;
@@ -1262,8 +1287,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         const bool ours =
             widget && !qobject_cast<QMenu*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
             !qobject_cast<QAbstractSpinBox*>(widget) && !qobject_cast<QAbstractButton*>(widget) &&
-            (widget->window() == this ||
-             (MakeupKitPanel1 && widget->window() == MakeupKitPanel1));
+            (widget->window() == this || (MakeupKitPanel1 && widget->window() == MakeupKitPanel1));
         if (event->type() == QEvent::KeyRelease && m_compareKeyHeld) {
             if (!key->isAutoRepeat()) {
                 m_compareKeyHeld = false;

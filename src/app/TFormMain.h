@@ -108,6 +108,7 @@ public:
     QAction* MenuExport = nullptr;
     QAction* MenuPrint = nullptr;
     QAction* MenuSoftEdges = nullptr;
+    QAction* MenuNaturalHair = nullptr;
     QAction* MenuSideBySide = nullptr;
     QAction* MenuMakeupKit = nullptr;
     QAction* MenuHelp = nullptr;
@@ -250,7 +251,7 @@ private:
 
     AppContext& m_context;
     bool m_shown = false;
-    bool m_noFaceFound = false; // the press of "Find eyes and lips" found no face
+    bool m_noFaceFound = false;     // the press of "Find eyes and lips" found no face
     bool m_findRegionsHeld = false; // "Find eyes and lips" is held down
     // Shows the kit's window beside the main window.
     void placeMakeupKit();
@@ -258,7 +259,7 @@ private:
     // The kit for the face on view and the loaded picture it was placed on.
     std::unique_ptr<MakeupKit> m_kit;
     QImage m_kitFace;
-    QString m_kitReason;   // why the face on view has no kit
+    QString m_kitReason; // why the face on view has no kit
     bool m_comparing = false;
     bool m_compareKeyHeld = false; // Space holds the comparison
     bool m_hairShownBeforeCompare = false;

@@ -183,6 +183,7 @@ void GalleryPanel::setComposeSource(const PictureView* face, const PictureContro
             return std::nullopt;
         return hair->transparentColor();
     };
+    source.overlaySmooth = [hair] { return hair && hair->smooth(); };
     source.overlayPlacement = [faceView, hair]() -> QRectF {
         if (!faceView || !hair)
             return {};
@@ -266,10 +267,10 @@ QImage GalleryPanel::composedPicture(const QImage& face) const
     const std::optional<QRgb> transparent =
         m_source.overlayTransparentColor ? m_source.overlayTransparentColor() : std::nullopt;
     // An overlay that was never placed lies at its own size on the top-left corner.
-    const QRectF placement = m_source.overlayPlacement
-                                 ? m_source.overlayPlacement()
-                                 : QRectF(QPointF(0, 0), QSizeF(hair.size()));
-    return GalleryStore::ComposeGalleryPicture(face, hair, transparent, placement);
+    const QRectF placement = m_source.overlayPlacement ? m_source.overlayPlacement()
+                                                       : QRectF(QPointF(0, 0), QSizeF(hair.size()));
+    const bool smooth = m_source.overlaySmooth && m_source.overlaySmooth();
+    return GalleryStore::ComposeGalleryPicture(face, hair, transparent, placement, smooth);
 }
 
 void GalleryPanel::MenuAddClick()

@@ -29,6 +29,8 @@ struct GalleryComposeSource
     std::function<QImage()> overlayPicture;
     std::function<std::optional<QRgb>()> overlayTransparentColor;
     std::function<QRectF()> overlayPlacement;
+    // Whether the overlay is scaled smoothly to its place, as the natural hair is.
+    std::function<bool()> overlaySmooth;
 };
 
 // The cell size of the gallery strip for a strip of the given width: the columns share the

@@ -1,5 +1,7 @@
 #include "GalleryStore.h"
 
+#include "HairCompositor.h"
+
 #include "InstallLayout.h"
 #include "Utils.h"
 
@@ -59,35 +61,19 @@ QImage SideBySidePicture(const QImage& before, const QImage& after)
     QPainter painter(&result);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, before.convertToFormat(QImage::Format_RGB32));
-    painter.drawImage(before.width() + kSideBySideGap, 0, after.convertToFormat(QImage::Format_RGB32));
+    painter.drawImage(before.width() + kSideBySideGap, 0,
+                      after.convertToFormat(QImage::Format_RGB32));
     return result;
 }
 
 QImage ComposeGalleryPicture(const QImage& face, const QImage& overlay,
-                             std::optional<QRgb> transparent, const QRectF& placement)
+                             std::optional<QRgb> transparent, const QRectF& placement, bool smooth)
 {
-    QImage result = face.convertToFormat(QImage::Format_RGB32);
-    if (result.isNull() || overlay.isNull() || placement.isEmpty())
-        return result;
-
-    // The overlay as the screen draws it: the transparent colour's pixels cleared, scaled
-    // without smoothing, so its edges stay as crisp as they show.
-    QImage hair = overlay.convertToFormat(QImage::Format_ARGB32);
-    if (transparent) {
-        const QRgb key = *transparent & RGB_MASK;
-        for (int y = 0; y < hair.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(hair.scanLine(y));
-            for (int x = 0; x < hair.width(); ++x) {
-                if ((line[x] & RGB_MASK) == key)
-                    line[x] = 0;
-            }
-        }
-    }
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(placement, hair);
-    painter.end();
-    return result;
+    // The overlay as the screen draws it: the transparent colour's pixels cleared.
+    const QImage hair = transparent && !overlay.isNull()
+                            ? HairCompositor::MaskKeyed(overlay, *transparent, {})
+                            : overlay;
+    return HairCompositor::ComposeHair(face, hair, placement, smooth);
 }
 
 } // namespace GalleryStore

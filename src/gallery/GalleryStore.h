@@ -33,13 +33,15 @@ int NextFreeGalleryNumber(const QString& folder, int last);
 
 // The picture a gallery entry holds: a copy of the face with the hair overlay laid on it as
 // the face view shows it. Placement is where the overlay lies over the face picture, in face
-// picture pixels; the overlay is scaled to it as on screen, whole pixels repeated or dropped,
-// never blended. Overlay pixels of the transparent colour (compared without alpha) are left
-// out, every other overlay pixel covers the face pixel under it (an overlay with an alpha
-// channel of its own is laid on as it is drawn on screen). A null overlay or an empty
-// placement draws nothing. The result is Format_RGB32 and has the size of the face.
+// picture pixels; the overlay is scaled to it as on screen: whole pixels repeated or dropped,
+// never blended, unless Smooth (the natural hair is scaled smoothly). Overlay pixels of the
+// transparent colour (compared without alpha) are left out, every other overlay pixel covers the
+// face pixel under it (an overlay with an alpha channel of its own is laid on as it is drawn on
+// screen). A null overlay or an empty placement draws nothing. The result is Format_RGB32 and has
+// the size of the face.
 QImage ComposeGalleryPicture(const QImage& face, const QImage& overlay,
-                             std::optional<QRgb> transparent, const QRectF& placement);
+                             std::optional<QRgb> transparent, const QRectF& placement,
+                             bool smooth = false);
 
 // Two pictures side by side, `before` on the left, with kSideBySideGap white columns between
 // them; the shorter one sits at the top on white. Format_RGB32; null when either is null.

@@ -16,8 +16,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 bool IsHairstyleFileType(const QString& path)
@@ -29,75 +29,6 @@ bool IsHairstyleFileType(const QString& path)
     const QString ext = name.mid(dot).toLower().left(4);
     return ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") ||
            ext == QLatin1String(".tif");
-}
-
-QRgb HairTransparentColor(const QImage& thresholded)
-{
-    if (thresholded.width() > 5 && thresholded.height() > 5)
-        return thresholded.pixel(5, 5) | 0xFF000000u;
-    return qRgb(255, 255, 255);
-}
-
-QImage SoftHairEdgeAlpha(const QImage& original, const QImage& thresholded, QRgb transparent)
-{
-    if (thresholded.format() != QImage::Format_RGB32)
-        return {};
-    const int width = thresholded.width();
-    const int height = thresholded.height();
-    const bool haveOriginal =
-        original.size() == thresholded.size() && original.format() == QImage::Format_RGB32;
-    const QRgb key = transparent & RGB_MASK;
-    auto isHair = [&](int x, int y) {
-        return (reinterpret_cast<const QRgb*>(thresholded.constScanLine(y))[x] & RGB_MASK) != key;
-    };
-    auto lightness = [&](int x, int y) {
-        const QRgb c = reinterpret_cast<const QRgb*>(original.constScanLine(y))[x];
-        return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000.0;
-    };
-
-    constexpr int kReach = 2;
-    constexpr double kFade = 2.2;
-    QImage alpha(width, height, QImage::Format_Alpha8);
-    for (int y = 0; y < height; ++y) {
-        uchar* out = alpha.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            if (isHair(x, y)) {
-                out[x] = 255;
-                continue;
-            }
-            // A left-out pixel near the hair: how near, and how light the photograph's hair
-            // is next to it.
-            double nearest = kFade;
-            double hairSum = 0;
-            int hairCount = 0;
-            for (int dy = -kReach; dy <= kReach; ++dy) {
-                const int yy = y + dy;
-                if (yy < 0 || yy >= height)
-                    continue;
-                for (int dx = -kReach; dx <= kReach; ++dx) {
-                    const int xx = x + dx;
-                    if (xx < 0 || xx >= width || !isHair(xx, yy))
-                        continue;
-                    nearest = std::min(nearest, std::sqrt(double(dx * dx + dy * dy)));
-                    if (haveOriginal) {
-                        hairSum += lightness(xx, yy);
-                        ++hairCount;
-                    }
-                }
-            }
-            double cover = 1.0 - nearest / kFade;
-            if (hairCount > 0 && nearest < kFade) {
-                // The photograph's own antialiasing, which the threshold turned white: a pixel
-                // halfway between the hair and white is half hair.
-                const double hair = hairSum / hairCount;
-                if (hair < 254.0)
-                    cover = std::max(
-                        cover, std::clamp((255.0 - lightness(x, y)) / (255.0 - hair), 0.0, 1.0));
-            }
-            out[x] = uchar(std::clamp(std::lround(255.0 * cover), 0L, 254L));
-        }
-    }
-    return alpha;
 }
 
 namespace {
@@ -152,18 +83,10 @@ HairOverlay::Prepared prepareHairstyle(const ImageIO::DecodeResult& read, const 
     if (!read.ok())
         return hair;
     hair.ok = true;
-    QImage picture = read.image;
     // A picture with an alpha channel (a ".bmp" or ".tif" from another program) is laid on
     // white first, as it would look on paper: its clear parts become the white background
     // that the threshold and the transparent colour expect.
-    if (picture.hasAlphaChannel()) {
-        QImage flat(picture.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, picture);
-        painter.end();
-        picture = flat;
-    }
+    QImage picture = HairCompositor::FlattenOnWhite(read.image);
     // The picture as read keeps the light edge pixels that the threshold whitens: soft edges
     // are drawn from them.
     hair.unthresholded = picture;
@@ -178,7 +101,7 @@ HairOverlay::Prepared prepareHairstyle(const ImageIO::DecodeResult& read, const 
         PixelOps::addRgb(picture, tint.Red, tint.Green, tint.Blue);
     hair.tinted = picture;
     if (masked)
-        hair.masked = PictureControl::maskPicture(picture, hair.transparent, QImage());
+        hair.masked = HairCompositor::MaskKeyed(picture, hair.transparent, QImage());
     return hair;
 }
 
@@ -256,11 +179,65 @@ void HairOverlay::LoadHairstyle(const QString& fileName)
     m_unthresholded = hair.unthresholded;
     m_undo = hair.undo;
     m_transparentColour = hair.transparent;
+    m_naturalLayers = {};
 
-    ImageHair->setTransparentColor(m_transparentColour);
-    ImageHair->setPicture(hair.tinted, hair.masked);
-    updateEdgeAlpha();
+    if (m_natural) {
+        showHair();
+    } else {
+        ImageHair->setTransparentColor(m_transparentColour);
+        ImageHair->setPicture(hair.tinted, hair.masked);
+        updateEdgeAlpha();
+    }
     FrameBoxHair->Attach(ImageHair);
+}
+
+void HairOverlay::SetNatural(bool on)
+{
+    if (m_natural == on)
+        return;
+    m_natural = on;
+    showHair();
+}
+
+void HairOverlay::SetFacePicture(const QImage& face)
+{
+    // Measured only when natural hair needs it, so that the classic look costs nothing.
+    m_face = face;
+    m_faceMeasured = false;
+    if (m_natural)
+        showHair();
+}
+
+void HairOverlay::showHair()
+{
+    if (!ImageHair || m_undo.isNull())
+        return;
+    if (m_natural && isProcessable(m_undo)) {
+        if (!m_faceMeasured) {
+            const HairCompositor::FaceLook look = HairCompositor::MeasureFace(m_face);
+            m_faceMeasured = true;
+            if (!(look == m_faceLook))
+                m_naturalLayers = {};
+            m_faceLook = look;
+        }
+        if (m_naturalLayers.isNull())
+            m_naturalLayers =
+                HairCompositor::PrepareNatural(m_unthresholded, m_transparentColour, m_faceLook);
+        ImageHair->setTransparent(false);
+        ImageHair->setSmooth(true);
+        ImageHair->setEdgeAlpha(QImage());
+        ImageHair->setPicture(HairCompositor::TintNatural(m_naturalLayers, Hair.Tint.Red,
+                                                          Hair.Tint.Green, Hair.Tint.Blue));
+        return;
+    }
+    ImageHair->setTransparent(true);
+    ImageHair->setSmooth(false);
+    ImageHair->setTransparentColor(m_transparentColour);
+    QImage tinted = m_undo;
+    if (isProcessable(tinted))
+        PixelOps::addRgb(tinted, Hair.Tint.Red, Hair.Tint.Green, Hair.Tint.Blue);
+    ImageHair->setPicture(tinted);
+    updateEdgeAlpha();
 }
 
 void HairOverlay::SetSoftEdges(bool on)
@@ -273,7 +250,7 @@ void HairOverlay::SetSoftEdges(bool on)
 
 void HairOverlay::updateEdgeAlpha()
 {
-    if (!ImageHair)
+    if (!ImageHair || m_natural)
         return;
     // The fade comes from the untinted picture, so a tint never moves it.
     ImageHair->setEdgeAlpha(m_softEdges && isProcessable(m_undo)
@@ -283,13 +260,18 @@ void HairOverlay::updateEdgeAlpha()
 
 void HairOverlay::UndoHair()
 {
-    if (ImageHair && !m_undo.isNull())
+    // Natural hair is coloured anew from the prepared hairstyle on every tint.
+    if (ImageHair && !m_undo.isNull() && !m_natural)
         ImageHair->setPicture(m_undo);
 }
 
 void HairOverlay::ApplyTint(const HairTint& tint)
 {
     Hair.Tint = tint;
+    if (m_natural) {
+        showHair();
+        return;
+    }
     UndoHair();
     if (!ImageHair || !isProcessable(ImageHair->picture()))
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HairCompositor.h"
 #include "ImageIO.h"
 
 #include <QFuture>
@@ -38,7 +39,7 @@ struct THairProp
 
 // Channel values above this become 255, turning the light background of a hairstyle
 // photograph into pure white.
-inline constexpr int kHairThreshold = 180;
+inline constexpr int kHairThreshold = HairCompositor::kThreshold;
 
 // The whole face picture, where a reset puts the hair picture.
 inline constexpr int kFacePictureWidth = 228;
@@ -49,18 +50,15 @@ inline constexpr int kFacePictureHeight = 314;
 // pass, ".jpeg" does not).
 bool IsHairstyleFileType(const QString& path);
 
-// The colour left out when the hair is drawn: the pixel in column 5, row 5 of the thresholded
-// picture. A picture too small to have that pixel gets pure white, the colour every
-// thresholded background has.
-QRgb HairTransparentColor(const QImage& thresholded);
-
-// How opaque each pixel of a hairstyle is drawn when its edges are soft (Format_Alpha8, the
-// thresholded picture's size). The hair itself stays whole; the left-out pixels within two
-// pixels of it fade from the hair into the face and the background: by their distance to the
-// hair (about half at one pixel, nothing beyond two), or more where the picture as read was
-// darker there than white, against the hair beside it (the photograph's own half-covered edge
-// pixels, which the threshold whitened). Null for a picture the overlay does not threshold.
-QImage SoftHairEdgeAlpha(const QImage& original, const QImage& thresholded, QRgb transparent);
+// The colour left out and the soft edges' alpha: see HairCompositor.
+inline QRgb HairTransparentColor(const QImage& thresholded)
+{
+    return HairCompositor::TransparentColor(thresholded);
+}
+inline QImage SoftHairEdgeAlpha(const QImage& original, const QImage& thresholded, QRgb transparent)
+{
+    return HairCompositor::SoftEdgeAlpha(original, thresholded, transparent);
+}
 
 // The hair overlay over the face view: the picture control ImageHair with the thresholded,
 // tinted hairstyle, the frame box FrameBoxHair that places it, and the frame buttons' hold
@@ -121,6 +119,15 @@ public:
     void SetSoftEdges(bool on);
     bool SoftEdges() const { return m_softEdges; }
 
+    // Natural hair: the hair's own soft edges and shading, in the picked colour, with a shadow
+    // on the face under it and matched to the face picture's sharpness, grain and lighting
+    // (see HairCompositor). Off until set; the frame and the tint stay as they are, only the
+    // drawing changes. Soft edges do not apply while it is on.
+    void SetNatural(bool on);
+    bool Natural() const { return m_natural; }
+    // The face the hair lies over, which natural hair matches.
+    void SetFacePicture(const QImage& face);
+
     // For composing gallery pictures: the tinted hairstyle, the colour it leaves out and its
     // place over the face view.
     QImage hairPicture() const;
@@ -159,6 +166,14 @@ public:
 private:
     void setSteps(int tag);
     void updateEdgeAlpha();
+    // Shows the loaded hairstyle in the look now chosen, with the tint of now.
+    void showHair();
+
+    HairCompositor::NaturalLayers m_naturalLayers;
+    HairCompositor::FaceLook m_faceLook;
+    QImage m_face;
+    bool m_faceMeasured = false;
+    bool m_natural = false;
 
     QImage m_undo;
     QImage m_unthresholded;

@@ -30,6 +30,11 @@ public:
     void setStretch(bool on);
     bool stretch() const { return m_stretch; }
 
+    // Scale the picture smoothly when stretching (off by default: whole pixels are repeated or
+    // dropped, which keeps a transparent colour's edges clean).
+    void setSmooth(bool on);
+    bool smooth() const { return m_smooth; }
+
     // When on, the control takes its picture's size now and whenever the picture is replaced.
     void setAutoSize(bool on);
     bool autoSize() const { return m_autoSize; }
@@ -77,6 +82,7 @@ private:
     mutable QRgb m_maskedColour = 0;
     std::optional<QRgb> m_transparentColour;
     bool m_stretch = true;
+    bool m_smooth = false;
     bool m_autoSize = false;
     bool m_transparent = false;
 };

@@ -95,7 +95,7 @@ struct Fixture
         panel.resize(GalleryPanel::kToolBarWidth + GalleryPanel::kDesignStripWidth, 200);
         QImage face(228, 314, QImage::Format_RGB32);
         face.fill(kFace);
-        panel.setComposeSource(GalleryComposeSource{[face] { return face; }, {}, {}, {}});
+        panel.setComposeSource(GalleryComposeSource{[face] { return face; }, {}, {}, {}, {}});
         // Shown first, as the main window is when it sizes and fills its strip.
         panel.show();
         exposed = QTest::qWaitForWindowExposed(&panel);
@@ -317,7 +317,7 @@ void TestGalleryPanel::addWithoutFace()
 {
     TestContext t;
     GalleryPanel panel(t);
-    panel.setComposeSource(GalleryComposeSource{[] { return QImage(); }, {}, {}, {}});
+    panel.setComposeSource(GalleryComposeSource{[] { return QImage(); }, {}, {}, {}, {}});
     panel.MenuAddClick();
     QCOMPARE(t.dialogs.count(DialogCall::Information), 1);
     QCOMPARE(panel.LastGalleryNumber, 0);

@@ -1,14 +1,17 @@
-// lumisage-contactsheet STAGEDIR OUTDIR: lays every hairstyle of the staged install directory
-// over every model face the way the main window does (threshold above 180, the colour of pixel
-// (5, 5) transparent, the tint added to each channel) and writes two sheets per category and
-// face: OUTDIR/<Category>-<Face>.png at the default tint (red 60, green 40, blue 20) and
-// OUTDIR/<Category>-<Face>-copper.png at a light copper (red 110, green 50, blue 10), plus
-// OUTDIR/<Category>-plain.png with the pictures as they are stored.
+// lumisage-contactsheet [--natural] [--soft-edges] [--tint R,G,B] STAGEDIR OUTDIR: lays every
+// hairstyle of the staged install directory over every model face through the program's own
+// compositor and writes, per category and face, OUTDIR/<Category>-<Face>.png at the default
+// tint (red 60, green 40, blue 20) and OUTDIR/<Category>-<Face>-copper.png at a light copper
+// (red 110, green 50, blue 10), or with --tint one sheet OUTDIR/<Category>-<Face>-R-G-B.png at
+// that tint; plus OUTDIR/<Category>-plain.png with the pictures as they are stored. The hair is
+// drawn as the main window draws it: classic (threshold above 180, the colour of pixel (5, 5)
+// left out, the tint added), with soft edges, or as natural hair in the tint's colour.
 //
 // lumisage-contactsheet --help-pictures STAGEDIR PLACED.png OUTDIR: draws the pictures of the
 // help pages from the staged data (PLACED.png is the photograph of the default face as it lies
 // under the face outline before carving).
 #include "FaceFile.h"
+#include "HairCompositor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -26,7 +30,6 @@ const int kColumns = 6;
 const int kCellWidth = 228;
 const int kCellHeight = 314 + 16;
 
-// What the main window adds to each channel of the hair after the threshold, clamped at 255.
 struct Tint
 {
     int red;
@@ -36,31 +39,22 @@ struct Tint
 constexpr Tint kDefaultTint{60, 40, 20};
 constexpr Tint kCopperTint{110, 50, 10};
 
+// How the hair is drawn: the main window's View menu.
+HairCompositor::Mode gMode = HairCompositor::Mode::Keyed;
+
+// The face with the hair over the whole face picture, where the main window first puts it.
 QImage overlay(const QImage& face, const QImage& hairFile, Tint tint = kDefaultTint)
 {
-    QImage hair = hairFile.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < hair.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(hair.scanLine(y));
-        for (int x = 0; x < hair.width(); ++x) {
-            auto cut = [](int v) { return v > 180 ? 255 : v; };
-            line[x] = qRgb(cut(qRed(line[x])), cut(qGreen(line[x])), cut(qBlue(line[x])));
-        }
-    }
-    const QRgb key = hair.pixel(5, 5);
-    QImage out = face.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < std::min(hair.height(), out.height()); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(hair.constScanLine(y));
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < std::min(hair.width(), out.width()); ++x) {
-            const QRgb tinted =
-                qRgb(std::clamp(qRed(in[x]) + tint.red, 0, 255),
-                     std::clamp(qGreen(in[x]) + tint.green, 0, 255),
-                     std::clamp(qBlue(in[x]) + tint.blue, 0, 255));
-            if (tinted != key)
-                line[x] = tinted;
-        }
-    }
-    return out;
+    HairCompositor::Look look;
+    look.mode = gMode;
+    look.red = tint.red;
+    look.green = tint.green;
+    look.blue = tint.blue;
+    look.face = HairCompositor::MeasureFace(face);
+    const QImage drawn =
+        HairCompositor::DrawnHair(hairFile.convertToFormat(QImage::Format_RGB32), look);
+    return HairCompositor::ComposeHair(face, drawn, QRectF(QPointF(0, 0), QSizeF(hairFile.size())),
+                                       HairCompositor::ScalesSmoothly(gMode));
 }
 
 bool writeSheet(const QString& path, const QStringList& files, const QImage* face,
@@ -227,12 +221,38 @@ int main(int argc, char** argv)
                    ? 0
                    : 1;
     }
-    if (argc != 3) {
+    std::optional<Tint> onlyTint;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-' && argv[first][1] == '-'; ++first) {
+        if (std::strcmp(argv[first], "--natural") == 0) {
+            gMode = HairCompositor::Mode::Natural;
+        } else if (std::strcmp(argv[first], "--soft-edges") == 0) {
+            gMode = HairCompositor::Mode::SoftEdges;
+        } else if (std::strcmp(argv[first], "--tint") == 0 && first + 1 < argc) {
+            const QStringList parts = QString::fromLatin1(argv[++first]).split(QLatin1Char(','));
+            bool ok = parts.size() == 3;
+            int c[3] = {0, 0, 0};
+            for (int i = 0; ok && i < 3; ++i) {
+                c[i] = parts[i].toInt(&ok);
+                ok = ok && c[i] >= 0 && c[i] <= 255;
+            }
+            if (!ok) {
+                std::fprintf(stderr, "--tint wants three values 0..255: R,G,B\n");
+                return 2;
+            }
+            onlyTint = Tint{c[0], c[1], c[2]};
+        } else {
+            break;
+        }
+    }
+    if (argc - first != 2) {
         std::fprintf(stderr,
-                     "usage: lumisage-contactsheet STAGEDIR OUTDIR\n"
+                     "usage: lumisage-contactsheet [--natural] [--soft-edges] [--tint R,G,B] "
+                     "STAGEDIR OUTDIR\n"
                      "       lumisage-contactsheet --help-pictures STAGEDIR PLACED.png OUTDIR\n");
         return 2;
     }
+    argv += first - 1;
     const QDir stage(QString::fromLocal8Bit(argv[1]));
     QDir out(QString::fromLocal8Bit(argv[2]));
     if (!out.mkpath(QStringLiteral(".")))
@@ -259,9 +279,18 @@ int main(int argc, char** argv)
             return 1;
         for (const auto& face : faces) {
             const QString name = QStringLiteral("%1-%2").arg(QLatin1String(category), face.first);
+            if (onlyTint) {
+                const QString suffix = QStringLiteral("-%1-%2-%3.png")
+                                           .arg(onlyTint->red)
+                                           .arg(onlyTint->green)
+                                           .arg(onlyTint->blue);
+                if (!writeSheet(out.filePath(name + suffix), files, &face.second, *onlyTint))
+                    return 1;
+                continue;
+            }
             if (!writeSheet(out.filePath(name + QStringLiteral(".png")), files, &face.second) ||
-                !writeSheet(out.filePath(name + QStringLiteral("-copper.png")), files,
-                            &face.second, kCopperTint))
+                !writeSheet(out.filePath(name + QStringLiteral("-copper.png")), files, &face.second,
+                            kCopperTint))
                 return 1;
         }
     }
