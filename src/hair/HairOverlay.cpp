@@ -221,8 +221,7 @@ void HairOverlay::showHair()
             m_faceLook = look;
         }
         if (m_naturalLayers.isNull())
-            m_naturalLayers =
-                HairCompositor::PrepareNatural(m_unthresholded, m_transparentColour, m_faceLook);
+            m_naturalLayers = HairCompositor::PrepareNatural(m_unthresholded, m_faceLook);
         ImageHair->setTransparent(false);
         ImageHair->setSmooth(true);
         ImageHair->setEdgeAlpha(QImage());

@@ -283,38 +283,50 @@ FaceLook MeasureFace(const QImage& face)
             l.at(x, y) = luma(line[area.left() + x]);
     }
     double sum = 0;
-    std::vector<float> detail;
-    detail.reserve(l.v.size());
-    const Plane smooth = blurred(l, 1.0);
-    for (int y = 1; y + 1 < l.height; ++y)
-        for (int x = 1; x + 1 < l.width; ++x) {
-            sum += l.at(x, y);
-            detail.push_back(std::abs(l.at(x, y) - smooth.at(x, y)));
-        }
-    if (detail.empty())
-        return look;
-    const double mean = sum / double(detail.size());
+    for (float v : l.v)
+        sum += v;
+    const double mean = sum / double(l.v.size());
     // Skin of a well-lit portrait is about 170; the hair follows the face's exposure, gently.
     look.brightness = std::clamp(std::sqrt(std::max(mean, 1.0) / 170.0), 0.78, 1.12);
-    // Fine detail: the mean of what a small blur takes away tells how sharp the face is; its
-    // median, over skin that is mostly smooth, how grainy.
-    double detailSum = 0;
-    for (float d : detail)
-        detailSum += d;
-    const double sharpness = detailSum / double(detail.size());
-    std::nth_element(detail.begin(), detail.begin() + long(detail.size() / 2), detail.end());
-    const double median = detail[detail.size() / 2];
-    look.softness = std::clamp((1.6 - sharpness) * 0.6, 0.0, 1.2);
-    look.grain = std::clamp(median * 1.2 - 0.4, 0.0, 6.0);
+
+    // Fine detail, block by block: what a small blur takes away. The blocks of plain skin tell
+    // the grain; the blocks with the most detail (an eye, the lips, a nostril) how sharp the
+    // face is.
+    const Plane smooth = blurred(l, 1.0);
+    constexpr int kBlock = 8;
+    std::vector<double> blocks;
+    for (int by = 0; by + kBlock <= l.height; by += kBlock)
+        for (int bx = 0; bx + kBlock <= l.width; bx += kBlock) {
+            double e = 0;
+            for (int y = by; y < by + kBlock; ++y)
+                for (int x = bx; x < bx + kBlock; ++x)
+                    e += std::abs(l.at(x, y) - smooth.at(x, y));
+            blocks.push_back(e / (kBlock * kBlock));
+        }
+    if (blocks.size() < 4)
+        return look;
+    std::sort(blocks.begin(), blocks.end());
+    const double plain = blocks[blocks.size() / 5];
+    const double detailed = blocks[blocks.size() * 9 / 10];
+    // A mean absolute value of noise is about 0.8 of its standard deviation; a small blur
+    // takes away about two thirds of it.
+    look.grain = std::clamp(plain * 1.25 / 0.65 - 0.5, 0.0, 6.0);
+    // A portrait as sharp as the model faces has detailed blocks of 7 to 10; halved and enlarged
+    // again, about 4 to 5; quartered, about 2.
+    look.softness = std::clamp((6.0 - detailed) * 0.33, 0.0, 1.2);
     return look;
 }
 
-NaturalLayers PrepareNatural(const QImage& asRead, QRgb transparent, const FaceLook& face)
+NaturalLayers PrepareNatural(const QImage& asRead, const FaceLook& face)
 {
     NaturalLayers layers;
     const QImage picture = FlattenOnWhite(asRead).convertToFormat(QImage::Format_RGB32);
     if (picture.isNull())
         return layers;
+    // The background: the colour of pixel (5, 5) as read (the threshold would make a pale
+    // background of a user's own style another colour than it is).
+    const QRgb transparent =
+        picture.width() > 5 && picture.height() > 5 ? picture.pixel(5, 5) : qRgb(255, 255, 255);
     const int width = picture.width();
     const int height = picture.height();
     const int keyR = qRed(transparent), keyG = qGreen(transparent), keyB = qBlue(transparent);
@@ -511,7 +523,7 @@ QImage DrawnHair(const QImage& asRead, const Look& look)
         PixelOps::threshold(thresholded, kThreshold);
     const QRgb key = TransparentColor(thresholded);
     if (look.mode == Mode::Natural && processable)
-        return TintNatural(PrepareNatural(flat, key, look.face), look.red, look.green, look.blue);
+        return TintNatural(PrepareNatural(flat, look.face), look.red, look.green, look.blue);
     QImage tinted = thresholded;
     if (processable)
         PixelOps::addRgb(tinted, look.red, look.green, look.blue);

@@ -71,8 +71,8 @@ struct NaturalLayers
 
     bool isNull() const { return alpha.isNull(); }
 };
-// From the hairstyle picture as read (flattened on white) and its transparent colour.
-NaturalLayers PrepareNatural(const QImage& asRead, QRgb transparent, const FaceLook& face);
+// From the hairstyle picture as read; its background is the colour of its pixel (5, 5).
+NaturalLayers PrepareNatural(const QImage& asRead, const FaceLook& face);
 // The natural hair as drawn (Format_ARGB32_Premultiplied) in the picked colour: the pick is the
 // colour of the hair's middle tone, its shadows darker and its highlights lighter and paler.
 QImage TintNatural(const NaturalLayers& layers, int red, int green, int blue);

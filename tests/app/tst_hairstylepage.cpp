@@ -13,12 +13,12 @@
 #include "TFormOpenFace.h"
 #include "TMakeup.h"
 #include "TestContext.h"
-#include "UserInput.h"
 #include "ThumbnailView.h"
+#include "UserInput.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -51,12 +51,11 @@ void install(TestContext& t)
     for (const char* folder : {"Short", "Medium", "Long", "Char", "Male", "Preview"})
         QVERIFY(t.makeDir(folder));
     for (int i = 0; i < 4; ++i)
-        QVERIFY(hairPicture(20 + 30 * i).save(t.path(QString("Short/%1.jpg").arg(i, 3, 10, QChar('0'))), "JPG", 95));
+        QVERIFY(hairPicture(20 + 30 * i)
+                    .save(t.path(QString("Short/%1.jpg").arg(i, 3, 10, QChar('0'))), "JPG", 95));
     QVERIFY(hairPicture(90).save(t.path("Medium/000.jpg"), "JPG", 95));
     QVERIFY(hairPicture(150).save(t.path("Medium/001.jpg"), "JPG", 95));
 }
-
-
 
 void clickTab(TFormMain& form, QWidget* page)
 {
@@ -130,8 +129,7 @@ private slots:
 
         // A colour from the colour box tints the hair; the reset button gives the default back.
         const QImage tinted = overlay->ImageHair->picture();
-        QTest::mouseClick(page->HSVBoxHair, Qt::LeftButton, {},
-                          page->HSVBoxHair->rect().center());
+        QTest::mouseClick(page->HSVBoxHair, Qt::LeftButton, {}, page->HSVBoxHair->rect().center());
         QVERIFY(overlay->ImageHair->picture() != tinted);
         QTest::mouseClick(page->bColorReset, Qt::LeftButton);
         QCOMPARE(overlay->ImageHair->picture(), tinted);
@@ -347,9 +345,11 @@ private slots:
                     for (int dy = -2; dy <= 2; ++dy)
                         for (int dx = -2; dx <= 2; ++dx) {
                             const QPoint p(x + dx, y + dy);
-                            hairBeside |= hair.rect().contains(p) && hair.pixel(p) != qRgb(255, 255, 255);
+                            hairBeside |=
+                                hair.rect().contains(p) && hair.pixel(p) != qRgb(255, 255, 255);
                         }
-                    QVERIFY2(nearOutline && hairBeside, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+                    QVERIFY2(nearOutline && hairBeside,
+                             qPrintable(QString("(%1, %2)").arg(x).arg(y)));
                 }
             QVERIFY(changed > 100);
         }
@@ -358,6 +358,104 @@ private slots:
         QVERIFY(again.MenuSoftEdges->isChecked());
         QVERIFY(again.HairFit->overlay()->SoftEdges());
         QVERIFY(again.Gallery->composedPicture() != hard);
+    }
+
+    // Natural hair from the View menu: a pale pick that erases the classic hair gives light
+    // hair instead, the gallery takes the hair as shown, the frame buttons place it as before,
+    // and the choice is remembered for the next start.
+    void naturalHairFromTheMenu()
+    {
+        TestContext t;
+        install(t);
+        auto gallerySees = [](TFormMain& form) {
+            const QImage shown =
+                form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage composed = form.Gallery->composedPicture();
+            return composed.copy(QRect(QPoint(0, 0), shown.size())) == shown;
+        };
+        // A fringe over the forehead, where the face is not white.
+        QImage fringe(228, 314, QImage::Format_RGB32);
+        fringe.fill(Qt::white);
+        for (int y = 105; y < 135; ++y)
+            for (int x = 70; x < 160; ++x)
+                fringe.setPixel(x, y, qRgb(150, 75, 50));
+        QVERIFY(fringe.save(t.path("Short/004.jpg"), "JPG", 95));
+        const QRect band(75, 110, 80, 20);
+        // Pixels of the fringe that show something else than the bare face.
+        auto hairShown = [band](TFormMain& form) {
+            const QImage shown =
+                form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage face = form.Makeup1->picture().convertToFormat(QImage::Format_RGB32);
+            int n = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = face.pixel(x, y);
+                    n += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                     std::abs(qBlue(a) - qBlue(b)) >
+                                 30
+                             ? 1
+                             : 0;
+                }
+            return n;
+        };
+        {
+            TFormMain form(t);
+            showActive(form);
+            HairstylePage* page = form.HairstylePage1;
+            clickCell(page->ImageEnMView1, 4);
+            HsvColorBox* box = page->HSVBoxHair;
+            const QPoint pale = box->squareRect().topLeft() + QPoint(1, 1);
+            QTest::mouseClick(box, Qt::LeftButton, {}, pale);
+            // The classic tint clamps the hair to white, the transparent colour.
+            QCOMPARE(hairShown(form), 0);
+
+            QVERIFY(!form.MenuNaturalHair->isChecked());
+            QAction* viewMenu = nullptr;
+            for (QAction* action : form.menuBar()->actions())
+                if (action->menu() && action->menu()->actions().contains(form.MenuNaturalHair))
+                    viewMenu = action;
+            QVERIFY(viewMenu);
+            QTest::mouseClick(form.menuBar(), Qt::LeftButton, {},
+                              form.menuBar()->actionGeometry(viewMenu).center());
+            QTRY_VERIFY(viewMenu->menu()->isVisible());
+            QTest::mouseClick(viewMenu->menu(), Qt::LeftButton, {},
+                              viewMenu->menu()->actionGeometry(form.MenuNaturalHair).center());
+            QTRY_VERIFY(!viewMenu->menu()->isVisible());
+            QVERIFY(form.MenuNaturalHair->isChecked());
+            QVERIFY(form.HairFit->overlay()->Natural());
+            QVERIFY(!form.MenuSoftEdges->isEnabled());
+            QCOMPARE(t.settings().value("NaturalHair").toBool(), true);
+
+            // The same pale pick is now pale hair, and nothing of it is black.
+            QVERIFY2(hairShown(form) > band.width() * band.height() * 9 / 10,
+                     qPrintable(QString::number(hairShown(form))));
+            const QImage shown =
+                form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int dark = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    dark += qGray(shown.pixel(x, y)) < 150 ? 1 : 0;
+            QCOMPARE(dark, 0);
+            QVERIFY(gallerySees(form));
+
+            // A darker pick retints it from the same hair.
+            QTest::mouseClick(box, Qt::LeftButton, {},
+                              box->squareRect().bottomRight() - QPoint(4, 12));
+            QVERIFY(gallerySees(form));
+
+            // Frame buttons step the frame exactly as in the classic look: from the whole face
+            // picture, one step wider puts the picture one pixel inside the grown frame.
+            const QRect before = hairPlace(form);
+            QCOMPARE(before, QRect(0, 0, 228, 314));
+            FrameButton* wider = form.PanelFrameControls->b7;
+            QTest::mouseClick(wider, Qt::LeftButton, {}, wider->rect().center());
+            QCOMPARE(hairPlace(form), QRect(0, 1, 228, 312));
+            QVERIFY(gallerySees(form));
+        }
+        TFormMain again(t);
+        showActive(again);
+        QVERIFY(again.MenuNaturalHair->isChecked());
+        QVERIFY(again.HairFit->overlay()->Natural());
     }
 
     // With soft edges, a pale pick that turns the whole hair into the transparent colour
