@@ -274,6 +274,8 @@ void TFormMain::buildMenu()
 
     // The display options.
     QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->menuAction()->setStatusTip(
+        tr("How the hair is drawn: Natural hair gives soft, shaded hair in any colour"));
     MenuSoftEdges = addItem(view, QStringLiteral("MenuSoftEdges"), tr("&Soft hair edges"), {}, 0);
     MenuSoftEdges->setCheckable(true);
     MenuSoftEdges->setStatusTip(tr("Draw the hair fading over its outermost pixels"));
