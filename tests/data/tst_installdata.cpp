@@ -283,7 +283,7 @@ void InstallDataTest::catalogueSize_data()
     QTest::newRow("Medium") << QStringLiteral("Medium") << 30;
     QTest::newRow("Long") << QStringLiteral("Long") << 30;
     QTest::newRow("Char") << QStringLiteral("Char") << 30;
-    QTest::newRow("Male") << QStringLiteral("Male") << 15;
+    QTest::newRow("Male") << QStringLiteral("Male") << 30;
 }
 
 void InstallDataTest::catalogueSize()

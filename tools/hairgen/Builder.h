@@ -108,9 +108,12 @@ private:
     void hang(Lock& lock, int side, double layer, double endY, double phase);
     void backLocks(std::vector<Lock>& out, int count);
     void fringeLocks(std::vector<Lock>& out, int count);
-    void bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, double widthTop,
-                double widthMiddle, double widthTip, int count, bool plaited);
-    void bun(std::vector<Lock>& out, QPointF centre, double rx, double ry, int count);
+    void bun(Canvas& canvas, QPointF centre, double rx, double ry, int count, bool messy);
+    void plait(Canvas& canvas, const std::vector<QPointF>& spine, double widthTop,
+               double widthMiddle, double widthTip, int strandsPerLobe, bool tail);
+    void tail(Canvas& canvas, const std::vector<QPointF>& spine, double widthTop,
+              double widthMiddle, double widthTip, int count);
+    void contactShadow(Canvas& canvas, const std::vector<QPointF>& outline, double width);
     void stubble(std::vector<Strand>& out, double fromAngle, int count);
     void spikes(std::vector<Lock>& out, double fromU, double toU, int spikeCount, double height,
                 bool crest);

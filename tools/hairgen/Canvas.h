@@ -279,5 +279,7 @@ private:
 
 // An anti-aliased mask of the path over the whole picture: 255 inside, 0 outside.
 QImage maskOf(const QPainterPath& path);
+// The same with its edge softened over `feather` pixels outwards.
+QImage softMaskOf(const QPainterPath& path, double feather);
 
 } // namespace Hair

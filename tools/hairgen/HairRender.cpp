@@ -2,6 +2,10 @@
 
 #include "Builder.h"
 
+#include <QPolygonF>
+
+#include <functional>
+
 namespace Hair {
 
 // How a hairstyle is drawn.
@@ -37,11 +41,32 @@ QImage Builder::build()
     QPainterPath body = OvalHead::faceArea().united(OvalHead::neckAndShoulders());
 
     // 1. Behind the head.
-    if (s.backLength > 0) {
-        std::vector<Lock> back;
-        backLocks(back, int(260 * density));
-        drawLocks(canvas, back, strandsPerLock / 2 + 2, 0.5, true, 0.45);
-        ringlets(canvas, back, int(24 * density), 0.8);
+    const bool tailBehind = s.extra == Extra::Ponytail || s.extra == Extra::BackBraid;
+    if (s.backLength > 0 || tailBehind) {
+        if (s.backLength > 0) {
+            std::vector<Lock> back;
+            backLocks(back, int(260 * density));
+            drawLocks(canvas, back, strandsPerLock / 2 + 2, 0.5, true, 0.45);
+            ringlets(canvas, back, int(24 * density), 0.8);
+        }
+        if (tailBehind) {
+            // Tied high at the back: the tail rises over the crown and falls behind the head,
+            // swinging out past one side of it.
+            const double x = OvalHead::kCentreX;
+            const double y = OvalHead::kSkullTopY;
+            const int side = s.side;
+            const std::vector<QPointF> spine = {QPointF(x + side * 4, y + 6),
+                                                QPointF(x + side * 16, y - 9),
+                                                QPointF(x + side * 44, y - 2),
+                                                QPointF(x + side * 70, y + 40),
+                                                QPointF(x + side * 80, y + 110),
+                                                QPointF(x + side * 76, y + 170),
+                                                QPointF(x + side * 70, tailEnd(s.length))};
+            if (s.extra == Extra::BackBraid)
+                plait(canvas, spine, 16, 22, 12, 30, true);
+            else
+                tail(canvas, spine, 16, 30, 20, int(2600 * density));
+        }
         canvas.clear(maskOf(body));
     }
 
@@ -60,7 +85,19 @@ QImage Builder::build()
     }
     std::vector<Lock> locks;
     std::vector<Strand> loose;
+    // Gathered shapes drawn under the locks of the head (a bun behind the crown) and over them.
+    std::vector<std::function<void()>> under;
+    std::vector<std::function<void()>> over;
+    // ... and those that hang below the ears, drawn after a crop is cut round them.
+    std::vector<std::function<void()>> low;
     const bool shavedSides = s.extra == Extra::Mohawk || s.extra == Extra::Undercut;
+    const double top = OvalHead::kSkullTopY;
+    const double cx = OvalHead::kCentreX;
+    auto bunAt = [&](double x, double y, double size, int count, bool behind) {
+        (behind ? under : over).push_back([this, &canvas, x, y, size, count] {
+            bun(canvas, QPointF(x, y), size, size * 0.84, count, s.messy);
+        });
+    };
     switch (s.extra) {
     case Extra::Afro: {
         std::vector<Lock> bodies;
@@ -76,16 +113,21 @@ QImage Builder::build()
         spikes(locks, -0.3, 0.3, 9, 30, true);
         break;
     case Extra::Undercut: {
-        stubble(loose, 0.9, int(2600 * density));
+        stubble(loose, std::max(0.0, s.cutU - 0.15), int(2600 * density));
         std::vector<Lock> all;
-        crownLocks(all, int(420 * density));
-        // Keep the top only: the part of each lock above the shaved line.
+        if (s.parted)
+            crownLocks(all, int(420 * density));
+        else
+            combedBackLocks(all, int(420 * density), 0.0, 1.0);
+        // Keep the top only: the part of each lock above the clipped line, which is not quite
+        // level.
         for (Lock& lock : all) {
             size_t keep = 0;
+            const double cut = s.cutU + rng.symmetric(0.04);
             while (keep < lock.path.size()) {
                 const QPointF d = lock.path[keep] - OvalHead::kFaceCentre;
                 const double u = std::atan2(d.x(), -d.y());
-                if (std::abs(u) > 1.05)
+                if (std::abs(u) > cut)
                     break;
                 ++keep;
             }
@@ -96,79 +138,131 @@ QImage Builder::build()
         }
         break;
     }
-    case Extra::TopBun:
+    case Extra::TopBun: {
         combedBackLocks(locks, int(380 * density), 0.0, 1.0);
-        bun(locks, QPointF(OvalHead::kCentreX, OvalHead::kSkullTopY - 8), 17, 14,
-            int(1100 * density));
+        const double size = s.bunSize > 0 ? s.bunSize : 17;
+        bunAt(s.bunX > 0 ? s.bunX : cx, s.bunY > 0 ? s.bunY : top - 8, size,
+              int(1100 * density * size * size / 289), s.bunBehind);
         break;
-    case Extra::TwoBuns:
+    }
+    case Extra::TwoBuns: {
         crownLocks(locks, int(300 * density));
-        bun(locks, QPointF(OvalHead::kCentreX - 40, OvalHead::kSkullTopY + 8), 15, 13,
-            int(800 * density));
-        bun(locks, QPointF(OvalHead::kCentreX + 40, OvalHead::kSkullTopY + 8), 15, 13,
-            int(800 * density));
+        const double size = s.bunSize > 0 ? s.bunSize : 15;
+        for (int side : {-1, 1})
+            bunAt(cx + side * (s.bunX > 0 ? s.bunX : 40), s.bunY > 0 ? s.bunY : top + 8, size,
+                  int(800 * density * size * size / 225), false);
+        break;
+    }
+    case Extra::SideBun: {
+        combedBackLocks(locks, int(380 * density), s.side * 1.6, 1.0);
+        const double size = s.bunSize > 0 ? s.bunSize : 16;
+        low.push_back([this, &canvas, size, cx, density] {
+            bun(canvas, QPointF(cx + s.side * 64, OvalHead::kEyeY + 76), size, size * 0.84,
+                int(1000 * density), s.messy);
+        });
+        break;
+    }
+    case Extra::Rolls:
+        crownLocks(locks, int(430 * density));
+        for (int side : {-1, 1})
+            over.push_back([this, &canvas, side, cx, top, density] {
+                bun(canvas, QPointF(cx + side * 30, top + 10), 22, 15, int(1000 * density), false);
+            });
         break;
     case Extra::Ponytail:
-    case Extra::Braid: {
+    case Extra::BackBraid:
+        // Combed back to the tie; the tail was drawn behind the head.
+        combedBackLocks(locks, int(400 * density), 0.0, 1.0);
+        break;
+    case Extra::Braid:
         combedBackLocks(locks, int(380 * density), s.side * 1.4, 1.0);
-        // Over the shoulder, clear of the cheek and jaw.
-        const double x = OvalHead::kCentreX + s.side * 68;
-        const double y = OvalHead::kEyeY;
-        std::vector<QPointF> spine = {
-            QPointF(x - s.side * 6, y + 20), QPointF(x + s.side * 4, y + 40),
-            QPointF(x + s.side * 6, y + 82), QPointF(x - s.side * 2, y + 127),
-            QPointF(x - s.side * 8, tailEnd(s.length))};
-        const bool braid = s.extra == Extra::Braid;
-        bundle(locks, spine, braid ? 16 : 18, braid ? 32 : 34, braid ? 8 : 10,
-               int(braid ? 3200 * density : 3000 * density), braid);
+        over.push_back([this, &canvas, cx] {
+            // Brought forward over the shoulder, clear of the cheek and jaw.
+            const double x = cx + s.side * 68;
+            const double y = OvalHead::kEyeY;
+            plait(canvas,
+                  {QPointF(x - s.side * 6, y + 20), QPointF(x + s.side * 4, y + 40),
+                   QPointF(x + s.side * 6, y + 82), QPointF(x - s.side * 2, y + 127),
+                   QPointF(x - s.side * 8, tailEnd(s.length))},
+                  16, 30, 12, 34, true);
+        });
         break;
-    }
     case Extra::TwoBraids:
-    case Extra::Pigtails: {
+    case Extra::Pigtails:
         crownLocks(locks, int(360 * density));
-        const bool braids = s.extra == Extra::TwoBraids;
-        const double y = OvalHead::kEyeY;
-        for (int side : {-1, 1}) {
-            const double x = OvalHead::kCentreX + side * 66;
-            std::vector<QPointF> spine =
-                braids ? std::vector<QPointF>{QPointF(x, y + 18), QPointF(x + side * 2, y + 52),
-                                              QPointF(x - side * 4, y + 97),
-                                              QPointF(x - side * 10, tailEnd(s.length))}
-                       : std::vector<QPointF>{QPointF(x, y + 14), QPointF(x + side * 12, y + 42),
-                                              QPointF(x + side * 16, y + 82),
-                                              QPointF(x + side * 14, tailEnd(s.length))};
-            bundle(locks, spine, braids ? 12 : 12, braids ? 26 : 28, braids ? 7 : 6,
-                   int((braids ? 2600 : 2000) * density), braids);
-        }
+        over.push_back([this, &canvas, cx, density] {
+            const double y = OvalHead::kEyeY;
+            for (int side : {-1, 1}) {
+                const double x = cx + side * 66;
+                if (s.extra == Extra::TwoBraids)
+                    plait(canvas,
+                          {QPointF(x, y + 18), QPointF(x + side * 2, y + 52),
+                           QPointF(x - side * 4, y + 97),
+                           QPointF(x - side * 10, tailEnd(s.length))},
+                          12, 24, 10, 28, true);
+                else
+                    tail(canvas,
+                         {QPointF(x, y + 14), QPointF(x + side * 12, y + 42),
+                          QPointF(x + side * 16, y + 82),
+                          QPointF(x + side * 14, tailEnd(s.length))},
+                         12, 26, 8, int(1800 * density));
+            }
+        });
         break;
-    }
+    case Extra::CrownBraid:
+        combedBackLocks(locks, int(400 * density), 0.0, 1.0);
+        over.push_back([this, &canvas] {
+            std::vector<QPointF> arc;
+            for (double u = -1.5; u <= 1.51; u += 0.25)
+                arc.push_back(shellPoint(u, 0.9 + 0.08 * std::cos(u)));
+            plait(canvas, arc, 13, 15, 12, 26, false);
+        });
+        break;
+    case Extra::TopBraid:
+        combedBackLocks(locks, int(400 * density), 0.0, 1.0);
+        over.push_back([this, &canvas] {
+            plait(canvas,
+                  {shellPoint(0.0, 0.05), shellPoint(0.0, 0.4), shellPoint(0.0, 0.75),
+                   shellPoint(0.0, 1.05)},
+                  12, 17, 15, 26, false);
+        });
+        break;
+    case Extra::TwoTopBraids:
+        combedBackLocks(locks, int(400 * density), 0.0, 1.0);
+        over.push_back([this, &canvas] {
+            for (int side : {-1, 1})
+                plait(canvas,
+                      {shellPoint(side * 0.42, 0.05), shellPoint(side * 0.45, 0.4),
+                       shellPoint(side * 0.5, 0.75), shellPoint(side * 0.56, 1.05)},
+                      10, 14, 13, 24, false);
+        });
+        break;
     case Extra::Spikes:
         crownLocks(locks, int(380 * density));
         spikes(locks, -1.0, 1.0, 16, 10, false);
         break;
-    case Extra::Beehive:
     case Extra::None:
     case Extra::Locs:
-    case Extra::Rolls:
         if (s.parted)
             crownLocks(locks, int(430 * density));
         else
             combedBackLocks(locks, int(430 * density), 0.0, 1.0);
-        if (s.extra == Extra::Rolls) {
-            bun(locks, QPointF(OvalHead::kCentreX - 30, OvalHead::kSkullTopY + 10), 22, 15,
-                int(1000 * density));
-            bun(locks, QPointF(OvalHead::kCentreX + 30, OvalHead::kSkullTopY + 10), 22, 15,
-                int(1000 * density));
-        }
         break;
     }
+    // Plaits that end in a bun.
+    const bool plaitedUp = s.extra == Extra::CrownBraid || s.extra == Extra::TopBraid ||
+                           s.extra == Extra::TwoTopBraids;
+    if (plaitedUp && s.bunSize > 0)
+        bunAt(cx, s.bunY > 0 ? s.bunY : top - 4, s.bunSize,
+              int(1100 * density * s.bunSize * s.bunSize / 289), s.bunBehind);
 
     // A short cut that is not slicked down shows its texture at the outline.
     if (s.length < kEarLobeY && s.shine < 1.25 && s.curlAmp <= 0 &&
         (s.extra == Extra::None || s.extra == Extra::Undercut))
         tufts(locks, int(34 * density));
 
-    const bool gathered = s.extra == Extra::Ponytail || s.extra == Extra::Braid;
+    const bool gathered = s.extra == Extra::Ponytail || s.extra == Extra::Braid ||
+                          s.extra == Extra::BackBraid || s.extra == Extra::SideBun;
     if (!s.parted && s.length > kEarLobeY && !gathered) {
         // Brushed back but long: the length falls at the sides from behind the ears.
         std::vector<Lock> sides;
@@ -187,6 +281,34 @@ QImage Builder::build()
         }
     }
 
+    // Face-framing pieces left down from an updo: a few thin locks from the temples.
+    for (int i = 0; i < s.tendrils; ++i) {
+        const int side = i % 2 == 0 ? -1 : 1;
+        const double u0 = side * rng.range(0.75, 1.05);
+        const double endY = rng.range(OvalHead::kMouthY - 10, OvalHead::kChinY + 5);
+        const double phase = rng.range(0, 2 * kPi);
+        for (int j = 0; j < 7; ++j) {
+            Lock lock;
+            lock.grey = lockGrey();
+            lock.shine = rng.range(0.4, 0.9);
+            lock.spread = 0.7;
+            const double layer = rng.range(0.1, 0.4);
+            const double u = u0 + rng.symmetric(0.03);
+            for (double v = 0; v <= 0.3; v += 0.02)
+                lock.path.push_back(shellPoint(u + side * v, layer)),
+                    lock.layer.push_back(float(layer));
+            hang(lock, side, layer, endY + rng.symmetric(4), phase + rng.symmetric(0.3));
+            // A loose spiral, as a piece left out of an updo falls.
+            for (size_t k = 0; k < lock.path.size(); ++k)
+                lock.path[k] +=
+                    QPointF(2.2 * std::sin(lock.path[k].y() / 9.0 + phase), 0) *
+                    smoothstep(OvalHead::kEyeY - 10, OvalHead::kEyeY + 20, lock.path[k].y());
+            locks.push_back(std::move(lock));
+        }
+    }
+
+    for (const auto& draw : under)
+        draw();
     if (s.extra == Extra::Locs) {
         // Rope-like locks: thick dark bodies with strands twisting round them.
         for (Lock& lock : locks) {
@@ -213,6 +335,8 @@ QImage Builder::build()
     }
     for (const Strand& strand : loose)
         canvas.stroke(strand);
+    for (const auto& draw : over)
+        draw();
     if (s.frizz > 0) {
         std::vector<Strand> stray;
         flyaways(stray, int(160 * s.frizz * density));
@@ -222,19 +346,32 @@ QImage Builder::build()
     const bool crop = s.extra != Extra::Afro && s.extra != Extra::Spikes && s.backLength <= 0 &&
                       (s.length < kEarLobeY || s.extra == Extra::Buzz || shavedSides);
     if (crop) {
-        // The hair cut round the ears, leaving a sideburn in front of each.
+        // The hair cut round the ears, leaving a sideburn in front of each that tapers off
+        // instead of ending in a block.
         QPainterPath ears;
-        ears.setFillRule(Qt::WindingFill);
+        const double sideburnEnd = s.sideburn > 0 ? s.sideburn : OvalHead::kEyeY + 13;
         for (int side : {-1, 1}) {
             const QPointF ear(OvalHead::kCentreX + side * 66, OvalHead::kEyeY + 13);
-            ears.addEllipse(ear, 9, 17);
-            // Nothing of a crop hangs below the ears.
-            ears.addRect(side < 0
-                             ? QRectF(0, ear.y(), ear.x() + 9, OvalHead::kHeight)
-                             : QRectF(ear.x() - 9, ear.y(), OvalHead::kWidth, OvalHead::kHeight));
+            QPainterPath cut;
+            cut.addEllipse(ear, 9, 17);
+            // Nothing of a crop hangs below the ears: behind the ear the hair ends over its
+            // top, in front of it the sideburn's lower end is cut on a slant towards the face.
+            QPolygonF below;
+            const double face = OvalHead::kCentreX + side * 50;
+            const double edge = side < 0 ? 0 : OvalHead::kWidth;
+            below << QPointF(ear.x() - side * 9, ear.y() - 6)
+                  << QPointF(ear.x() - side * 11, sideburnEnd) << QPointF(face, sideburnEnd + 8)
+                  << QPointF(face, OvalHead::kHeight) << QPointF(edge, OvalHead::kHeight)
+                  << QPointF(edge, ear.y() - 14) << QPointF(ear.x() + side * 6, ear.y() - 16);
+            QPainterPath belowPath;
+            belowPath.addPolygon(below);
+            belowPath.closeSubpath();
+            ears = ears.united(cut.united(belowPath));
         }
-        canvas.clear(maskOf(ears));
+        canvas.clear(softMaskOf(ears, 2.5));
     }
+    for (const auto& draw : low)
+        draw();
     canvas.clear(openingMask());
     hairlineHairs(canvas, int(150 * density));
 

@@ -32,20 +32,24 @@ enum class Hairline
 enum class Extra
 {
     None,
-    Ponytail,  // gathered at the back, tail over the shoulder on `side`
-    Braid,     // one plait over the shoulder on `side`
-    TwoBraids, // a plait over each shoulder
-    Pigtails,  // two loose bunches at the sides
-    TopBun,    // a bun on the crown
-    TwoBuns,   // two buns high on the head
-    Mohawk,    // shaved sides, a crest of spikes along the middle
-    Spikes,    // short hair pulled up into spikes all over
-    Afro,      // a big round cloud of tight coils
-    Locs,      // rope-like locks hanging all round
-    Beehive,   // a tall smooth dome
-    Rolls,     // victory rolls: two big rolls on top
-    Undercut,  // shaved sides, longer top swept over
-    Buzz,      // clipped close all over
+    Ponytail,     // gathered high at the back; the tail hangs behind, showing past one side
+    Braid,        // one plait brought forward over the shoulder on `side`
+    TwoBraids,    // a plait over each shoulder
+    Pigtails,     // two loose bunches at the sides
+    TopBun,       // a bun on the head (where `bunX`, `bunY` say)
+    TwoBuns,      // two buns high on the head
+    Mohawk,       // clipped sides, a crest along the middle
+    Spikes,       // short hair pulled up into textured points
+    Afro,         // a big round cloud of tight coils
+    Locs,         // rope-like locks hanging all round
+    Rolls,        // victory rolls: two big rolls on top
+    Undercut,     // clipped sides, longer top (see `cutU`, `fade`)
+    Buzz,         // clipped close all over
+    BackBraid,    // one plait hanging behind, showing past one side
+    CrownBraid,   // a plait laid over the top of the head from ear to ear
+    TopBraid,     // one plait from the front hairline back over the crown
+    TwoTopBraids, // a plait from each temple back over the head
+    SideBun,      // gathered into a low bun beside the nape on `side`
 };
 
 struct Style
@@ -91,6 +95,21 @@ struct Style
 
     Extra extra = Extra::None;
     int side = 1; // shoulder or side for a ponytail or braid: -1 left, +1 right
+
+    // Buns: the centre (0: where the extra usually puts it) and the size (half-width).
+    double bunX = 0;
+    double bunY = 0;
+    double bunSize = 0;
+    bool bunBehind = false; // the bun sits behind the crown (a man bun, a low knot)
+    bool messy = false;     // a loose, undone bun with ends standing out
+    int tendrils = 0;       // loose face-framing pieces left down from an updo
+
+    // Clipped sides: the angle from the top where the long top ends, and how much lighter the
+    // clipped hair gets towards the ears (0 even, 1 faded down to the skin).
+    double cutU = 1.05;
+    double fade = 0.0;
+    // Crops: the row where the sideburn in front of the ear ends (0: at the ear's middle).
+    double sideburn = 0;
 
     // Colour: a grey level for the middle of the hair, and how bright the highlights get.
     double shade = 90.0;

@@ -33,172 +33,23 @@ void Builder::curl(Lock& lock)
     lock.spread = std::max(lock.spread, amp * 0.45);
 }
 
-// A gathered bunch of hair along a spine: ponytail, pigtail or (plaited) braid.
-void Builder::bundle(std::vector<Lock>& out, const std::vector<QPointF>& spine, double widthTop,
-                     double widthMiddle, double widthTip, int count, bool plaited)
-{
-    // Resample the spine (a Catmull-Rom curve through its points) at one-pixel steps.
-    std::vector<QPointF> line;
-    for (size_t i = 0; i + 1 < spine.size(); ++i) {
-        const QPointF p0 = spine[i > 0 ? i - 1 : 0];
-        const QPointF p1 = spine[i];
-        const QPointF p2 = spine[i + 1];
-        const QPointF p3 = spine[std::min(i + 2, spine.size() - 1)];
-        const int steps = std::max(2, int(std::hypot(p2.x() - p1.x(), p2.y() - p1.y())));
-        for (int k = 0; k < steps; ++k) {
-            const double t = double(k) / steps;
-            const double t2 = t * t;
-            const double t3 = t2 * t;
-            line.push_back(0.5 * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 +
-                                  (-p0 + 3 * p1 - 3 * p2 + p3) * t3));
-        }
-    }
-    line.push_back(spine.back());
-    const size_t n = line.size();
-    auto widthAt = [&](double t) {
-        return t < 0.35 ? widthTop + (widthMiddle - widthTop) * smoothstep(0, 0.35, t)
-                        : widthMiddle + (widthTip - widthMiddle) * smoothstep(0.35, 1.0, t);
-    };
-    auto normalAt = [&](size_t i) {
-        const QPointF d = line[std::min(i + 1, n - 1)] - line[i > 0 ? i - 1 : 0];
-        const double len = std::max(1e-6, std::hypot(d.x(), d.y()));
-        return QPointF(-d.y() / len, d.x() / len);
-    };
-    // A dark body under the strands, so the bundle reads as a solid mass.
-    for (int j = 0; j < 5; ++j) {
-        Lock core;
-        core.grey = s.shade * 0.9;
-        core.rooted = false;
-        core.bodyOnly = true;
-        const double f = (j - 2) / 2.0 * 0.55;
-        for (size_t k = 0; k < n; ++k) {
-            const double t = double(k) / double(n - 1);
-            core.path.push_back(line[k] + normalAt(k) * (f * widthAt(t) * 0.5));
-            core.layer.push_back(0.4f);
-        }
-        core.spread = widthMiddle / 7;
-        out.push_back(std::move(core));
-    }
-    if (!plaited) {
-        const double wavePhase = rng.range(0, 2 * kPi);
-        for (int i = 0; i < count; ++i) {
-            Lock lock;
-            lock.grey = lockGrey();
-            lock.shine = rng.range(0.4, 1.0);
-            lock.spread = 0.8;
-            lock.rooted = false;
-            lock.single = true;
-            const double f = rng.bell(1.0);
-            const double endT = rng.range(0.8, 1.0);
-            const double curl = rng.range(0, 2 * kPi);
-            for (size_t k = 0; k < size_t(double(n) * endT); ++k) {
-                const double t = double(k) / double(n - 1);
-                QPointF p = line[k] + normalAt(k) * (f * widthAt(t) * 0.5);
-                p += normalAt(k) * (s.waveAmp * 0.5 * smoothstep(0, 0.3, t) *
-                                    std::sin(2 * kPi * k / s.waveLength + wavePhase));
-                if (s.curlAmp > 0)
-                    p += QPointF(s.curlAmp * 0.8 * std::sin(k * 2 * kPi / s.curlLength + curl),
-                                 s.curlAmp * 0.5 * std::cos(k * 2 * kPi / s.curlLength + curl)) *
-                         smoothstep(0, 0.2, t);
-                lock.path.push_back(p);
-                lock.layer.push_back(float(0.5 + 0.4 * (1 - std::abs(f))));
-            }
-            out.push_back(std::move(lock));
-        }
-        return;
-    }
-    // A three-strand plait seen from the front: lobes come in from the left and the right edge
-    // in turn, each running down and in past the middle, where the next lobe crosses over it. A
-    // lobe is full in the middle and pinched where it goes under the crossings, lit along its
-    // middle and in shadow under the lobe that crosses it.
-    const double lobeStep = widthMiddle * 0.42;
-    const int lobes = int(double(n) * 0.92 / lobeStep) - 1;
-    const int perLobe = std::max(8, count / std::max(1, lobes));
-    for (int j = 0; j < lobes; ++j) {
-        const int dir = j % 2 == 0 ? 1 : -1;
-        const double a0 = j * lobeStep;
-        for (int i = 0; i < perLobe; ++i) {
-            Lock lock;
-            lock.grey = lockGrey();
-            lock.shine = rng.range(0.4, 1.0);
-            lock.spread = 0.6;
-            lock.rooted = false;
-            lock.single = true;
-            const double f = rng.bell(1.0);
-            for (int k = 0; k <= 20; ++k) {
-                const double t = k / 20.0;
-                const double bulge = std::sin(t * kPi);
-                const double along =
-                    a0 + t * lobeStep * 1.7 + f * lobeStep * 0.95 * (0.3 + 0.7 * bulge);
-                const size_t idx = std::min(n - 1, size_t(std::max(0.0, along)));
-                const double w = widthAt(double(idx) / double(n - 1)) * 0.5;
-                const double across = dir * w * (1 - 1.25 * t) * (1 - 0.15 * std::abs(f));
-                lock.path.push_back(line[idx] + normalAt(idx) * (across + rng.symmetric(0.3)));
-                // Lit along the middle of the lobe, dark where it leaves from under the lobe
-                // above and where it goes under the next, and towards its edges.
-                lock.layer.push_back(
-                    float((0.08 + 0.9 * std::pow(bulge, 0.8)) * (1 - 0.45 * std::abs(f))));
-            }
-            out.push_back(std::move(lock));
-        }
-    }
-    // The tail below the last tie.
-    const size_t tailFrom = std::min(n - 1, size_t(double(lobes + 1) * lobeStep));
-    for (int i = 0; i < count / 6; ++i) {
-        Lock lock;
-        lock.grey = lockGrey();
-        lock.shine = 0.5;
-        lock.spread = 0.6;
-        lock.rooted = false;
-        lock.single = true;
-        const double f = rng.bell(1.0);
-        for (size_t k = tailFrom; k < n; ++k) {
-            const double t = double(k - tailFrom) / std::max<double>(1, double(n - tailFrom));
-            lock.path.push_back(line[k] + normalAt(k) * (f * widthTip * (0.5 + 0.8 * t)));
-            lock.layer.push_back(0.5f);
-        }
-        out.push_back(std::move(lock));
-    }
-}
-
-void Builder::bun(std::vector<Lock>& out, QPointF centre, double rx, double ry, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        Lock lock;
-        lock.grey = lockGrey();
-        lock.shine = rng.range(0.5, 1.0);
-        lock.spread = 0.9;
-        lock.rooted = false;
-        lock.single = true;
-        const double r = std::sqrt(rng.range(0.05, 1.0));
-        const double a0 = rng.range(0, 2 * kPi);
-        const double sweep = rng.range(1.6, 3.6);
-        const int steps = int(sweep * r * std::max(rx, ry)) + 4;
-        for (int k = 0; k <= steps; ++k) {
-            const double a = a0 + sweep * k / steps;
-            // The twist: the radius shrinks a little along each strand.
-            const double rr = r * (1.0 - 0.15 * k / steps);
-            const QPointF p(centre.x() + rx * rr * std::cos(a), centre.y() + ry * rr * std::sin(a));
-            lock.path.push_back(p);
-            // Light on the upper side, shade underneath.
-            lock.layer.push_back(float(0.66 - 0.5 * std::sin(a) * rr));
-        }
-        out.push_back(std::move(lock));
-    }
-}
-
 // Very short hair on shaved parts of the head: tiny dashes along the scalp.
 void Builder::stubble(std::vector<Strand>& out, double fromAngle, int count)
 {
     // Under the clipped hairs the scalp reads as a close, even shadow of hair: a mottled base
-    // that covers the whole shaved part, so no bare patch shows through.
+    // that covers the whole shaved part, so no bare patch shows through. A fade lightens it
+    // towards the ears, where the hair is clipped shortest.
+    auto faded = [&](double u) {
+        return s.fade * smoothstep(fromAngle + 0.1, kPi / 2 + 0.05, std::abs(u));
+    };
     for (double u = fromAngle; u <= kPi / 2 + 0.1; u += 0.012) {
         for (int side : {-1, 1}) {
             for (double layer = 0; layer <= 1.0; layer += 0.05) {
                 const QPointF p = shellPoint(side * u, layer);
-                const float grey = float(std::min(kBrightest, s.shade * rng.range(1.25, 1.6)));
-                out.push_back({{float(p.x()), float(p.y()), grey, 0.9f, 3.0f},
-                               {float(p.x()) + 0.5f, float(p.y()), grey, 0.9f, 3.0f}});
+                double grey = std::min(kBrightest, s.shade * rng.range(1.25, 1.6));
+                grey += (kBrightest - grey) * 0.85 * faded(u);
+                out.push_back({{float(p.x()), float(p.y()), float(grey), 0.9f, 3.0f},
+                               {float(p.x()) + 0.5f, float(p.y()), float(grey), 0.9f, 3.0f}});
             }
         }
     }
@@ -210,7 +61,10 @@ void Builder::stubble(std::vector<Strand>& out, double fromAngle, int count)
         const double angle = u + side * rng.range(0.6, 1.3);
         const QPointF dir(std::sin(angle), -std::cos(angle));
         const double len = rng.range(2.0, 4.0);
-        const float grey = float(s.shade * rng.range(0.6, 0.95));
+        const double lighter = faded(u);
+        if (rng.chance(0.6 * lighter))
+            continue;
+        const float grey = float(s.shade * rng.range(0.6, 0.95) * (1 + 0.6 * lighter));
         Strand strand;
         strand.push_back({float(p.x()), float(p.y()), grey, 0.8f, 1.0f});
         strand.push_back(
