@@ -345,8 +345,24 @@ NaturalLayers PrepareNatural(const QImage& asRead, const FaceLook& face)
         }
     }
     // A pixel at the hair's edge is part hair, part background: its share of hair is how far it
-    // has come from the background towards the hair beside it.
-    const Plane nearestHair = extreme(distance, 2, false);
+    // has come from the background towards the hair beside it, as the hair there typically is
+    // (the darkest strand nearby would make every edge pixel too thin, and its lightness, with
+    // the background taken out, too dark: a dark rim).
+    Plane typicalHair(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float sum = 0;
+            int count = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const float n = distance.clamped(x + dx, y + dy);
+                    if (n >= kBodyReach) {
+                        sum += n;
+                        ++count;
+                    }
+                }
+            typicalHair.at(x, y) = count ? sum / float(count) : kBodyReach;
+        }
     const Plane thinnest = extreme(distance, 1, true);
     Plane alpha(width, height);
     Plane own(width, height);
@@ -358,7 +374,7 @@ NaturalLayers PrepareNatural(const QImage& asRead, const FaceLook& face)
                 a = 1.0f;
             else
                 a = std::clamp((d - kBackgroundReach) /
-                                   (std::max(nearestHair.at(x, y), kBodyReach) - kBackgroundReach),
+                                   (std::max(typicalHair.at(x, y), kBodyReach) - kBackgroundReach),
                                0.0f, 1.0f);
             alpha.at(x, y) = a;
             // The hair's own lightness, with the background's share taken out.
