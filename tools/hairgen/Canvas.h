@@ -117,13 +117,17 @@ public:
         const float outer2 = (radius + 0.5f) * (radius + 0.5f);
         for (int py = top; py <= bottom; ++py) {
             const float dy = float(py) + 0.5f - y;
+            Pixel* row = &m_pixels[size_t(py) * size_t(m_width)];
             for (int px = left; px <= right; ++px) {
                 const float dx = float(px) + 0.5f - x;
                 const float d2 = dx * dx + dy * dy;
                 if (d2 >= outer2)
                     continue;
                 const float cover = d2 <= inner2 ? 1.0f : radius + 0.5f - std::sqrt(d2);
-                blend(px, py, grey, alpha * std::min(cover, 1.0f), shadow);
+                if (shadow)
+                    blend(px, py, grey, alpha * std::min(cover, 1.0f), true);
+                else
+                    over(row[px], grey, alpha * std::min(cover, 1.0f));
             }
         }
     }
@@ -149,10 +153,40 @@ public:
                 const float step = 1.0f / float(steps);
                 // Ink per unit of length, whatever the spacing the path left between dabs.
                 const float dabAlpha = std::min(0.95f, strength * length * step);
-                for (int k = 0; k < steps; ++k) {
-                    const float t = float(k) * step;
-                    dab(a.x + dx * t, a.y + dy * t, a.grey + (b.grey - a.grey) * t, dabAlpha, 0.5f,
-                        shadow);
+                if (shadow) {
+                    for (int k = 0; k < steps; ++k) {
+                        const float t = float(k) * step;
+                        dab(a.x + dx * t, a.y + dy * t, a.grey + (b.grey - a.grey) * t, dabAlpha,
+                            0.5f, true);
+                    }
+                    continue;
+                }
+                // Most of the picture's ink goes down here, one bilinear dab per pixel of
+                // length: the dab is written out in place, stepping along the segment.
+                float x = a.x - 0.5f;
+                float y = a.y - 0.5f;
+                float grey = a.grey;
+                const float stepX = dx * step;
+                const float stepY = dy * step;
+                const float stepGrey = (b.grey - a.grey) * step;
+                const unsigned right = unsigned(m_width - 1);
+                const unsigned bottom = unsigned(m_height - 1);
+                for (int k = 0; k < steps; ++k, x += stepX, y += stepY, grey += stepGrey) {
+                    const int x0 = floorToInt(x);
+                    const int y0 = floorToInt(y);
+                    if (unsigned(x0) >= right || unsigned(y0) >= bottom) {
+                        dab(x + 0.5f, y + 0.5f, grey, dabAlpha, 0.5f, false);
+                        continue;
+                    }
+                    const float fx = x - float(x0);
+                    const float fy = y - float(y0);
+                    const float a0 = dabAlpha * (1 - fy);
+                    const float a1 = dabAlpha * fy;
+                    Pixel* p = &m_pixels[size_t(y0) * size_t(m_width) + size_t(x0)];
+                    over(p[0], grey, a0 * (1 - fx));
+                    over(p[1], grey, a0 * fx);
+                    over(p[m_width], grey, a1 * (1 - fx));
+                    over(p[m_width + 1], grey, a1 * fx);
                 }
                 continue;
             }

@@ -10,9 +10,13 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -57,19 +61,34 @@ int main(int argc, char** argv)
                 name.left(3).toInt() >= int(category->styles.size()))
                 folder.remove(name);
         }
-        for (size_t i = 0; i < category->styles.size(); ++i) {
-            const QImage picture =
-                Hair::render(category->styles[i], categoryIndex * 1000 + uint32_t(i) + 1);
-            const QString path =
-                folder.filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-            QImageWriter writer(path, "jpeg");
-            writer.setQuality(90);
-            if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(path),
-                             qPrintable(writer.errorString()));
-                return 1;
+        // The styles are drawn side by side, one thread per processor: the build runs one
+        // generator per category at the same time, and when the shorter categories are done the
+        // longest one still has every processor to itself.
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        auto work = [&] {
+            for (size_t i = next++; i < category->styles.size() && !failed; i = next++) {
+                const QImage picture =
+                    Hair::render(category->styles[i], categoryIndex * 1000 + uint32_t(i) + 1);
+                const QString path =
+                    folder.filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+                QImageWriter writer(path, "jpeg");
+                writer.setQuality(90);
+                if (!writer.write(picture.convertToFormat(QImage::Format_RGB888))) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(path),
+                                 qPrintable(writer.errorString()));
+                    failed = true;
+                }
             }
-        }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 1; t < std::max(1, QThread::idealThreadCount()); ++t)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& thread : threads)
+            thread.join();
+        if (failed)
+            return 1;
     }
     return 0;
 }
