@@ -77,8 +77,9 @@ private:
     // the run of the strands instead of lying on them as a patch.
     struct Shading
     {
-        double diffuse;  // 0 (turned away) .. 1 (facing the lamp)
-        double specular; // 0 .. 1
+        double diffuse;   // 0 (turned away) .. 1 (facing the lamp)
+        double specular;  // 0 .. 1
+        double secondary; // the second, softer band nearer the tips, 0 .. 1
     };
 
     // What every strand of a lock shares at each point of its path: the direction, the
@@ -90,6 +91,7 @@ private:
         float travelled; // distance from the start of the path
         float darkening; // root, depth and lamp, as a factor on the strand's grey
         float highlight; // grey added per unit of strand shine
+        float secondary; // ... by the second band
     };
 
     // Distance from the face centre to this style's hairline along the angle u.

@@ -14,6 +14,8 @@ Strand Builder::strandAlong(const Lock& lock, const std::vector<Frame>& frames, 
     const double shineDraw = rng.uniform();
     const float strandShine = float(lock.shine * (0.15 + 0.85 * shineDraw * shineDraw));
     const double drift = rng.symmetric(0.35);
+    const float strandSheen = float(0.4 + 0.6 * rng.uniform());
+    const double edge = std::abs(offset) / std::max(0.5, lock.spread * 1.7);
     const size_t n = to - from;
     const float rootDistance = frames[from].travelled;
     strand.resize(n);
@@ -32,7 +34,9 @@ Strand Builder::strandAlong(const Lock& lock, const std::vector<Frame>& frames, 
             if (d < 18)
                 g *= float(0.55 + 0.45 * smoothstep(0, 18, d));
         }
-        g += strandShine * f.highlight;
+        g += strandShine * f.highlight + strandSheen * f.secondary;
+        // Strands at the edge of their lock lie partly in the shadow of the locks beside it.
+        g *= float(1 - 0.22 * std::min(1.0, edge * edge));
         strand[k] = {
             float(lock.path[i].x() - f.dy * o), float(lock.path[i].y() + f.dx * o),
             std::clamp(g, 12.0f, float(kBrightest)),

@@ -20,13 +20,24 @@ Builder::Shading Builder::shadeAt(QPointF p, QPointF dir) const
     // The strand's direction in space: along the picture, tilted to lie on the surface.
     double tx = dir.x(), ty = dir.y();
     double tz = -(nx * tx + ny * ty) / nz;
-    const double tl = std::sqrt(tx * tx + ty * ty + tz * tz);
-    const double th = (tx * hx + ty * hy + tz * hz) / std::max(1e-6, tl);
+    const double tl = std::max(1e-6, std::sqrt(tx * tx + ty * ty + tz * tz));
+    const double th = (tx * hx + ty * hy + tz * hz) / tl;
     const double sine = std::sqrt(std::max(0.0, 1 - th * th));
     // sine^48 and sine^10 by squaring: this runs for every point of every strand.
     const double s2 = sine * sine, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
     const double specular = 0.75 * s16 * s16 * s16 + 0.25 * s8 * s2;
-    return {diffuse, specular * (0.35 + 0.65 * diffuse)};
+    // Light that goes into the strand and comes back out of its far side leaves it at a steeper
+    // angle and takes on the hair's own colour: a second, softer band, shifted along the
+    // strands towards their tips. The strand's scales tilt it: the tangent leans off the
+    // surface.
+    const double shift = 0.32;
+    const double t2x = tx / tl + shift * nx / nl, t2y = ty / tl + shift * ny / nl,
+                 t2z = tz / tl + shift * nz / nl;
+    const double t2l = std::sqrt(t2x * t2x + t2y * t2y + t2z * t2z);
+    const double th2 = (t2x * hx + t2y * hy + t2z * hz) / t2l;
+    const double sine2 = std::sqrt(std::max(0.0, 1 - th2 * th2));
+    const double q2 = sine2 * sine2, q4 = q2 * q2, q8 = q4 * q4;
+    return {diffuse, specular * (0.35 + 0.65 * diffuse), q8 * q8 * (0.3 + 0.7 * diffuse)};
 }
 
 std::vector<Builder::Frame> Builder::framesOf(const Lock& lock) const
@@ -49,9 +60,17 @@ std::vector<Builder::Frame> Builder::framesOf(const Lock& lock) const
         g *= 0.6 + 0.4 * layer;
         const Shading light = shadeAt(p, dir);
         g *= 0.55 + 0.65 * light.diffuse;
-        frames[i] = {float(dir.x()), float(dir.y()), float(travelled), float(g),
-                     float(120 * s.shine * light.specular * (0.4 + 0.6 * layer))};
+        frames[i] = {float(dir.x()),
+                     float(dir.y()),
+                     float(travelled),
+                     float(g),
+                     float(120 * s.shine * light.specular * (0.4 + 0.6 * layer)),
+                     float(55 * s.shine * light.secondary * (0.4 + 0.6 * layer))};
     }
+    // The second band shows on the lengths, not at the roots.
+    const float length = std::max(1.0f, frames.empty() ? 1.0f : frames.back().travelled);
+    for (Frame& f : frames)
+        f.secondary *= float(smoothstep(0.3, 0.75, f.travelled / length));
     return frames;
 }
 
