@@ -77,7 +77,9 @@ QImage Builder::build()
         for (int side : {-1, 1}) {
             for (double layer = 0.0; layer <= 1.0; layer += 0.05) {
                 const QPointF p = shellPoint(side * u, layer);
-                const float grey = float(s.shade * rng.range(0.45, 0.6));
+                // Less dark towards the outside, which would otherwise ring the hair.
+                const float grey = float(s.shade * rng.range(0.45, 0.6) *
+                                         (1 + 0.45 * smoothstep(0.6, 1.0, layer)));
                 canvas.stroke({{float(p.x()), float(p.y()), grey, 0.9f, 3.0f},
                                {float(p.x()) + 0.5f, float(p.y()), grey, 0.9f, 3.0f}});
             }
@@ -259,7 +261,7 @@ QImage Builder::build()
     // A short cut that is not slicked down shows its texture at the outline.
     if (s.length < kEarLobeY && s.shine < 1.25 && s.curlAmp <= 0 &&
         (s.extra == Extra::None || s.extra == Extra::Undercut))
-        tufts(locks, int(34 * density));
+        tufts(locks, int(18 * density));
 
     const bool gathered = s.extra == Extra::Ponytail || s.extra == Extra::Braid ||
                           s.extra == Extra::BackBraid || s.extra == Extra::SideBun;

@@ -367,7 +367,7 @@ void Builder::tufts(std::vector<Lock>& out, int count)
         const QPointF base = shellPoint(u, 0.8);
         const QPointF outer = shellPoint(u + lean * rng.range(0.03, 0.1), 1.0);
         const QPointF d = outer - OvalHead::kFaceCentre;
-        const QPointF tip = outer + d / std::hypot(d.x(), d.y()) * rng.range(1.5, 5.0);
+        const QPointF tip = outer + d / std::hypot(d.x(), d.y()) * rng.range(0.5, 3.0);
         for (int i = 0; i < 16; ++i) {
             Lock lock;
             lock.grey = lockGrey();

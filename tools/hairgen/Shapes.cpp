@@ -46,8 +46,9 @@ void Builder::stubble(std::vector<Strand>& out, double fromAngle, int count)
         for (int side : {-1, 1}) {
             for (double layer = 0; layer <= 1.0; layer += 0.05) {
                 const QPointF p = shellPoint(side * u, layer);
-                double grey = std::min(kBrightest, s.shade * rng.range(1.25, 1.6));
-                grey += (kBrightest - grey) * 0.85 * faded(u);
+                // Lighter than the hair, but never so light that it reads as a highlight.
+                const double grey =
+                    s.shade + (kBrightest - s.shade) * (rng.range(0.15, 0.3) + 0.3 * faded(u));
                 out.push_back({{float(p.x()), float(p.y()), float(grey), 0.9f, 3.0f},
                                {float(p.x()) + 0.5f, float(p.y()), float(grey), 0.9f, 3.0f}});
             }
