@@ -73,7 +73,8 @@ QImage Builder::build()
     // 2. On and around the head. First the shadowed depth of the hair, all over the scalp from
     // the hairline up: whatever the locks on top leave between them is hair in shadow, never a
     // bare patch.
-    for (double u = 0; u <= kPi / 2 + 0.15; u += 0.012) {
+    // Both halves start half a step off the middle, so the middle is not covered twice.
+    for (double u = 0.006; u <= kPi / 2 + 0.15; u += 0.012) {
         for (int side : {-1, 1}) {
             for (double layer = 0.0; layer <= 1.0; layer += 0.05) {
                 const QPointF p = shellPoint(side * u, layer);

@@ -42,7 +42,7 @@ void Builder::stubble(std::vector<Strand>& out, double fromAngle, int count)
     auto faded = [&](double u) {
         return s.fade * smoothstep(fromAngle + 0.1, kPi / 2 + 0.05, std::abs(u));
     };
-    for (double u = fromAngle; u <= kPi / 2 + 0.1; u += 0.012) {
+    for (double u = std::max(fromAngle, 0.006); u <= kPi / 2 + 0.1; u += 0.012) {
         for (int side : {-1, 1}) {
             for (double layer = 0; layer <= 1.0; layer += 0.05) {
                 const QPointF p = shellPoint(side * u, layer);
