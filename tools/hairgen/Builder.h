@@ -63,8 +63,12 @@ private:
     {
         const double rf = hairline(u);
         // However close a style is cut, its outside lies beyond the head outline, so even the soft
-        // edge of the hair covers it.
-        const double rs = std::max(rf + 2.0, OvalHead::skullRadius(u, std::max(6.0, volumeAt(u))));
+        // edge of the hair covers it: the outline stands 4 pixels off the skull on the crown and
+        // 2 at the sides.
+        const double c = std::cos(u);
+        const double least = 4.0 + 2.0 * c * c;
+        const double rs =
+            std::max(rf + 2.0, OvalHead::skullRadius(u, std::max(least, volumeAt(u))));
         return OvalHead::polarPoint(u, rf + layer * (rs - rf));
     }
 
