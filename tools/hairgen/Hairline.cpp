@@ -116,7 +116,9 @@ QImage Builder::openingMask() const
             const double f = step - std::floor(step);
             const double fray = m_fray[k] * (1 - f) + m_fray[(k + 1) % m_fray.size()] * f;
             const double d = r - edge + (fray - 0.5) * feather * 0.3;
-            double bare = 1 - smoothstep(-0.8, feather, d);
+            // The thinning lies over the skin, inside the hairline: outside it there is no
+            // forehead under the hair to show through.
+            double bare = 1 - smoothstep(-0.85 * feather, 1.0, d);
             if (parting) {
                 // A short notch of scalp where the parting meets the forehead; further back the
                 // hair on both sides closes over it in this view.

@@ -265,6 +265,7 @@ void Builder::fringeLocks(std::vector<Lock>& out, int count)
         double u;      // where its roots are centred
         double length; // how much longer or shorter than the fringe it is cut
         double lean;   // sideways lean of its tip
+        double bow;    // how far it bows out sideways on the way down
     };
     std::vector<Piece> pieces;
     const double pieceWidth = s.fringe == Fringe::Wispy ? 0.09 : 0.075;
@@ -272,14 +273,17 @@ void Builder::fringeLocks(std::vector<Lock>& out, int count)
         double length = rng.symmetric(2.5);
         if (s.fringe == Fringe::Wispy)
             length = rng.range(-9, 3);
-        pieces.push_back({u, length, rng.symmetric(2.5)});
+        if (s.fringe == Fringe::Short)
+            length = rng.range(-7, 1);
+        pieces.push_back({u, length, rng.symmetric(4.0), rng.symmetric(3.5)});
     }
     for (int i = 0; i < count; ++i) {
         double u = rng.symmetric(s.fringeWidth);
         if (s.fringe == Fringe::Curtain && std::abs(u) < 0.05)
             u = u < 0 ? -0.05 : 0.05;
         const Piece& piece = pieces[size_t(i) % pieces.size()];
-        const bool pieced = s.fringe == Fringe::Straight || s.fringe == Fringe::Wispy;
+        const bool pieced =
+            s.fringe == Fringe::Straight || s.fringe == Fringe::Wispy || s.fringe == Fringe::Short;
         if (pieced)
             u = std::clamp(piece.u + rng.bell(pieceWidth), -s.fringeWidth, s.fringeWidth);
         // Combed forward from high on the crown, coming out from under the hair there.
@@ -307,11 +311,13 @@ void Builder::fringeLocks(std::vector<Lock>& out, int count)
                 x += rng.symmetric(1.5);
                 endY += rng.symmetric(2.5);
             }
-            if (s.fringe == Fringe::Short)
-                endY = root.y() + (s.fringeLength - root.y()) * rng.range(0.55, 1.0);
+
             end = QPointF(x, endY);
-            c1 = root + QPointF(s.sweep * 0.1, (endY - root.y()) * 0.45);
-            c2 = end - QPointF(s.sweep * 0.15 + (x - root.x()) * 0.3, (endY - root.y()) * 0.3);
+            // No strand of a fringe hangs plumb: each piece bows a little on its way down.
+            const double bow = pieced ? piece.bow : 0.0;
+            c1 = root + QPointF(s.sweep * 0.1 + bow, (endY - root.y()) * 0.45);
+            c2 =
+                end - QPointF(s.sweep * 0.15 + (x - root.x()) * 0.3 - bow, (endY - root.y()) * 0.3);
             break;
         }
         case Fringe::Swept: {
