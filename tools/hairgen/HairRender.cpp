@@ -58,10 +58,10 @@ QImage Builder::build()
             const std::vector<QPointF> spine = {QPointF(x + side * 4, y + 6),
                                                 QPointF(x + side * 16, y - 9),
                                                 QPointF(x + side * 44, y - 2),
-                                                QPointF(x + side * 70, y + 40),
-                                                QPointF(x + side * 80, y + 110),
-                                                QPointF(x + side * 76, y + 170),
-                                                QPointF(x + side * 70, tailEnd(s.length))};
+                                                QPointF(x + side * 66, y + 40),
+                                                QPointF(x + side * 72, y + 110),
+                                                QPointF(x + side * 70, y + 170),
+                                                QPointF(x + side * 66, tailEnd(s.length))};
             if (s.extra == Extra::BackBraid)
                 plait(canvas, spine, 16, 22, 12, 30, true);
             else
@@ -160,7 +160,14 @@ QImage Builder::build()
         combedBackLocks(locks, int(380 * density), s.side * 1.6, 1.0);
         const double size = s.bunSize > 0 ? s.bunSize : 16;
         low.push_back([this, &canvas, size, cx, density] {
-            bun(canvas, QPointF(cx + s.side * 64, OvalHead::kEyeY + 76), size, size * 0.84,
+            // Swept back past the ear into a bun behind the jaw, which hides part of it.
+            const int side = s.side;
+            tail(canvas,
+                 {shellPoint(side * 1.25, 0.75), QPointF(cx + side * 64, OvalHead::kEyeY + 8),
+                  QPointF(cx + side * 62, OvalHead::kEyeY + 28),
+                  QPointF(cx + side * 56, OvalHead::kEyeY + 40)},
+                 10, 13, 12, int(700 * density));
+            bun(canvas, QPointF(cx + side * 56, OvalHead::kEyeY + 44), size, size * 0.84,
                 int(1000 * density), s.messy);
         });
         break;

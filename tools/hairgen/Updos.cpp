@@ -140,7 +140,9 @@ void Builder::bun(Canvas& canvas, QPointF centre, double rx, double ry, int coun
             const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
             const QPointF p(centre.x() + rx * nx, centre.y() + ry * ny);
             const double dir = sweep > 0 ? 1 : -1;
-            const double g = litGrey(grey, shine, nx, ny, nz, -ny * dir, nx * dir);
+            // The tight turns at the middle of the bun catch no sheen of their own.
+            const double g =
+                litGrey(grey, shine * smoothstep(0.15, 0.55, rr), nx, ny, nz, -ny * dir, nx * dir);
             strand.push_back({float(p.x()), float(p.y()), float(g),
                               float(0.7 * (1 - 0.6 * smoothstep(0.8, 1.0, t))),
                               float(rng.range(0.6, 1.2))});
