@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColorValue.h"
+#include "MakeupPage.h"
 #include "RandomShow.h"
 
 #include <QFuture>
@@ -15,17 +16,10 @@ class FrameControlsPanel;
 class GalleryPanel;
 class HairFitting;
 class HairstylePage;
-class HsvColorBox;
-class FaceLandmarks;
-class MakeupKit;
-class MakeupKitPanel;
-struct KitStepSettings;
 class QAction;
 class QFrame;
-class QGroupBox;
 class QLineEdit;
 class QMenu;
-class QSlider;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
@@ -52,7 +46,7 @@ struct TMainForms
 
 // The main window: the face with its hair overlay on the left, the Hairstyle and Make-up
 // pages in the middle and the gallery strip on the right.
-class TFormMain : public QMainWindow, private RandomShowHost
+class TFormMain : public QMainWindow, private RandomShowHost, private MakeupPageHost
 {
     Q_OBJECT
 public:
@@ -67,8 +61,6 @@ public:
     QString FaceFileName;
     QString HairRootDir;
     QString HairCategoryDir;
-    int MakeupTag = 0;
-    bool BrushActive = false;
     int ExportNumber = 1;
     QString ExportDir;
     TMainForms Forms;
@@ -115,92 +107,35 @@ public:
     QAction* M45 = nullptr;
     QAction* M46 = nullptr;
 
-    // The Make-up page.
-    QFrame* Panel4 = nullptr;
-    HsvColorBox* HSVBoxMakeup = nullptr;
-    QToolButton* bOutline = nullptr;
-    QToolButton* bEyes = nullptr;
-    QToolButton* bLipstick = nullptr;
-    QToolButton* bLipsLine = nullptr;
-    QFrame* PanelColor = nullptr;
-    QToolButton* bPencil = nullptr;
-    QToolButton* bBrushMidle = nullptr;
-    QToolButton* bBrushBig = nullptr;
-    QToolButton* bUndoMakeup = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* bHelpMakeup = nullptr;
-    QToolButton* bFindRegions = nullptr;
-    // The face landmarks behind "Find eyes and lips"; the model loads when the Make-up page is
-    // first shown.
-    FaceLandmarks* Landmarks = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QSlider* TrackBar1 = nullptr;
-
-    // The make-up kit's window, made when first opened.
-    MakeupKitPanel* MakeupKitPanel1 = nullptr;
+    // The Make-up page and the make-up kit.
+    MakeupPage* MakeupPage1 = nullptr;
 
     // Start-up and the face.
     void FormShow();
     // Loads FaceFileName into the face view; false, with the face on view and its name kept,
     // when it cannot be loaded.
-    bool LoadCurrentFace();
+    bool LoadCurrentFace() override;
     void OpenFaceFileClick();
     void OpenGraphicFileClick();
     void ExitProgramClick();
     void FormCloseQuery();
 
-    // The Make-up page.
-    void SetMakeupCursors(int tag);
-    QToolButton* PressedMakeupButton() const;
-    void bEyesClick(QToolButton* button);
-    void HSVBoxMakeupChange(const QColor& colour);
-    void bOutlineClick();
-    void LeaveOutlineMode();
-    // Writes outlines committed on the face on view (never a model face's); false, with the
-    // reason shown, when the file cannot be written.
-    bool SavePendingRegions();
     // Ends what a held button started (Find eyes and lips, a stroke or frame on the face),
     // for a press whose release will not come: a dialog, a tab switch, hiding, closing.
-    void EndHeldStates();
-    // Proposes the eye and lip regions from the face's landmarks and commits them as drawn
-    // outlines are committed, framed in yellow while the button is held down.
-    void bFindRegionsPress();
-    void bFindRegionsRelease();
-    // Proposes and commits the regions, unframed; false when there is no face or no landmarks.
-    bool ProposeRegions();
-    // Enables "Find eyes and lips" when the landmarks are ready, with the reason when not.
-    void UpdateFindRegionsButton();
-    void TrackBar1Change(int position);
-    void ResetComplexion();
-    void bUndoMakeupClick();
-    void SpeedButton1Click();
+    void EndHeldStates() override;
     void PageControl1Change(int index);
     void tbFaceExpertClick();
 
-    // The make-up kit.
-    void MenuMakeupKitClick();
-    // Enables the kit for the face on view, finding its landmarks once per face, or disables it
-    // with the reason.
-    void UpdateMakeupKit();
-    // The kit placed on the face on view; null when the face has no landmarks (yet).
-    const MakeupKit* CurrentKit() const;
-    void KitStepStarted(const KitStepSettings& settings);
-    void KitStepChanged(const KitStepSettings& settings);
-    void KitLookChosen(int index);
     // Before / after: while on, the face shows as loaded, without hair and make-up.
     void SetComparing(bool on);
     bool Comparing() const { return m_comparing; }
-    void MenuSideBySideClick();
+    void MenuSideBySideClick() override;
 
     // Help, support page, About.
     void MenuHelpClick();
     void ToolButton1Click();
-    void bHelpMakeupClick();
     void M45Click();
     void M46Click();
-
-    // The colour of PanelColor, shown as the last picked make-up colour.
-    QColor panelColor() const;
 
 signals:
     // The window was closed: the program ends.
@@ -223,18 +158,12 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildFacePanel();
-    void buildMakeupPage();
     void buildPreviewPanel();
-    QToolButton* makeupButton(const QString& icon, const QString& hint, int tag, QRect geometry,
-                              bool checkable);
-    void makeupButtonClicked(QToolButton* button);
-    void setPanelColor(const QColor& colour);
     QString pictureOpenFolder() const;
     // Shows the face expert modally and hands a saved face over to outline mode.
     void tbFaceExpertShow();
     // The hair overlay and its frame buttons give way to the Make-up page and come back.
-    void hideHairForMakeup();
-    void showHairAgain();
+    void HideHairForMakeup() override;
     void stopSlideShow();
     void tbHairExpertClick();
 
@@ -251,15 +180,6 @@ private:
 
     AppContext& m_context;
     bool m_shown = false;
-    bool m_noFaceFound = false;     // the press of "Find eyes and lips" found no face
-    bool m_findRegionsHeld = false; // "Find eyes and lips" is held down
-    // Shows the kit's window beside the main window.
-    void placeMakeupKit();
-    QList<QToolButton*> m_colourButtons;
-    // The kit for the face on view and the loaded picture it was placed on.
-    std::unique_ptr<MakeupKit> m_kit;
-    QImage m_kitFace;
-    QString m_kitReason; // why the face on view has no kit
     bool m_comparing = false;
     bool m_compareKeyHeld = false; // Space holds the comparison
     bool m_hairShownBeforeCompare = false;

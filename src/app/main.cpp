@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     const int result = app.exec();
     // Everything the program keeps is written by now. A landmark model still loading would
     // hold the process until it is read; it is abandoned instead.
-    if (formMain.Landmarks && formMain.Landmarks->loading()) {
+    if (formMain.MakeupPage1->Landmarks && formMain.MakeupPage1->Landmarks->loading()) {
         std::fflush(nullptr);
         std::_Exit(result);
     }

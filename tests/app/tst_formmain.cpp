@@ -226,7 +226,7 @@ private slots:
         TFormMain form(t);
         form.show();
         const QImage before = form.Makeup1->picture();
-        form.HSVBoxMakeupChange(QColor(200, 10, 10));
+        form.MakeupPage1->HSVBoxMakeupChange(QColor(200, 10, 10));
         QCOMPARE(t.dialogs.texts(),
                  QStringList{"To select a clolor you have to click one of the make-up buttons"});
         QCOMPARE(form.Makeup1->picture(), before);
@@ -234,8 +234,8 @@ private slots:
         // Only the outline button down: the same message.
         t.dialogs.clear();
         form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.bOutline->click();
-        form.HSVBoxMakeupChange(QColor(200, 10, 10));
+        form.MakeupPage1->bOutline->click();
+        form.MakeupPage1->HSVBoxMakeupChange(QColor(200, 10, 10));
         QCOMPARE(t.dialogs.texts(),
                  QStringList{"To select a clolor you have to click one of the make-up buttons"});
     }
@@ -249,28 +249,28 @@ private slots:
         form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
         const QImage clean = form.Makeup1->picture();
 
-        form.bEyes->click();
-        QCOMPARE(form.MakeupTag, 21);
-        form.HSVBoxMakeupChange(QColor(150, 50, 50));
-        form.HSVBoxMakeupChange(QColor(100, 50, 50)); // replaces the first
+        form.MakeupPage1->bEyes->click();
+        QCOMPARE(form.MakeupPage1->MakeupTag, 21);
+        form.MakeupPage1->HSVBoxMakeupChange(QColor(150, 50, 50));
+        form.MakeupPage1->HSVBoxMakeupChange(QColor(100, 50, 50)); // replaces the first
         QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
-        QCOMPARE(form.panelColor(), QColor(100, 50, 50));
+        QCOMPARE(form.MakeupPage1->panelColor(), QColor(100, 50, 50));
 
-        form.bLipstick->click();
-        QVERIFY(!form.bEyes->isChecked());
-        form.HSVBoxMakeupChange(QColor(50, 50, 120));
+        form.MakeupPage1->bLipstick->click();
+        QVERIFY(!form.MakeupPage1->bEyes->isChecked());
+        form.MakeupPage1->HSVBoxMakeupChange(QColor(50, 50, 120));
         QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
         QCOMPARE(qBlue(form.Makeup1->picture().pixel(100, 230)), qBlue(clean.pixel(100, 230)) + 70);
 
-        form.bUndoMakeupClick();
+        form.MakeupPage1->bUndoMakeupClick();
         QCOMPARE(qBlue(form.Makeup1->picture().pixel(100, 230)), qBlue(clean.pixel(100, 230)));
         QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
 
         // The pressed button pressed again rises; a colour then asks for a button.
-        form.bLipstick->click();
-        QVERIFY(!form.bLipstick->isChecked());
+        form.MakeupPage1->bLipstick->click();
+        QVERIFY(!form.MakeupPage1->bLipstick->isChecked());
         t.dialogs.clear();
-        form.HSVBoxMakeupChange(QColor(1, 2, 3));
+        form.MakeupPage1->HSVBoxMakeupChange(QColor(1, 2, 3));
         QCOMPARE(t.dialogs.texts().size(), 1);
     }
 
@@ -303,12 +303,12 @@ private slots:
         auto* b = form.findChild<QToolButton*>(button);
         QVERIFY(b);
         b->click();
-        QCOMPARE(form.MakeupTag, tag);
-        QCOMPARE(form.BrushActive, brushActive);
+        QCOMPARE(form.MakeupPage1->MakeupTag, tag);
+        QCOMPARE(form.MakeupPage1->BrushActive, brushActive);
         QCOMPARE(int(form.Makeup1->Tool), tool);
         QCOMPARE(form.Makeup1->AirBrush.Size, size);
         QCOMPARE(form.Makeup1->ZoomFactor, 1);
-        QCOMPARE(form.PressedMakeupButton(), b);
+        QCOMPARE(form.MakeupPage1->PressedMakeupButton(), b);
     }
 
     void sliderRaisesPencilButPencilStillDraws()
@@ -318,11 +318,11 @@ private slots:
         TFormMain form(t);
         form.show();
         form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.bPencil->click();
-        form.TrackBar1->setValue(-20);
-        QVERIFY(!form.bPencil->isChecked());
+        form.MakeupPage1->bPencil->click();
+        form.MakeupPage1->TrackBar1->setValue(-20);
+        QVERIFY(!form.MakeupPage1->bPencil->isChecked());
         QCOMPARE(int(form.Makeup1->Tool), int(mtPencil));
-        form.HSVBoxMakeupChange(QColor(0, 0, 0)); // no button: the message, no colour
+        form.MakeupPage1->HSVBoxMakeupChange(QColor(0, 0, 0)); // no button: the message, no colour
         QCOMPARE(t.dialogs.texts().size(), 1);
         const QImage before = form.Makeup1->picture();
         form.Makeup1->MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 10);
@@ -331,11 +331,11 @@ private slots:
         QVERIFY(form.Makeup1->picture() != before);
 
         // Complexion -20 then back to 0 gives back the face before the change.
-        form.SpeedButton1Click();
+        form.MakeupPage1->SpeedButton1Click();
         const QImage reloaded = form.Makeup1->picture();
-        form.TrackBar1->setValue(-20);
+        form.MakeupPage1->TrackBar1->setValue(-20);
         QVERIFY(form.Makeup1->picture() != reloaded);
-        form.TrackBar1->setValue(0);
+        form.MakeupPage1->TrackBar1->setValue(0);
         QCOMPARE(form.Makeup1->picture(), reloaded);
     }
 
@@ -347,14 +347,14 @@ private slots:
         TFormMain form(t);
         form.show();
         form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.bOutline->click();
+        form.MakeupPage1->bOutline->click();
         QCOMPARE(form.Makeup1->ZoomFactor, 3);
         QCOMPARE(int(form.Makeup1->Tool), int(mtOutline));
         QCOMPARE(form.Makeup1->offsetX(), 150);
         QCOMPARE(form.Makeup1->offsetY(), 250);
         drawOutline(form.Makeup1);
         QVERIFY(!form.Makeup1->RegionsSaved);
-        form.bOutline->click();
+        form.MakeupPage1->bOutline->click();
         QCOMPARE(form.Makeup1->ZoomFactor, 1);
         QCOMPARE(bytesOf(t.path("Faces/Vessa.eff")), before);
     }
@@ -368,12 +368,12 @@ private slots:
         TFormMain form(t);
         form.show();
         form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.bOutline->click();
+        form.MakeupPage1->bOutline->click();
         drawOutline(form.Makeup1);
         form.PageControl1->setCurrentWidget(form.TabSheetHairstyles);
         QVERIFY(form.Makeup1->RegionsSaved);
         QCOMPARE(form.Makeup1->zoom(), 100);
-        QVERIFY(!form.bOutline->isChecked());
+        QVERIFY(!form.MakeupPage1->bOutline->isChecked());
         const QByteArray after = bytesOf(t.path("Faces/Mine.mff"));
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.mid(kRegionRecordSize), before.mid(kRegionRecordSize));
@@ -388,15 +388,15 @@ private slots:
         TFormMain form(t);
         form.show();
         form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.bOutline->click();
+        form.MakeupPage1->bOutline->click();
         drawOutline(form.Makeup1);
         // A folder in place of the file: it cannot be written, whoever we are.
         QVERIFY(QFile::remove(t.path("Faces/Mine.mff")));
         QVERIFY(t.makeDir("Faces/Mine.mff"));
-        form.bOutline->click();
+        form.MakeupPage1->bOutline->click();
         QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
         QVERIFY(!form.Makeup1->RegionsSaved);
-        form.LeaveOutlineMode();
+        form.MakeupPage1->LeaveOutlineMode();
         QCOMPARE(t.dialogs.count(DialogCall::Error), 2);
     }
 
@@ -421,17 +421,18 @@ private slots:
         QFETCH(int, box);
         TestContext t;
         // Stand-ins for the custom cursors, one distinct shape per number.
-        const QHash<int, Qt::CursorShape> shapes{{50, Qt::CrossCursor},     {51, Qt::IBeamCursor},
-                                                 {53, Qt::WaitCursor},      {55, Qt::BusyCursor},
-                                                 {56, Qt::SizeAllCursor},   {58, Qt::SplitHCursor},
-                                                 {59, Qt::WhatsThisCursor}, {60, Qt::OpenHandCursor}};
+        const QHash<int, Qt::CursorShape> shapes{
+            {50, Qt::CrossCursor},     {51, Qt::IBeamCursor},   {53, Qt::WaitCursor},
+            {55, Qt::BusyCursor},      {56, Qt::SizeAllCursor}, {58, Qt::SplitHCursor},
+            {59, Qt::WhatsThisCursor}, {60, Qt::OpenHandCursor}};
         TFormMain form(t);
         QVERIFY(t.cursors.contains(50) && t.cursors.contains(61)); // registered at start
         for (auto it = shapes.begin(); it != shapes.end(); ++it)
             t.cursors.registerCursor(it.key(), QCursor(it.value()));
-        form.SetMakeupCursors(tag);
+        form.MakeupPage1->SetMakeupCursors(tag);
         QCOMPARE(form.Makeup1->viewport()->cursor().shape(), shapes.value(face, Qt::ArrowCursor));
-        QCOMPARE(form.HSVBoxMakeup->cursor().shape(), shapes.value(box, Qt::ArrowCursor));
+        QCOMPARE(form.MakeupPage1->HSVBoxMakeup->cursor().shape(),
+                 shapes.value(box, Qt::ArrowCursor));
     }
 
     void helpTriggers()
@@ -442,9 +443,8 @@ private slots:
         form.show();
         form.MenuHelp->trigger();
         form.ToolButton1->trigger();
-        form.bHelpMakeup->click();
-        QCOMPARE(t.help.requests,
-                 QStringList({"contents", "contents", "topic:SHM_contents0011"}));
+        form.MakeupPage1->bHelpMakeup->click();
+        QCOMPARE(t.help.requests, QStringList({"contents", "contents", "topic:SHM_contents0011"}));
         form.M45->trigger();
         QCOMPARE(t.web.opened.size(), 1);
         QVERIFY(t.web.opened.first().toString().endsWith("/lumisage/support.html"));
@@ -505,13 +505,20 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("request");
-        QTest::newRow("Face file") << "OpenFaceFile" << "context:9";
-        QTest::newRow("Graphic File") << "OpenGraphicFile" << "context:8";
-        QTest::newRow("Create hairstyle") << "Addhairstyle1" << "context:15";
-        QTest::newRow("Add") << "MenuAdd" << "context:14";
-        QTest::newRow("Print") << "MenuPrint" << "context:14";
-        QTest::newRow("Support e-mail") << "M45" << "context:4";
-        QTest::newRow("About") << "M46" << "context:1";
+        QTest::newRow("Face file") << "OpenFaceFile"
+                                   << "context:9";
+        QTest::newRow("Graphic File") << "OpenGraphicFile"
+                                      << "context:8";
+        QTest::newRow("Create hairstyle") << "Addhairstyle1"
+                                          << "context:15";
+        QTest::newRow("Add") << "MenuAdd"
+                             << "context:14";
+        QTest::newRow("Print") << "MenuPrint"
+                               << "context:14";
+        QTest::newRow("Support e-mail") << "M45"
+                                        << "context:4";
+        QTest::newRow("About") << "M46"
+                               << "context:1";
     }
     void f1OnMenuItems()
     {

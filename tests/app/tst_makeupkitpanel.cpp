@@ -1,5 +1,6 @@
 // The make-up kit's window and the before / after comparison as the user drives them: Qt's
 // own mouse and key events on the widgets the user touches, the face view grabbed.
+#include "../gallery/JpegCompare.h"
 #include "FaceFile.h"
 #include "FaceLandmarks.h"
 #include "GalleryPanel.h"
@@ -12,14 +13,13 @@
 #include "TMakeup.h"
 #include "TestContext.h"
 #include "UserInput.h"
-#include "../gallery/JpegCompare.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QKeySequence>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -65,21 +65,25 @@ bool modelPresent()
 QImage shownFace(TFormMain& form)
 {
     const QSize size = form.Makeup1->picture().size();
-    return form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
-        QRect(QPoint(0, 0), size));
+    return form.Makeup1->viewport()
+        ->grab()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
+        .copy(QRect(QPoint(0, 0), size));
 }
 
 // Opens the kit with its shortcut, as the user does, and waits for the landmark model.
 void openKit(TFormMain& form)
 {
-    QSignalSpy loaded(form.Landmarks, &FaceLandmarks::loaded);
+    QSignalSpy loaded(form.MakeupPage1->Landmarks, &FaceLandmarks::loaded);
     keyClick(Qt::Key_K, Qt::ControlModifier);
-    QVERIFY(form.MakeupKitPanel1);
-    QVERIFY(form.MakeupKitPanel1->isVisible());
+    QVERIFY(form.MakeupPage1->MakeupKitPanel1);
+    QVERIFY(form.MakeupPage1->MakeupKitPanel1->isVisible());
     // The window hears of the end of the model's loading through a signal, after the loading
     // thread is done: the kit says the model is loading until then, which may be after the
     // model itself is no longer loading.
-    if (loaded.isEmpty() && form.MakeupKitPanel1->StatusLabel->text().contains("loading"))
+    if (loaded.isEmpty() &&
+        form.MakeupPage1->MakeupKitPanel1->StatusLabel->text().contains("loading"))
         QVERIFY(loaded.wait(120000));
 }
 
@@ -90,14 +94,15 @@ void switchFace(TFormMain& form, TestContext& t, const char* name)
     QTabBar* bar = form.PageControl1->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {},
                       bar->tabRect(form.PageControl1->indexOf(form.TabSheetMakeup)).center());
-    QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(form.MakeupPage1->SpeedButton1, Qt::LeftButton);
     QCOMPARE(form.Makeup1->FileName, form.FaceFileName);
 }
 
 // The kit placed on the face as loaded, as the program places it.
 MakeupKit kitFor(TFormMain& form)
 {
-    const std::optional<FaceDetection> found = form.Landmarks->detect(form.Makeup1->loadedPicture());
+    const std::optional<FaceDetection> found =
+        form.MakeupPage1->Landmarks->detect(form.Makeup1->loadedPicture());
     return found ? MakeupKit(found->Points, form.Makeup1->loadedPicture().size()) : MakeupKit();
 }
 
@@ -122,7 +127,7 @@ private slots:
         TFormMain form(t);
         showActive(form);
         openKit(form);
-        MakeupKitPanel* kit = form.MakeupKitPanel1;
+        MakeupKitPanel* kit = form.MakeupPage1->MakeupKitPanel1;
 
         for (const char* face : {"Vessa.eff", "Grace.eff"}) {
             // On the Make-up page, where the face shows without hair.
@@ -212,7 +217,7 @@ private slots:
         TFormMain form(t);
         showActive(form);
         openKit(form);
-        MakeupKitPanel* kit = form.MakeupKitPanel1;
+        MakeupKitPanel* kit = form.MakeupPage1->MakeupKitPanel1;
         QTest::mouseClick(kit->LookButtons[1], Qt::LeftButton);
         const QImage loaded = form.Makeup1->loadedPicture();
         QVERIFY(form.Makeup1->picture() != loaded);
@@ -237,7 +242,8 @@ private slots:
 
         // The kit's buttons never hold the keyboard; each has an Alt key of its own instead, none
         // taken by the main window's menus, whose Alt keys reach into the kit's window too.
-        QList<QKeySequence> altKeys{QKeySequence(Qt::ALT | Qt::Key_M), QKeySequence(Qt::ALT | Qt::Key_V)};
+        QList<QKeySequence> altKeys{QKeySequence(Qt::ALT | Qt::Key_M),
+                                    QKeySequence(Qt::ALT | Qt::Key_V)};
         for (QAbstractButton* b : kit->findChildren<QAbstractButton*>()) {
             QCOMPARE(b->focusPolicy(), Qt::NoFocus);
             QVERIFY2(!b->shortcut().isEmpty(), qPrintable(b->text()));
@@ -286,13 +292,14 @@ private slots:
             QSKIP("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
-        t.settings().setValue("FaceFile", t.path(modelMissing ? "Faces/Vessa.eff" : "Faces/Wall.mff"));
+        t.settings().setValue("FaceFile",
+                              t.path(modelMissing ? "Faces/Vessa.eff" : "Faces/Wall.mff"));
         if (modelMissing)
             qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(t.path("no-model.dat")));
         TFormMain form(t);
         showActive(form);
         openKit(form);
-        MakeupKitPanel* kit = form.MakeupKitPanel1;
+        MakeupKitPanel* kit = form.MakeupPage1->MakeupKitPanel1;
         QVERIFY(!kit->available());
         for (QToolButton* button : kit->StepButtons) {
             QVERIFY(!button->isEnabled());

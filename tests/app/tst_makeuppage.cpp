@@ -26,8 +26,6 @@
 
 namespace {
 
-
-
 QByteArray withRecord(const TRegionRecord& record, const QByteArray& picture)
 {
     return QByteArray(reinterpret_cast<const char*>(&record), sizeof record) + picture;
@@ -78,11 +76,11 @@ void install(TestContext& t)
     QVERIFY(t.writeFile("Faces/Mine.mff", withRecord(TRegionRecord{}, picture)));
 }
 
-
 void clickTab(TFormMain& form, QWidget* page)
 {
     QTabBar* bar = form.PageControl1->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(form.PageControl1->indexOf(page)).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(form.PageControl1->indexOf(page)).center());
     QCOMPARE(form.PageControl1->currentWidget(), page);
 }
 
@@ -95,7 +93,6 @@ QAbstractButton* toolButton(TFormMain& form, QAction* action)
 {
     return qobject_cast<QAbstractButton*>(form.ToolBar1->widgetForAction(action));
 }
-
 
 // Where a picture point shows in the face view now.
 QPoint viewPointOf(const TMakeup* view, QPoint picture)
@@ -164,7 +161,8 @@ void traceOutline(TMakeup* view, const QList<QPoint>& corners)
             // The first two bands of an outline: later ones may run over sides already drawn.
             if (i <= 2 && viewport->rect().contains(from) && (at - from).manhattanLength() > 12)
                 QVERIFY2(invertedAlong(viewport->grab().toImage(), before, from, at),
-                         qPrintable(QString("no rubber band between clicks %1 and %2").arg(i).arg(i + 1)));
+                         qPrintable(
+                             QString("no rubber band between clicks %1 and %2").arg(i).arg(i + 1)));
         }
         QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     }
@@ -181,7 +179,6 @@ int pixelsChanged(const QImage& a, const QImage& b, const QPolygon& inside)
                        a.pixel(x, y) != b.pixel(x, y);
     return changed;
 }
-
 
 } // namespace
 
@@ -203,7 +200,7 @@ private slots:
             TFormMain form(t);
             showActive(form);
             clickTab(form, form.TabSheetMakeup);
-            click(form.bOutline);
+            click(form.MakeupPage1->bOutline);
             QCOMPARE(form.Makeup1->ZoomFactor, 3);
             for (int r = 0; r < 3; ++r) {
                 const QList<QPoint> corners = cornersAlong(model.Regions[r]);
@@ -213,21 +210,23 @@ private slots:
             drawn = form.Makeup1->Regions;
             const QImage clean = form.Makeup1->undoCopy();
 
-            click(form.bEyes); // leaves outline mode: the regions are written
+            click(form.MakeupPage1->bEyes); // leaves outline mode: the regions are written
             QCOMPARE(form.Makeup1->ZoomFactor, 1);
-            QTest::mouseClick(form.HSVBoxMakeup, Qt::LeftButton, {},
-                              form.HSVBoxMakeup->squareRect().center() + QPoint(20, -20));
+            QTest::mouseClick(form.MakeupPage1->HSVBoxMakeup, Qt::LeftButton, {},
+                              form.MakeupPage1->HSVBoxMakeup->squareRect().center() +
+                                  QPoint(20, -20));
             const QImage eyes = form.Makeup1->picture();
             QVERIFY(pixelsChanged(eyes, clean, TMakeup::polygonOf(drawn.Regions[0])) > 20);
             QVERIFY(pixelsChanged(eyes, clean, TMakeup::polygonOf(drawn.Regions[1])) > 20);
             QCOMPARE(pixelsChanged(eyes, clean, TMakeup::polygonOf(drawn.Regions[2])), 0);
 
-            click(form.bLipstick);
-            QTest::mouseClick(form.HSVBoxMakeup, Qt::LeftButton, {},
-                              form.HSVBoxMakeup->squareRect().topRight() + QPoint(-3, 3));
+            click(form.MakeupPage1->bLipstick);
+            QTest::mouseClick(form.MakeupPage1->HSVBoxMakeup, Qt::LeftButton, {},
+                              form.MakeupPage1->HSVBoxMakeup->squareRect().topRight() +
+                                  QPoint(-3, 3));
             QVERIFY(pixelsChanged(form.Makeup1->picture(), eyes,
                                   TMakeup::polygonOf(drawn.Regions[2])) > 20);
-            click(form.bUndoMakeup);
+            click(form.MakeupPage1->bUndoMakeup);
             QCOMPARE(form.Makeup1->picture(), eyes);
             QVERIFY(t.dialogs.calls.isEmpty());
             form.close();
@@ -259,13 +258,13 @@ private slots:
         TFormMain form(t);
         showActive(form);
         clickTab(form, form.TabSheetMakeup);
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         const QList<QPoint> lips = cornersAlong(stored.Regions[2]);
         traceOutline(form.Makeup1, lips);
         QCOMPARE(pointsOf(form.Makeup1->Regions.Regions[2]), lips);
         QVERIFY(std::memcmp(&form.Makeup1->Regions.Regions[0], &stored.Regions[0],
                             2 * sizeof(TRegionPolygon)) == 0); // the eyes are untouched
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         form.close();
         QCOMPARE(bytesOf(t.path("Faces/" + face)), before);
     }
@@ -292,7 +291,7 @@ private slots:
         form.setForms(forms);
         showActive(form);
         clickTab(form, form.TabSheetMakeup);
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         const QList<QPoint> eye{{70, 110}, {100, 108}, {96, 126}};
         traceOutline(form.Makeup1, eye);
         QVERIFY(!form.Makeup1->RegionsSaved);
@@ -305,7 +304,7 @@ private slots:
         if (leaving == "close") {
             form.close();
         } else if (leaving == "reload") {
-            click(form.SpeedButton1);
+            click(form.MakeupPage1->SpeedButton1);
             QCOMPARE(pointsOf(form.Makeup1->Regions.Regions[0]), eye); // read back
         } else if (leaving == "expert") {
             click(toolButton(form, form.tbFaceExpert));
@@ -325,10 +324,14 @@ private slots:
     {
         QTest::addColumn<QString>("face");
         QTest::addColumn<QString>("opened"); // a face the open dialog hands back, or none
-        QTest::newRow("Vessa.eff") << "Vessa.eff" << "";
-        QTest::newRow("a copy in capitals") << "UPPER.EFF" << "";
-        QTest::newRow("a copy in mixed case") << "Mixed.Eff" << "";
-        QTest::newRow("after a face that is no picture") << "Vessa.eff" << "Broken.mff";
+        QTest::newRow("Vessa.eff") << "Vessa.eff"
+                                   << "";
+        QTest::newRow("a copy in capitals") << "UPPER.EFF"
+                                            << "";
+        QTest::newRow("a copy in mixed case") << "Mixed.Eff"
+                                              << "";
+        QTest::newRow("after a face that is no picture") << "Vessa.eff"
+                                                         << "Broken.mff";
     }
     void modelFacesAreNeverWritten()
     {
@@ -360,9 +363,9 @@ private slots:
             QCOMPARE(form.windowTitle(), "Lumisage - " + face);
         }
         clickTab(form, form.TabSheetMakeup);
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         traceOutline(form.Makeup1, {{70, 110}, {100, 108}, {96, 126}});
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         clickTab(form, form.TabSheetHairstyles);
         form.close();
         QCOMPARE(bytesOf(t.path("Faces/" + face)), before);
@@ -403,10 +406,10 @@ private slots:
         TFormMain form(t);
         showActive(form);
         clickTab(form, form.TabSheetMakeup);
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         traceOutline(form.Makeup1, {{70, 110}, {100, 108}, {96, 126}});
         QVERIFY(QFile::remove(t.path("Faces/Mine.mff")));
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         QVERIFY(!QFile::exists(t.path("Faces/Mine.mff")));
         QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
         QVERIFY(t.dialogs.calls.first().text.contains("Mine.mff"));
@@ -430,7 +433,7 @@ private slots:
         TFormMain form(t);
         showActive(form);
         clickTab(form, form.TabSheetMakeup);
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         QWidget* viewport = form.Makeup1->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(60, 60));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(120, 60));
@@ -438,7 +441,7 @@ private slots:
             clickTab(form, form.TabSheetHairstyles);
             clickTab(form, form.TabSheetMakeup);
         } else {
-            click(form.bOutline);
+            click(form.MakeupPage1->bOutline);
         }
         QCOMPARE(form.Makeup1->Outline.Count, 0);
         QCOMPARE(form.Makeup1->ZoomFactor, 1);
@@ -463,7 +466,7 @@ private slots:
         TFormMain form(t);
         showActive(form);
         clickTab(form, form.TabSheetMakeup);
-        click(form.bOutline);
+        click(form.MakeupPage1->bOutline);
         form.Makeup1->setOffsetX(0);
         form.Makeup1->setOffsetY(0);
         QWidget* viewport = form.Makeup1->viewport();
@@ -531,7 +534,7 @@ private slots:
         TFormMain form(t);
         showActive(form);
         clickTab(form, form.TabSheetMakeup);
-        click(form.bPencil);
+        click(form.MakeupPage1->bPencil);
         QWidget* viewport = form.Makeup1->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(40, 40));
         QVERIFY(form.Makeup1->Pressed);

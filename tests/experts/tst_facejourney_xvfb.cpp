@@ -309,7 +309,7 @@ void TestFaceJourney::photographToFaceToMakeup()
     QVERIFY(t.dialogs.texts().contains("Outline the make-up regions!"));
     QCOMPARE(main.FaceFileName, saved);
     QCOMPARE(main.PageControl1->currentWidget(), main.TabSheetMakeup);
-    QVERIFY(main.bOutline->isChecked());
+    QVERIFY(main.MakeupPage1->bOutline->isChecked());
     QCOMPARE(main.Makeup1->Tool, uint8_t(mtOutline));
     shot("main-outline-mode");
 
@@ -317,7 +317,7 @@ void TestFaceJourney::photographToFaceToMakeup()
     outline(*main.Makeup1, kEyeRight);
     outline(*main.Makeup1, kLips);
     shot("main-outlined");
-    main.bOutline->click(); // up: the regions are written into the new face file
+    main.MakeupPage1->bOutline->click(); // up: the regions are written into the new face file
 
     TRegionRecord record{};
     QByteArray stream;
@@ -331,12 +331,12 @@ void TestFaceJourney::photographToFaceToMakeup()
 
     // Lipstick: the lips take the colour picked in the colour box.
     const QImage before = main.Makeup1->picture();
-    main.bLipstick->click();
-    const QRect strip = main.HSVBoxMakeup->hueStripRect();
-    QTest::mouseClick(main.HSVBoxMakeup, Qt::LeftButton, {},
+    main.MakeupPage1->bLipstick->click();
+    const QRect strip = main.MakeupPage1->HSVBoxMakeup->hueStripRect();
+    QTest::mouseClick(main.MakeupPage1->HSVBoxMakeup, Qt::LeftButton, {},
                       QPoint(strip.center().x(), strip.top() + 1));
-    const QRect square = main.HSVBoxMakeup->squareRect();
-    QTest::mouseClick(main.HSVBoxMakeup, Qt::LeftButton, {},
+    const QRect square = main.MakeupPage1->HSVBoxMakeup->squareRect();
+    QTest::mouseClick(main.MakeupPage1->HSVBoxMakeup, Qt::LeftButton, {},
                       QPoint(square.right() - 2, square.top() + 2));
     main.Makeup1->setZoom(100);
     main.Makeup1->setOffsetX(0);

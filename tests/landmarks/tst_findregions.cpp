@@ -22,8 +22,6 @@
 
 namespace {
 
-
-
 // Regions a user drew before: one small square in each.
 TRegionRecord drawnRegions()
 {
@@ -68,7 +66,7 @@ bool modelPresent()
 // Shows the Make-up page, which starts loading the model, and waits until it has loaded.
 bool showMakeupPage(TFormMain& form)
 {
-    QSignalSpy loaded(form.Landmarks, &FaceLandmarks::loaded);
+    QSignalSpy loaded(form.MakeupPage1->Landmarks, &FaceLandmarks::loaded);
     form.show();
     form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
     return loaded.wait(120000);
@@ -113,25 +111,25 @@ private slots:
         t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
         qputenv("LUMISAGE_LANDMARK_MODEL", QFile::encodeName(t.path("no-model.dat")));
         TFormMain form(t);
-        QVERIFY(!form.bFindRegions->isEnabled());
+        QVERIFY(!form.MakeupPage1->bFindRegions->isEnabled());
         QVERIFY(showMakeupPage(form));
-        QVERIFY(!form.Landmarks->ready());
-        QVERIFY(!form.bFindRegions->isEnabled());
-        QVERIFY(form.bFindRegions->toolTip().startsWith("Find eyes and lips\n"));
-        QVERIFY2(form.bFindRegions->toolTip().contains("no-model.dat"),
-                 qPrintable(form.bFindRegions->toolTip()));
+        QVERIFY(!form.MakeupPage1->Landmarks->ready());
+        QVERIFY(!form.MakeupPage1->bFindRegions->isEnabled());
+        QVERIFY(form.MakeupPage1->bFindRegions->toolTip().startsWith("Find eyes and lips\n"));
+        QVERIFY2(form.MakeupPage1->bFindRegions->toolTip().contains("no-model.dat"),
+                 qPrintable(form.MakeupPage1->bFindRegions->toolTip()));
         const TRegionRecord before = form.Makeup1->Regions;
         const QImage picture = form.Makeup1->picture();
         // Even reached with the button disabled, the handlers change nothing and say nothing.
-        form.bFindRegionsPress();
-        form.bFindRegionsRelease();
+        form.MakeupPage1->bFindRegionsPress();
+        form.MakeupPage1->bFindRegionsRelease();
         QCOMPARE(form.Makeup1->picture(), picture);
         QVERIFY(sameRegions(form.Makeup1->Regions, before));
         QVERIFY(form.Makeup1->RegionsSaved);
         QVERIFY(t.dialogs.calls.isEmpty());
         // Outlining by hand is untouched.
-        QVERIFY(form.bOutline->isEnabled());
-        form.bOutline->click();
+        QVERIFY(form.MakeupPage1->bOutline->isEnabled());
+        form.MakeupPage1->bOutline->click();
         QCOMPARE(int(form.Makeup1->Tool), int(mtOutline));
     }
 
@@ -157,19 +155,19 @@ private slots:
         const QByteArray before = bytesOf(t.path("Faces/" + face));
         TFormMain form(t);
         QVERIFY(showMakeupPage(form));
-        QVERIFY(form.bFindRegions->isEnabled());
-        QCOMPARE(form.bFindRegions->toolTip(), QString("Find eyes and lips"));
+        QVERIFY(form.MakeupPage1->bFindRegions->isEnabled());
+        QCOMPARE(form.MakeupPage1->bFindRegions->toolTip(), QString("Find eyes and lips"));
         if (inOutlineMode) {
-            form.bOutline->click();
-            QVERIFY(form.bOutline->isChecked());
+            form.MakeupPage1->bOutline->click();
+            QVERIFY(form.MakeupPage1->bOutline->isChecked());
         }
         const QImage picture = form.Makeup1->picture();
         // While the button is down the regions are framed in yellow, as a drawn outline is
         // while the mouse button that closed it is held.
         QImage framed;
-        connect(form.bFindRegions, &QToolButton::pressed, &form,
+        connect(form.MakeupPage1->bFindRegions, &QToolButton::pressed, &form,
                 [&] { framed = form.Makeup1->picture().copy(); });
-        form.bFindRegions->click();
+        form.MakeupPage1->bFindRegions->click();
         QVERIFY(t.dialogs.calls.isEmpty());
         QVERIFY(!form.Makeup1->RegionsSaved);
         const TRegionRecord regions = form.Makeup1->Regions;
@@ -226,10 +224,10 @@ private slots:
         forms.FormFaceExpert = &expert;
         form.setForms(forms);
         form.show();
-        QVERIFY(!form.Landmarks->ready());
+        QVERIFY(!form.MakeupPage1->Landmarks->ready());
         // The user makes and saves a face in the expert while the model loads.
         t.modal.enqueue([&](QDialog*) {
-            form.Landmarks->waitForLoaded();
+            form.MakeupPage1->Landmarks->waitForLoaded();
             expert.FaceFileName = t.path("Faces/" + face);
             return int(QDialog::Accepted);
         });
@@ -238,7 +236,7 @@ private slots:
         t.dialogs.onCall = [&](const DialogCall&) { framed = form.Makeup1->picture().copy(); };
         form.tbFaceExpertClick();
         QCOMPARE(form.FaceFileName, t.path("Faces/" + face));
-        QVERIFY(form.bOutline->isChecked());
+        QVERIFY(form.MakeupPage1->bOutline->isChecked());
         QCOMPARE(t.dialogs.texts(), QStringList{"Outline the make-up regions!"});
         const QImage unframed = form.Makeup1->picture();
         QCOMPARE(yellowFramePixels(framed, unframed) > 100, proposed);
@@ -282,7 +280,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         const QImage clean = form.Makeup1->picture();
 
-        QTest::mousePress(form.bFindRegions, Qt::LeftButton);
+        QTest::mousePress(form.MakeupPage1->bFindRegions, Qt::LeftButton);
         QVERIFY(yellowFramePixels(form.Makeup1->picture(), clean) > 100);
         t.modal.enqueue([&](QDialog* dialog) {
             blockBriefly(*dialog);
@@ -294,7 +292,7 @@ private slots:
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
         QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(t.modal.shown.size(), 1);
-        QVERIFY(!form.bFindRegions->isDown());
+        QVERIFY(!form.MakeupPage1->bFindRegions->isDown());
         const QImage shown = form.Makeup1->picture();
         if (chosen.isEmpty())
             QCOMPARE(shown, clean);
@@ -303,10 +301,10 @@ private slots:
         QCOMPARE(yellowFramePixels(shown, form.Makeup1->undoCopy()), 0);
 
         // The release comes late, over the button: nothing is put back.
-        QTest::mouseRelease(form.bFindRegions, Qt::LeftButton);
+        QTest::mouseRelease(form.MakeupPage1->bFindRegions, Qt::LeftButton);
         QCOMPARE(form.Makeup1->picture(), shown);
         // Make-up goes on a face without frames.
-        form.bEyes->click();
+        form.MakeupPage1->bEyes->click();
         QCOMPARE(form.Makeup1->undoCopy(), shown);
     }
 
@@ -321,12 +319,12 @@ private slots:
         t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
         TFormMain form(t);
         QVERIFY(showMakeupPage(form));
-        form.bOutline->click();
+        form.MakeupPage1->bOutline->click();
         QWidget* viewport = form.Makeup1->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(40, 40));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(90, 40));
         QCOMPARE(form.Makeup1->OutlineState, osCapturing);
-        QTest::mouseClick(form.bFindRegions, Qt::LeftButton);
+        QTest::mouseClick(form.MakeupPage1->bFindRegions, Qt::LeftButton);
         QCOMPARE(form.Makeup1->OutlineState, osIdle);
         QCOMPARE(form.Makeup1->Outline.Count, 0);
         QVERIFY(form.Makeup1->outlineLinesOnScreen().isEmpty());
@@ -342,10 +340,10 @@ private slots:
         const QByteArray before = bytesOf(t.path("Faces/Wall.mff"));
         TFormMain form(t);
         QVERIFY(showMakeupPage(form));
-        QVERIFY(form.bFindRegions->isEnabled());
+        QVERIFY(form.MakeupPage1->bFindRegions->isEnabled());
         const TRegionRecord regions = form.Makeup1->Regions;
         const QImage picture = form.Makeup1->picture();
-        form.bFindRegions->click();
+        form.MakeupPage1->bFindRegions->click();
         QCOMPARE(t.dialogs.calls.size(), 1);
         QCOMPARE(int(t.dialogs.calls.first().kind), int(DialogCall::Information));
         QCOMPARE(t.dialogs.calls.first().text, QString("No face was found in the picture."));

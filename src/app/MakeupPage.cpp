@@ -1,0 +1,531 @@
+#include "MakeupPage.h"
+
+#include "AppContext.h"
+#include "CursorTable.h"
+#include "DialogService.h"
+#include "FaceLandmarks.h"
+#include "FaceRegions.h"
+#include "HelpService.h"
+#include "HsvColorBox.h"
+#include "Icons.h"
+#include "MakeupKit.h"
+#include "MakeupKitPanel.h"
+#include "PictureControl.h"
+#include "TMakeup.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QScreen>
+#include <QSlider>
+#include <QToolButton>
+
+#include <algorithm>
+
+QToolButton* MakeupPage::makeupButton(const QString& icon, const QString& hint, int tag,
+                                      QRect geometry, bool checkable)
+{
+    auto* button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setIcon(Icons::icon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(hint);
+    button->setGeometry(geometry);
+    button->setCheckable(checkable);
+    button->setProperty("tag", tag);
+    if (checkable)
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { makeupButtonClicked(button); });
+    return button;
+}
+
+MakeupPage::MakeupPage(AppContext& context, TMakeup* faceView, MakeupPageHost& host,
+                       QWidget* parent)
+    : QWidget(parent), m_context(context), Makeup1(faceView), m_host(host)
+{
+    setObjectName(QStringLiteral("MakeupPage1"));
+    Panel4 = new QFrame(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel4->setGeometry(0, 0, 186, 95);
+    HSVBoxMakeup = new HsvColorBox(Panel4);
+    HSVBoxMakeup->setObjectName(QStringLiteral("HSVBoxMakeup"));
+    HSVBoxMakeup->setGeometry(2, 2, 182, 91);
+
+    bOutline = makeupButton(QStringLiteral("outline"), tr("Outline make-up regions"), 11,
+                            QRect(5, 103, 38, 35), true);
+    bOutline->setObjectName(QStringLiteral("bOutline"));
+    bOutline->setToolTip(tr("Outline make-up regions") + QLatin1Char('\n') +
+                         tr("Click round a region, then click its first point to close it. "
+                            "Shift+click (or Alt+click) mirrors a half outline started on the "
+                            "middle line."));
+    connect(Makeup1, &TMakeup::mirrorRefused, this,
+            [this](const QString& reason) { m_context.dialogs->information(this, reason); });
+    bEyes = makeupButton(QStringLiteral("eyes"), tr("Eyes colour selection "), 21,
+                         QRect(62, 103, 37, 35), true);
+    bEyes->setObjectName(QStringLiteral("bEyes"));
+    bLipstick = makeupButton(QStringLiteral("lipstick"), tr("Lipstick colour selection"), 22,
+                             QRect(102, 103, 38, 35), true);
+    bLipstick->setObjectName(QStringLiteral("bLipstick"));
+    bLipsLine = makeupButton(QStringLiteral("lip-line"), tr("Lips line colour selection"), 23,
+                             QRect(142, 103, 37, 35), true);
+    bLipsLine->setObjectName(QStringLiteral("bLipsLine"));
+
+    PanelColor = new QFrame(this);
+    PanelColor->setObjectName(QStringLiteral("PanelColor"));
+    PanelColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelColor->setGeometry(5, 141, 36, 34);
+    PanelColor->setToolTip(tr("Preview selected colour"));
+    PanelColor->setAutoFillBackground(true);
+
+    bPencil =
+        makeupButton(QStringLiteral("pencil"), tr("Pencil"), 31, QRect(61, 140, 38, 36), true);
+    bPencil->setObjectName(QStringLiteral("bPencil"));
+    bBrushMidle = makeupButton(QStringLiteral("applicator"), tr("Applicator"), 32,
+                               QRect(102, 140, 38, 36), true);
+    bBrushMidle->setObjectName(QStringLiteral("bBrushMidle"));
+    bBrushBig = makeupButton(QStringLiteral("big-brush"), tr("Big brush"), 33,
+                             QRect(142, 140, 37, 35), true);
+    bBrushBig->setObjectName(QStringLiteral("bBrushBig"));
+
+    bUndoMakeup =
+        makeupButton(QStringLiteral("undo"), tr("Undo"), 0, QRect(62, 178, 37, 36), false);
+    bUndoMakeup->setObjectName(QStringLiteral("bUndoMakeup"));
+    SpeedButton1 = makeupButton(QStringLiteral("reload"), tr("Reload face"), 0,
+                                QRect(102, 178, 38, 36), false);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    bHelpMakeup =
+        makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0, QRect(142, 178, 39, 36), false);
+    bHelpMakeup->setObjectName(QStringLiteral("bHelpMakeup"));
+    bFindRegions = makeupButton(QStringLiteral("find-regions"), tr("Find eyes and lips"), 0,
+                                QRect(5, 178, 38, 36), false);
+    bFindRegions->setObjectName(QStringLiteral("bFindRegions"));
+    connect(bFindRegions, &QToolButton::pressed, this, &MakeupPage::bFindRegionsPress);
+    connect(bFindRegions, &QToolButton::released, this, &MakeupPage::bFindRegionsRelease);
+    // The hold ends with the press, however the press is lost.
+    bFindRegions->installEventFilter(this);
+    Landmarks = new FaceLandmarks(this);
+    connect(Landmarks, &FaceLandmarks::loaded, this, &MakeupPage::UpdateFindRegionsButton);
+    connect(Landmarks, &FaceLandmarks::loaded, this, &MakeupPage::UpdateMakeupKit);
+    UpdateFindRegionsButton();
+
+    GroupBox1 = new QGroupBox(tr("Change face complexion"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(5, 225, 176, 71);
+    GroupBox1->setToolTip(tr("Change face complexion"));
+    TrackBar1 = new QSlider(Qt::Horizontal, GroupBox1);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setGeometry(6, 26, 163, 38);
+    TrackBar1->setRange(-20, 10);
+    TrackBar1->setValue(0);
+    TrackBar1->setTickInterval(1);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setPageStep(1);
+
+    m_colourButtons = {bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle, bBrushBig};
+
+    connect(HSVBoxMakeup, &HsvColorBox::colorChanged, this,
+            [this](int r, int g, int b) { HSVBoxMakeupChange(QColor(r, g, b)); });
+    connect(bUndoMakeup, &QToolButton::clicked, this, &MakeupPage::bUndoMakeupClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, &MakeupPage::SpeedButton1Click);
+    connect(bHelpMakeup, &QToolButton::clicked, this, &MakeupPage::bHelpMakeupClick);
+    connect(TrackBar1, &QSlider::valueChanged, this, &MakeupPage::TrackBar1Change);
+}
+
+void MakeupPage::makeupButtonClicked(QToolButton* button)
+{
+    // The seven tool buttons are one group in which every button may be up: pressing one
+    // raises the others, pressing the pressed one raises it.
+    if (button->isChecked()) {
+        for (QToolButton* other :
+             {bOutline, bEyes, bLipstick, bLipsLine, bPencil, bBrushMidle, bBrushBig})
+            if (other != button)
+                other->setChecked(false);
+    }
+    if (button == bOutline)
+        bOutlineClick();
+    else
+        bEyesClick(button);
+}
+
+bool MakeupPage::SavePendingRegions()
+{
+    if (Makeup1->RegionsSaved || !Makeup1->Loaded || IsModelFaceFile(Makeup1->FileName))
+        return true;
+    QString error;
+    if (Makeup1->SaveRegions(&error))
+        return true;
+    m_context.dialogs->error(this, error);
+    return false;
+}
+
+void MakeupPage::SetMakeupCursors(int tag)
+{
+    int face = 0;
+    int box = 0;
+    switch (tag) {
+    case 11:
+        face = 50;
+        break;
+    case 21:
+        box = 59;
+        break;
+    case 22:
+        box = 56;
+        break;
+    case 23:
+        box = 58;
+        break;
+    case 31:
+        face = box = 51;
+        break;
+    case 32:
+        face = box = 53;
+        break;
+    case 33:
+        face = box = 55;
+        break;
+    default:
+        break;
+    }
+    const CursorTable empty;
+    const CursorTable& cursors = m_context.cursors ? *m_context.cursors : empty;
+    Makeup1->viewport()->setCursor(cursors.cursor(face));
+    HSVBoxMakeup->setCursor(cursors.cursor(box));
+}
+
+QToolButton* MakeupPage::PressedMakeupButton() const
+{
+    for (QToolButton* button : {bBrushBig, bBrushMidle, bPencil, bLipsLine, bLipstick, bEyes})
+        if (button->isChecked())
+            return button;
+    return nullptr;
+}
+
+void MakeupPage::bEyesClick(QToolButton* button)
+{
+    LeaveOutlineMode();
+    const TColor colour = FromQColor(HSVBoxMakeup->color());
+    Makeup1->SetMakeupColor(colour);
+    MakeupTag = button->property("tag").toInt();
+    SetMakeupCursors(MakeupTag);
+    if (MakeupTag >= 21 && MakeupTag <= 23) {
+        BrushActive = false;
+        Makeup1->SetTool(mtColourRegions);
+    } else if (MakeupTag >= 31 && MakeupTag <= 33) {
+        BrushActive = true;
+        Makeup1->SetMakeupColor(colour);
+    }
+    if (MakeupTag == 31) {
+        Makeup1->SetTool(mtPencil);
+    } else if (MakeupTag == 32) {
+        Makeup1->SetTool(mtAirbrush);
+        Makeup1->SetBrushSize(8);
+        Makeup1->SetBrushIntensity(1);
+    } else if (MakeupTag == 33) {
+        Makeup1->SetTool(mtAirbrush);
+        Makeup1->SetBrushSize(15);
+        Makeup1->SetBrushIntensity(1);
+    }
+    Makeup1->saveUndo();
+}
+
+void MakeupPage::setPanelColor(const QColor& colour)
+{
+    QPalette palette = PanelColor->palette();
+    palette.setColor(QPalette::Window, colour);
+    PanelColor->setPalette(palette);
+}
+
+QColor MakeupPage::panelColor() const
+{
+    return PanelColor->palette().color(QPalette::Window);
+}
+
+void MakeupPage::HSVBoxMakeupChange(const QColor& colour)
+{
+    if (!PressedMakeupButton()) {
+        m_context.dialogs->information(
+            this, tr("To select a clolor you have to click one of the make-up buttons"));
+        return;
+    }
+    setPanelColor(colour);
+    const TColor value = FromQColor(colour);
+    if (!BrushActive) {
+        switch (MakeupTag) {
+        case 21:
+            Makeup1->ApplyMakeup(mkEyes, value);
+            break;
+        case 22:
+            Makeup1->ApplyMakeup(mkLipstick, value);
+            break;
+        case 23:
+            Makeup1->ApplyMakeup(mkLipLine, value);
+            break;
+        default:
+            break;
+        }
+    } else {
+        Makeup1->SetMakeupColor(value);
+    }
+}
+
+void MakeupPage::bOutlineClick()
+{
+    if (bOutline->isChecked()) {
+        m_host.HideHairForMakeup();
+        MakeupTag = 11;
+        m_host.LoadCurrentFace();
+        Makeup1->SetZoomFactor(3);
+        Makeup1->setOffsetX(150);
+        Makeup1->setOffsetY(250);
+        Makeup1->SetTool(mtOutline);
+    } else {
+        MakeupTag = 0;
+        LeaveOutlineMode();
+    }
+    SetMakeupCursors(MakeupTag);
+}
+
+void MakeupPage::LeaveOutlineMode()
+{
+    SavePendingRegions();
+    if (bOutline->isChecked()) {
+        bOutline->setChecked(false);
+        MakeupTag = 0;
+    }
+    // Outlines are drawn in outline mode only: an unfinished one is dropped, and the view no
+    // longer takes clicks as outline points.
+    if (Makeup1->Tool == mtOutline) {
+        Makeup1->AbandonOutline();
+        Makeup1->SetTool(mtColourRegions);
+    }
+    Makeup1->SetZoomFactor(1);
+}
+
+void MakeupPage::UpdateFindRegionsButton()
+{
+    const QString hint = tr("Find eyes and lips");
+    bFindRegions->setEnabled(Landmarks->ready());
+    bFindRegions->setToolTip(Landmarks->ready() ? hint
+                                                : hint + QLatin1Char('\n') + Landmarks->reason());
+}
+
+void MakeupPage::bFindRegionsPress()
+{
+    m_findRegionsHeld = true;
+    m_noFaceFound = false;
+    if (ProposeRegions())
+        Makeup1->ShowRegionFrames();
+    else
+        m_noFaceFound = Landmarks->ready() && Makeup1->Loaded;
+}
+
+void MakeupPage::bFindRegionsRelease()
+{
+    if (!m_findRegionsHeld)
+        return;
+    m_findRegionsHeld = false;
+    Makeup1->HideRegionFrames();
+    // Reported once the button is up: a message box under a held mouse button would keep it down.
+    if (m_noFaceFound) {
+        m_noFaceFound = false;
+        m_context.dialogs->information(this, tr("No face was found in the picture."));
+    }
+}
+
+bool MakeupPage::ProposeRegions()
+{
+    if (!Landmarks->ready() || !Makeup1->Loaded)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage picture = Makeup1->picture();
+    std::optional<FaceDetection> found = Landmarks->detect(picture);
+    if (found)
+        found->Points = FitLipLine(picture, found->Points);
+    QApplication::restoreOverrideCursor();
+    if (!found)
+        return false;
+    // An outline half drawn gives way to the proposal.
+    if (Makeup1->OutlineState == osCapturing)
+        Makeup1->AbandonOutline();
+    const ProposedRegions regions = RegionsFromLandmarks(found->Points);
+    Makeup1->CommitRegion(1, regions.LeftEye.toPolygon());
+    Makeup1->CommitRegion(2, regions.RightEye.toPolygon());
+    Makeup1->CommitRegion(3, regions.Lips.toPolygon());
+    return true;
+}
+
+void MakeupPage::TrackBar1Change(int position)
+{
+    if (QToolButton* pressed = PressedMakeupButton()) {
+        pressed->setChecked(false);
+        SetMakeupCursors(0);
+    }
+    Makeup1->ChangeComplexion(position);
+}
+
+void MakeupPage::ResetComplexion()
+{
+    TrackBar1->setValue(0);
+}
+
+void MakeupPage::bUndoMakeupClick()
+{
+    Makeup1->restoreUndo();
+}
+
+void MakeupPage::SpeedButton1Click()
+{
+    m_host.LoadCurrentFace();
+}
+
+void MakeupPage::MenuMakeupKitClick()
+{
+    m_host.EndHeldStates();
+    const bool first = !MakeupKitPanel1;
+    if (first) {
+        MakeupKitPanel1 = new MakeupKitPanel(window());
+        connect(MakeupKitPanel1, &MakeupKitPanel::stepStarted, this, &MakeupPage::KitStepStarted);
+        connect(MakeupKitPanel1, &MakeupKitPanel::stepChanged, this, &MakeupPage::KitStepChanged);
+        connect(MakeupKitPanel1, &MakeupKitPanel::lookChosen, this, &MakeupPage::KitLookChosen);
+        connect(MakeupKitPanel1, &MakeupKitPanel::undoClicked, this, &MakeupPage::bUndoMakeupClick);
+        connect(MakeupKitPanel1, &MakeupKitPanel::sideBySideClicked, this,
+                [this] { m_host.MenuSideBySideClick(); });
+        connect(MakeupKitPanel1, &MakeupKitPanel::helpRequested, this,
+                [this] { m_context.help->showContext(kMakeupKitHelpContext); });
+    }
+    // The model loads in the background; the kit comes on when it is there.
+    Landmarks->load();
+    MakeupKitPanel1->show();
+    if (first)
+        placeMakeupKit();
+    MakeupKitPanel1->raise();
+    MakeupKitPanel1->activateWindow();
+    UpdateMakeupKit();
+}
+
+void MakeupPage::placeMakeupKit()
+{
+    // Beside the main window, on its right where the screen has room, else on its left.
+    MakeupKitPanel1->adjustSize();
+    const QRect main = window()->frameGeometry();
+    const QSize size = MakeupKitPanel1->frameGeometry().size();
+    const QRect screen = window()->screen() ? window()->screen()->availableGeometry() : QRect();
+    QPoint at(main.right() + 8, main.top());
+    if (!screen.isEmpty()) {
+        if (at.x() + size.width() > screen.right() + 1)
+            at.setX(main.left() - 8 - size.width());
+        at.setX(std::clamp(at.x(), screen.left(),
+                           std::max(screen.left(), screen.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screen.top(),
+                           std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    }
+    MakeupKitPanel1->move(at);
+}
+
+const MakeupKit* MakeupPage::CurrentKit() const
+{
+    if (!m_kit || !Makeup1->Loaded || m_kitFace != Makeup1->loadedPicture())
+        return nullptr;
+    return m_kit.get();
+}
+
+void MakeupPage::UpdateMakeupKit()
+{
+    if (!MakeupKitPanel1 || MakeupKitPanel1->isHidden())
+        return;
+    QString reason;
+    if (!Makeup1->Loaded) {
+        reason = tr("There is no face to make up.");
+    } else if (!Landmarks->ready()) {
+        reason = Landmarks->reason();
+    } else if (m_kitFace.isNull() || m_kitFace != Makeup1->loadedPicture()) {
+        // The landmarks are found once for each face, on the face as loaded, and kept here
+        // only: face files stay as they are.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QImage face = Makeup1->loadedPicture();
+        const std::optional<FaceDetection> found = Landmarks->detect(face);
+        QApplication::restoreOverrideCursor();
+        m_kitFace = face;
+        m_kit.reset(found ? new MakeupKit(found->Points, face.size()) : nullptr);
+    }
+    if (reason.isEmpty() && !CurrentKit())
+        reason = tr("No face was found in the picture.");
+    MakeupKitPanel1->setAvailable(reason.isEmpty(), reason);
+}
+
+void MakeupPage::KitStepStarted(const KitStepSettings& settings)
+{
+    UpdateMakeupKit();
+    if (const MakeupKit* kit = CurrentKit()) {
+        Makeup1->BeginKitStep();
+        Makeup1->ApplyKitStep(*kit, settings);
+    }
+}
+
+void MakeupPage::KitStepChanged(const KitStepSettings& settings)
+{
+    if (const MakeupKit* kit = CurrentKit())
+        Makeup1->ApplyKitStep(*kit, settings);
+}
+
+void MakeupPage::KitLookChosen(int index)
+{
+    UpdateMakeupKit();
+    const QList<KitLook>& looks = KitLooks();
+    if (index < 0 || index >= looks.size())
+        return;
+    if (const MakeupKit* kit = CurrentKit())
+        Makeup1->ApplyKitLook(*kit, looks[index]);
+}
+
+void MakeupPage::bHelpMakeupClick()
+{
+    m_context.help->showTopic(QStringLiteral("SHM_contents0011"));
+}
+
+MakeupPage::~MakeupPage() = default;
+
+void MakeupPage::PageShown()
+{
+    Landmarks->load();
+    UpdateFindRegionsButton();
+    SetMakeupCursors(MakeupTag);
+}
+
+void MakeupPage::PageHidden()
+{
+    LeaveOutlineMode();
+    Makeup1->viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void MakeupPage::StartOutlining()
+{
+    bOutline->setChecked(true);
+    makeupButtonClicked(bOutline);
+    // With the landmarks at hand the regions are proposed at once, framed in yellow while the
+    // message is up; any can be drawn again.
+    if (ProposeRegions())
+        Makeup1->ShowRegionFrames();
+    m_context.dialogs->information(this, tr("Outline the make-up regions!"));
+    Makeup1->HideRegionFrames();
+}
+
+void MakeupPage::EndFindRegionsHold()
+{
+    if (m_findRegionsHeld) {
+        bFindRegions->setDown(false);
+        bFindRegionsRelease();
+    }
+}
+
+bool MakeupPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bFindRegions && m_findRegionsHeld &&
+        (event->type() == QEvent::FocusOut || event->type() == QEvent::UngrabMouse ||
+         event->type() == QEvent::Hide || event->type() == QEvent::EnabledChange))
+        m_host.EndHeldStates();
+    return QWidget::eventFilter(watched, event);
+}
