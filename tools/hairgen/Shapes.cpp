@@ -20,7 +20,10 @@ void Builder::curl(Lock& lock)
         if (i > 0)
             travelled += std::hypot(lock.path[i].x() - lock.path[i - 1].x(),
                                     lock.path[i].y() - lock.path[i - 1].y());
-        const double grow = smoothstep(0, 14, travelled);
+        // Curls form down the length: on the crown of a longer style the hair lies close to
+        // the head in loose waves, as the weight of the curls below pulls it.
+        const double grow =
+            s.length < kEarLobeY ? smoothstep(0, 14, travelled) : smoothstep(8, 48, travelled);
         const double angle = 2 * kPi * travelled / period + phase;
         out.push_back(lock.path[i] +
                       QPointF(amp * grow * std::sin(angle), 0.6 * amp * grow * std::cos(angle)));
@@ -201,7 +204,9 @@ void Builder::ringlets(Canvas& canvas, const std::vector<Lock>& locks, int count
         size_t first = 0;
         const bool crop = s.length < kEarLobeY;
         if (!crop) {
-            while (first < line.size() && line[first].y() < OvalHead::kHairlineY + 24)
+            // Each ringlet starts winding at its own height, so they do not begin in a row.
+            const double startY = OvalHead::kHairlineY + rng.range(14, 64);
+            while (first < line.size() && line[first].y() < startY)
                 ++first;
             line.erase(line.begin(), line.begin() + long(first));
             layerOf.erase(layerOf.begin(), layerOf.begin() + long(first));
@@ -229,8 +234,8 @@ void Builder::ringlets(Canvas& canvas, const std::vector<Lock>& locks, int count
             normals[i] = QPointF(-d.y(), d.x());
             mass[i] = float((0.65 + 0.35 * layerOf[i]) * (0.7 + 0.5 * shadeAt(line[i], d).diffuse));
         }
-        const double radius = s.curlAmp * (crop ? 1.2 : 1.9) * rng.range(0.7, 1.3);
-        const double pitch = std::max(8.0, s.curlLength * 1.3 * rng.range(0.85, 1.2));
+        const double radius = s.curlAmp * (crop ? 1.2 : 1.9) * rng.range(0.6, 1.35);
+        const double pitch = std::max(8.0, s.curlLength * 1.3 * rng.range(0.7, 1.45));
         const double ribbon = pitch * 0.6;
         const double phase = rng.range(0, 2 * kPi);
         const double grey = lock->grey * rng.range(0.9, 1.1);
