@@ -3,6 +3,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -268,5 +269,283 @@ ProposedRegions RegionsFromLandmarks(const FacePoints& p)
     const QPolygonF innerLine = SmoothClosed(inner, kLipInnerPoints);
     regions.Lips = outerLine;
     regions.Lips << outerLine.first() << innerLine << innerLine.first();
+    return regions;
+}
+
+namespace {
+
+// Lightness and chroma in CIELAB.
+struct LabLC
+{
+    double L;
+    double C;
+};
+
+LabLC labOf(QRgb rgb)
+{
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(qRed(rgb)), g = linear(qGreen(rgb)), b = linear(qBlue(rgb));
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.9505;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.089;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    const double a = 500 * (f(x) - f(y));
+    const double bStar = 200 * (f(y) - f(z));
+    return {116 * f(y) - 16, std::hypot(a, bStar)};
+}
+
+QImage rgbPicture(const QImage& picture)
+{
+    return picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+               ? picture
+               : picture.convertToFormat(QImage::Format_RGB32);
+}
+
+double lumaAt(const QImage& rgb, int x, int y)
+{
+    const QRgb c = reinterpret_cast<const QRgb*>(rgb.constScanLine(y))[x];
+    return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+}
+
+// An outline without its closing point, so that it can be smoothed and resampled again.
+QPolygonF openOutline(QPolygonF polygon)
+{
+    while (polygon.size() > 1 && polygon.first() == polygon.last())
+        polygon.removeLast();
+    return polygon;
+}
+
+// The mouth opening inside the outer lip line as the picture shows it: the pixels that are
+// teeth (lighter and greyer than the lips) or the dark inside of the mouth, joined to the
+// landmarks' inner line. Its outline, or nothing for a closed mouth.
+std::optional<QPolygonF> mouthOpening(const QImage& rgb, const FacePoints& p)
+{
+    QPolygonF outer, inner;
+    for (int i = 48; i < 60; ++i)
+        outer << p[i];
+    for (int i = 60; i < 68; ++i)
+        inner << p[i];
+    const QRect area = outer.boundingRect().toAlignedRect().intersected(rgb.rect());
+    if (area.width() < 6 || area.height() < 3)
+        return std::nullopt;
+    const int w = area.width(), h = area.height();
+    std::vector<LabLC> lab(size_t(w) * h);
+    std::vector<char> inOuter(size_t(w) * h), inInner(size_t(w) * h);
+    std::vector<double> lipL, lipC;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QPointF at(area.left() + x, area.top() + y);
+            const size_t i = size_t(y) * w + x;
+            lab[i] = labOf(reinterpret_cast<const QRgb*>(rgb.constScanLine(at.y()))[int(at.x())]);
+            inOuter[i] = outer.containsPoint(at, Qt::OddEvenFill);
+            inInner[i] = inner.containsPoint(at, Qt::OddEvenFill);
+            if (inOuter[i] && !inInner[i]) {
+                lipL.push_back(lab[i].L);
+                lipC.push_back(lab[i].C);
+            }
+        }
+    if (lipL.size() < 20)
+        return std::nullopt;
+    // The lips' own colour, from their most colourful pixels: between the landmarks' lines lie
+    // the lips but also, in a wide smile, many teeth.
+    const double lipChroma = percentile(lipC, 0.75);
+    const double middleChroma = percentile(lipC, 0.5);
+    std::vector<double> colourfulL;
+    for (size_t k = 0; k < lipC.size(); ++k)
+        if (lipC[k] >= middleChroma)
+            colourfulL.push_back(lipL[k]);
+    const double lipLight = percentile(colourfulL, 0.5);
+    auto isOpening = [&](size_t i) {
+        const bool teeth = lab[i].L > lipLight + 6 && lab[i].C < lipChroma * 0.6;
+        // The dark inside of the mouth, not a crease of the lips, which stays lip red.
+        const bool dark = lab[i].L < lipLight * 0.6 && lab[i].C < lipChroma * 0.8;
+        return inOuter[i] && (teeth || dark);
+    };
+    // Grown from the landmarks' opening (and the line between the lips of a closed one) over
+    // every touching opening pixel.
+    std::vector<char> open(size_t(w) * h, 0);
+    std::vector<int> todo;
+    const QLineF between(p[60], p[64]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            const QPointF at(area.left() + x, area.top() + y);
+            const bool seed =
+                inInner[i] ||
+                distanceToPolygon(at, QPolygonF() << between.p1() << between.p2()) < 1.0;
+            if (seed && isOpening(i)) {
+                open[i] = 1;
+                todo.push_back(int(i));
+            }
+        }
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        const int x = i % w, y = i / w;
+        const int nx[4] = {x - 1, x + 1, x, x};
+        const int ny[4] = {y, y, y - 1, y + 1};
+        for (int k = 0; k < 4; ++k) {
+            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h)
+                continue;
+            const size_t j = size_t(ny[k]) * w + nx[k];
+            if (!open[j] && isOpening(j)) {
+                open[j] = 1;
+                todo.push_back(int(j));
+            }
+        }
+    }
+    // Its outline: in each column, the highest and the lowest pixel of the opening; a column
+    // whose edge stands out from its neighbours' (a tooth's shadow, a glint, a crease joined to
+    // the opening) takes the middle edge of the five around it.
+    std::vector<double> top(size_t(w), -1), bottom(size_t(w), -1);
+    int columns = 0;
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) {
+            const size_t i = size_t(y) * w + x;
+            if (!open[i] && !inInner[i])
+                continue;
+            if (top[size_t(x)] < 0)
+                top[size_t(x)] = y;
+            bottom[size_t(x)] = y;
+        }
+        columns += top[size_t(x)] >= 0;
+    }
+    if (columns < 3)
+        return std::nullopt;
+    auto middleOfFive = [&](const std::vector<double>& edge, int x) {
+        std::vector<double> near;
+        for (int dx = -2; dx <= 2; ++dx)
+            if (x + dx >= 0 && x + dx < w && edge[size_t(x + dx)] >= 0)
+                near.push_back(edge[size_t(x + dx)]);
+        std::sort(near.begin(), near.end());
+        return near[near.size() / 2];
+    };
+    QPolygonF upper, lower;
+    for (int x = 0; x < w; ++x) {
+        if (top[size_t(x)] < 0)
+            continue;
+        // Half a pixel beyond the outermost opening pixels' centres: the edge between them and
+        // the lips.
+        upper << QPointF(area.left() + x, area.top() + middleOfFive(top, x) - 0.5);
+        lower << QPointF(area.left() + x, area.top() + middleOfFive(bottom, x) + 0.5);
+    }
+    QPolygonF corners = upper;
+    for (qsizetype k = lower.size() - 1; k >= 0; --k)
+        corners << lower[k];
+    // More points than the landmarks' inner line has: an open smile is long and thin.
+    return SmoothClosed(corners, kFittedOpeningPoints);
+}
+
+} // namespace
+
+std::optional<QPolygonF> IrisRegion(const QImage& picture, const FacePoints& p, int first)
+{
+    if (picture.isNull())
+        return std::nullopt;
+    QPolygonF corners;
+    for (int i = first; i < first + 6; ++i)
+        corners << p[i];
+    const double width = QLineF(p[first], p[first + 3]).length();
+    if (width < 8)
+        return std::nullopt;
+    const QPolygonF opening = SmoothClosed(corners, 24);
+    // An iris is about 0.45 of the eye's width across, whoever's eye it is.
+    const double radius = std::max(2.0, 0.225 * width);
+    const QRect box = opening.boundingRect().toAlignedRect().intersected(picture.rect());
+    if (box.width() < 4 || box.height() < 2)
+        return std::nullopt;
+    const QImage rgb = rgbPicture(picture);
+    // The opening's upper and lower edge in each column.
+    const int columns = box.width();
+    std::vector<double> top(size_t(columns), 1e9), bottom(size_t(columns), -1e9);
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (double y = box.top(); y <= box.bottom(); y += 0.25)
+            if (opening.containsPoint(QPointF(x, y), Qt::OddEvenFill)) {
+                top[size_t(x - box.left())] = std::min(top[size_t(x - box.left())], y);
+                bottom[size_t(x - box.left())] = std::max(bottom[size_t(x - box.left())], y);
+            }
+    struct Pixel
+    {
+        QPointF at;
+        double dark;
+    };
+    // The lashes and the shadow of the upper lid make a dark band just under the lid; it is left
+    // out of the judging, or the disc would climb onto it.
+    const double lashBand = std::max(1.0, 0.07 * width);
+    std::vector<Pixel> inside;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (opening.containsPoint(QPointF(x, y), Qt::OddEvenFill) &&
+                y >= top[size_t(x - box.left())] + lashBand)
+                inside.push_back({QPointF(x, y), 255.0 - lumaAt(rgb, x, y)});
+    if (inside.size() < 8)
+        return std::nullopt;
+    // The disc darkest against the rest of the opening: the iris against the white of the eye.
+    // Its centre lies about halfway down the opening; a lid may cover its top or bottom.
+    double best = -1e9;
+    QPointF centre = opening.boundingRect().center();
+    for (double cx = box.left(); cx <= box.right(); cx += 0.5) {
+        const size_t column = size_t(std::clamp(int(std::lround(cx)) - box.left(), 0, columns - 1));
+        if (bottom[column] < top[column])
+            continue;
+        const double height = bottom[column] - top[column];
+        for (double cy = top[column] + 0.35 * height; cy <= top[column] + 0.7 * height; cy += 0.5) {
+            const QPointF c(cx, cy);
+            double in = 0, out = 0;
+            int nIn = 0, nOut = 0;
+            for (const Pixel& px : inside) {
+                const QPointF d = px.at - c;
+                if (d.x() * d.x() + d.y() * d.y() <= radius * radius) {
+                    in += px.dark;
+                    ++nIn;
+                } else {
+                    out += px.dark;
+                    ++nOut;
+                }
+            }
+            if (nIn < 3)
+                continue;
+            // A disc that leaves no white beside it (an eye half shut) is judged on its own
+            // darkness.
+            const double score = in / nIn - (nOut ? out / nOut : 0.0);
+            if (score > best) {
+                best = score;
+                centre = c;
+            }
+        }
+    }
+    QPolygonF disc;
+    constexpr int kDiscPoints = 48;
+    for (int k = 0; k < kDiscPoints; ++k) {
+        const double a = 2 * M_PI * k / kDiscPoints;
+        disc << centre + QPointF(std::cos(a), std::sin(a)) * radius;
+    }
+    const QPolygonF cut = openOutline(disc.intersected(opening));
+    if (cut.size() < 3)
+        return std::nullopt;
+    return SmoothClosed(cut, kRegionPoints);
+}
+
+ProposedRegions ProposeRegions(const QImage& picture, const FacePoints& points)
+{
+    if (picture.isNull())
+        return RegionsFromLandmarks(points);
+    const FacePoints fitted = FitLipLine(picture, points);
+    ProposedRegions regions = RegionsFromLandmarks(fitted);
+    if (const std::optional<QPolygonF> iris = IrisRegion(picture, fitted, 36))
+        regions.LeftEye = *iris;
+    if (const std::optional<QPolygonF> iris = IrisRegion(picture, fitted, 42))
+        regions.RightEye = *iris;
+    if (const std::optional<QPolygonF> opening = mouthOpening(rgbPicture(picture), fitted)) {
+        QPolygonF outer;
+        for (int i = 48; i < 60; ++i)
+            outer << fitted[i];
+        const QPolygonF outerLine = SmoothClosed(outer, kLipOuterPoints);
+        regions.Lips = outerLine;
+        regions.Lips << outerLine.first() << *opening << opening->first();
+    }
     return regions;
 }

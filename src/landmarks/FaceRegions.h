@@ -2,15 +2,32 @@
 
 #include "FaceLandmarks.h"
 
+#include <QImage>
 #include <QPolygonF>
+
+#include <optional>
 
 // The make-up regions proposed for a face, picture coordinates.
 struct ProposedRegions
 {
-    QPolygonF LeftEye;  // region 1: the eye on the left of the picture, with its lid
+    QPolygonF LeftEye;  // region 1: the eye on the left of the picture
     QPolygonF RightEye; // region 2
     QPolygonF Lips;     // region 3: the outer lip line, less the open mouth
 };
+
+// The regions proposed for a face in its picture, where eye colour and lipstick colour what the
+// user means: each eye region is the iris, found inside the eye opening and cut by the lids;
+// the lips run round the outer lip line (brought onto the lips' edge, see FitLipLine) and back
+// round the mouth opening as the picture shows it, teeth and the dark of the mouth left out,
+// however far the landmarks' inner line falls short of them. Without a picture, the regions
+// from the landmarks alone.
+ProposedRegions ProposeRegions(const QImage& picture, const FacePoints& points);
+
+// The iris of the eye whose six landmarks start at `first` (36: the eye on the left of the
+// picture, 42: the other): the darkest disc of the iris's size inside the eye opening, against
+// the white of the eye beside it, cut by the lids. Each outline has kRegionPoints points;
+// nothing for an eye too small to tell.
+std::optional<QPolygonF> IrisRegion(const QImage& picture, const FacePoints& points, int first);
 
 // Region outlines from the 68 landmarks: each eye region covers the eye and its lid up towards
 // the brow (where eye colour tints), the lips follow the outer lip line. Each outline is a
@@ -30,6 +47,8 @@ inline constexpr int kRegionPoints = 20;
 inline constexpr int kLipOuterPoints = 14;
 inline constexpr int kLipInnerPoints = 8;
 inline constexpr int kLipPoints = kLipOuterPoints + kLipInnerPoints + 2;
+// The mouth opening as ProposeRegions finds it in the picture.
+inline constexpr int kFittedOpeningPoints = 24;
 
 // A closed polygon smoothed (Catmull-Rom through its corners) and resampled to `count` points
 // evenly spaced along its length.

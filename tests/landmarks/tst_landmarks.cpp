@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -257,8 +258,131 @@ private slots:
             QVERIFY(!regions.Lips.containsPoint(other, Qt::OddEvenFill));
     }
 
+    // An eye painted on skin: the white of the eye inside the opening, an iris of its usual
+    // size looking left, ahead or right, a dark lash line under the upper lid. The eye region
+    // proposed is that iris, cut by the lids, and none of the white.
+    void irisInsideTheOpening_data()
+    {
+        QTest::addColumn<double>("look"); // the iris centre's offset from the opening's middle
+        QTest::newRow("looking ahead") << 0.0;
+        QTest::newRow("looking left") << -7.0;
+        QTest::newRow("looking right") << 6.0;
+    }
+    void irisInsideTheOpening()
+    {
+        QFETCH(double, look);
+        const FacePoints p = syntheticPoints();
+        QImage picture(240, 240, QImage::Format_RGB32);
+        picture.fill(QColor(214, 170, 148));
+        QPolygonF opening;
+        for (int i = 36; i < 42; ++i)
+            opening << p[i];
+        opening = SmoothClosed(opening, 24);
+        const QPointF iris(81.5 + look, 115);
+        const double radius = 0.225 * QLineF(p[36], p[39]).length();
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath eye;
+            eye.addPolygon(opening);
+            painter.setClipPath(eye);
+            painter.fillRect(picture.rect(), QColor(236, 232, 228));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(70, 95, 120));
+            painter.drawEllipse(iris, radius, radius);
+            painter.setBrush(QColor(20, 20, 24));
+            painter.drawEllipse(iris, radius * 0.4, radius * 0.4);
+            // The lashes: a dark band along the upper lid.
+            painter.setPen(QPen(QColor(30, 24, 22), 2.0));
+            painter.drawPolyline(QPolygonF() << p[36] << p[37] << p[38] << p[39]);
+        }
+        const ProposedRegions regions = ProposeRegions(picture, p);
+        const QPolygonF& proposed = regions.LeftEye;
+        QVERIFY(proposed.size() <= 100);
+        QVERIFY2(proposed.containsPoint(iris, Qt::OddEvenFill),
+                 qPrintable(QString("%1,%2")
+                                .arg(proposed.boundingRect().center().x())
+                                .arg(proposed.boundingRect().center().y())));
+        int inIris = 0, inWhite = 0, irisPixels = 0;
+        for (int y = 100; y < 130; ++y)
+            for (int x = 55; x < 110; ++x) {
+                const QPointF q(x, y);
+                if (!opening.containsPoint(q, Qt::OddEvenFill))
+                    continue;
+                const bool isIris = QLineF(q, iris).length() <= radius - 0.7;
+                const bool isWhite = QLineF(q, iris).length() >= radius + 1.5;
+                const bool in = proposed.containsPoint(q, Qt::OddEvenFill);
+                irisPixels += isIris;
+                inIris += isIris && in;
+                inWhite += isWhite && in;
+            }
+        QVERIFY2(inIris * 10 >= irisPixels * 9,
+                 qPrintable(QString("%1 of %2").arg(inIris).arg(irisPixels)));
+        QVERIFY2(inWhite <= 2, qPrintable(QString::number(inWhite)));
+        // Nothing of the lids or the skin around the eye.
+        for (const QPointF& skin : {QPointF(81.5, 104), QPointF(81.5, 124), QPointF(60, 115)})
+            QVERIFY(!proposed.containsPoint(skin, Qt::OddEvenFill));
+    }
+
+    // A wide smile: the teeth fill far more of the mouth than the landmarks' inner line, which
+    // lies almost closed. The lips proposed from the picture leave all the teeth out and keep
+    // the lips.
+    void lipsLeaveTheTeethOut()
+    {
+        const QPointF centre(120, 175);
+        QImage picture(240, 240, QImage::Format_RGB32);
+        picture.fill(QColor(220, 180, 156));
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(190, 100, 105));
+            painter.drawEllipse(centre + QPointF(0.5, 0.5), 30, 12);
+            painter.setBrush(QColor(240, 236, 226));
+            painter.drawEllipse(centre + QPointF(0.5, 0.5), 25, 6);
+            // The dark of the mouth at its corners, behind the teeth.
+            painter.setBrush(QColor(60, 30, 32));
+            painter.drawEllipse(centre + QPointF(-22.5, 0.5), 3, 2);
+        }
+        FacePoints p = syntheticPoints();
+        for (int i = 0; i < 8; ++i) {
+            const double a = M_PI + i * 2 * M_PI / 8;
+            p[60 + i] = centre + QPointF(12 * std::cos(a), 1.5 * std::sin(a));
+        }
+        const QPolygonF lips = ProposeRegions(picture, p).Lips;
+        QVERIFY(lips.size() <= 100);
+        int teeth = 0, teethIn = 0, lip = 0, lipIn = 0;
+        for (int y = 160; y < 191; ++y)
+            for (int x = 88; x < 153; ++x) {
+                const QPointF q(x, y);
+                const double dt = std::hypot((q.x() - centre.x()) / 25, (q.y() - centre.y()) / 6);
+                const double dl = std::hypot((q.x() - centre.x()) / 30, (q.y() - centre.y()) / 12);
+                const bool in = lips.containsPoint(q, Qt::OddEvenFill);
+                if (dt < 0.9) {
+                    ++teeth;
+                    teethIn += in;
+                } else if (dt > 1.25 && dl < 0.85) {
+                    ++lip;
+                    lipIn += in;
+                }
+            }
+        QVERIFY2(teethIn * 50 <= teeth, qPrintable(QString("%1 of %2").arg(teethIn).arg(teeth)));
+        QVERIFY2(lipIn * 10 >= lip * 9, qPrintable(QString("%1 of %2").arg(lipIn).arg(lip)));
+        // The landmarks alone would have coloured most of those teeth.
+        const QPolygonF fromLandmarks = RegionsFromLandmarks(p).Lips;
+        int oldTeeth = 0;
+        for (int y = 160; y < 191; ++y)
+            for (int x = 88; x < 153; ++x) {
+                const QPointF q(x, y);
+                if (std::hypot((q.x() - centre.x()) / 25, (q.y() - centre.y()) / 6) < 0.9)
+                    oldTeeth += fromLandmarks.containsPoint(q, Qt::OddEvenFill);
+            }
+        QVERIFY(oldTeeth * 2 > teeth);
+    }
+
     // The regions of the model faces were drawn by hand: each eye with its lid up to the brow
-    // (or the rim of the glasses), the lips along their edges with an open smile's teeth left out.
+    // (or the rim of the glasses), the lips along their edges with an open smile's teeth left
+    // out. The proposals from the picture take the iris inside the eye, and the same lips.
     void modelFacesMatchHandMadeRegions_data()
     {
         QTest::addColumn<QString>("face");
@@ -275,16 +399,23 @@ private slots:
         QVERIFY(!picture.isNull());
         const std::optional<FaceDetection> found = sharedLandmarks().detect(picture);
         QVERIFY(found.has_value());
-        const ProposedRegions regions = RegionsFromLandmarks(FitLipLine(picture, found->Points));
+        const ProposedRegions regions = ProposeRegions(picture, found->Points);
         const QPolygonF* proposed[3] = {&regions.LeftEye, &regions.RightEye, &regions.Lips};
-        const double least[3] = {0.6, 0.6, 0.7};
         for (int r = 0; r < 3; ++r) {
             const QPolygonF handMade = polygonOf(record.Regions[r]);
             QVERIFY(handMade.size() >= 3);
             const Overlap o = overlapOf(*proposed[r], handMade, picture.size());
-            qInfo("%s region %d: IoU %.3f, hand-made region covered %.3f", qPrintable(face), r + 1,
-                  o.iou, o.covered);
-            QVERIFY2(o.iou >= least[r], qPrintable(QString::number(o.iou)));
+            // How much of the proposal lies inside the hand-made region.
+            const Overlap inside = overlapOf(handMade, *proposed[r], picture.size());
+            qInfo("%s region %d: IoU %.3f, inside the hand-made one %.3f", qPrintable(face), r + 1,
+                  o.iou, inside.covered);
+            if (r < 2) {
+                // The iris lies within the hand-made eye region, which takes in the lid too.
+                QVERIFY2(inside.covered >= 0.9, qPrintable(QString::number(inside.covered)));
+                QVERIFY2(o.iou > 0.08 && o.iou < 0.6, qPrintable(QString::number(o.iou)));
+            } else {
+                QVERIFY2(o.iou >= 0.7, qPrintable(QString::number(o.iou)));
+            }
         }
     }
 
