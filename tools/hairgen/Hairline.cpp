@@ -94,7 +94,9 @@ QPainterPath Builder::opening() const
 QImage Builder::openingMask() const
 {
     QImage mask = maskOf(opening().united(OvalHead::neck()));
-    const bool parting = s.parted && s.fringe == Fringe::None;
+    // A crop combed from the middle shows no parting line at the front.
+    const bool parting = s.parted && s.fringe == Fringe::None && s.extra != Extra::Buzz &&
+                         (std::abs(s.part) > 0.05 || s.length >= kEarLobeY);
     const int left = 30;
     const int right = OvalHead::kWidth - 30;
     const int bottom = int(OvalHead::kEyeY + 30);

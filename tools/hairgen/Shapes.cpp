@@ -50,8 +50,12 @@ void Builder::stubble(std::vector<Strand>& out, double fromAngle, int count)
             for (double layer = 0; layer <= 1.0; layer += 0.05) {
                 const QPointF p = shellPoint(side * u, layer);
                 // Lighter than the hair, but never so light that it reads as a highlight.
+                // It starts in the hair's own tone under the end of the longer hair above, so
+                // the two run into each other.
+                const double lighter =
+                    0.25 * smoothstep(fromAngle, fromAngle + 0.3, u) + 0.3 * faded(u);
                 const double grey =
-                    s.shade + (kBrightest - s.shade) * (rng.range(0.15, 0.3) + 0.3 * faded(u));
+                    s.shade + (kBrightest - s.shade) * lighter * rng.range(0.7, 1.25);
                 out.push_back({{float(p.x()), float(p.y()), float(grey), 0.9f, 3.0f},
                                {float(p.x()) + 0.5f, float(p.y()), float(grey), 0.9f, 3.0f}});
             }
