@@ -110,8 +110,9 @@ void TFormOpenFace::FileListBox1KeyDown(int key)
         m_context.dialogs->information(this, tr("The removing of the model file is forbidden"));
         return;
     }
-    if (m_context.dialogs->warningYesNo(
-            this, tr("Are you sure you want to delete the selected file?")) != DialogService::Yes)
+    if (m_context.dialogs->warningYesNo(this,
+                                        tr("Are you sure you want to delete the selected file?"),
+                                        QString(), DialogService::No) != DialogService::Yes)
         return;
     if (!file.isEmpty()) {
         QFile victim(file);

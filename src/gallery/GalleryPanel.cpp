@@ -388,8 +388,8 @@ void GalleryPanel::tbDeleteAllClick()
         m_context.dialogs->information(window(), tr("There is not saved gallery pictures"));
         return;
     }
-    if (m_context.dialogs->warningYesNo(window(), tr("Do you delete all gallery images?")) !=
-        DialogService::Yes)
+    if (m_context.dialogs->warningYesNo(window(), tr("Do you delete all gallery images?"),
+                                        QString(), DialogService::No) != DialogService::Yes)
         return;
     QList<Utils::DeleteFailure> failures;
     {

@@ -188,8 +188,8 @@ bool HairFitting::edFrameKeyDown(int key, Qt::KeyboardModifiers shift)
     ThumbnailView* view = m_page->ImageEnMView1;
     if (key != Qt::Key_Delete || !view->hasFocus() || view->count() == 0)
         return false;
-    if (m_context.dialogs->warningYesNo(
-            view->window(), tr("Do you want to delete the hairstyle?")) != DialogService::Yes)
+    if (m_context.dialogs->warningYesNo(view->window(), tr("Do you want to delete the hairstyle?"),
+                                        QString(), DialogService::No) != DialogService::Yes)
         return true;
     const int index = view->selectedIndex();
     if (index < 0)

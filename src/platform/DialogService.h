@@ -11,7 +11,13 @@ class QPrinter;
 class DialogService
 {
 public:
-    enum Answer { Yes, No, Cancel, Ok };
+    enum Answer
+    {
+        Yes,
+        No,
+        Cancel,
+        Ok
+    };
 
     virtual ~DialogService() = default;
 
@@ -19,8 +25,10 @@ public:
     // application's title.
     virtual void information(QWidget* parent, const QString& text) = 0;
     // A warning box with Yes and No; Cancel when it is dismissed with Esc or its close box.
+    // Enter answers defaultAnswer (Yes or No): a question whose Yes destroys something the user
+    // cannot get back passes No, so that a key pressed without reading keeps it.
     virtual Answer warningYesNo(QWidget* parent, const QString& text,
-                                const QString& caption = QString()) = 0;
+                                const QString& caption = QString(), Answer defaultAnswer = Yes) = 0;
     // A warning box with Yes, No and Cancel.
     virtual Answer warningYesNoCancel(QWidget* parent, const QString& text,
                                       const QString& caption = QString()) = 0;

@@ -57,11 +57,11 @@ void QtDialogService::information(QWidget* parent, const QString& text)
 }
 
 DialogService::Answer QtDialogService::warningYesNo(QWidget* parent, const QString& text,
-                                                    const QString& caption)
+                                                    const QString& caption, Answer defaultAnswer)
 {
     QMessageBox box(QMessageBox::Warning, captionOr(caption), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultAnswer == No ? QMessageBox::No : QMessageBox::Yes);
     // Esc and the close box leave the question unanswered (Cancel) rather than answer No.
     QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
     dismiss->hide();

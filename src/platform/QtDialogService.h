@@ -9,7 +9,8 @@ class QtDialogService : public DialogService
 {
 public:
     void information(QWidget* parent, const QString& text) override;
-    Answer warningYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    Answer warningYesNo(QWidget* parent, const QString& text, const QString& caption,
+                        Answer defaultAnswer) override;
     Answer warningYesNoCancel(QWidget* parent, const QString& text,
                               const QString& caption) override;
     void error(QWidget* parent, const QString& text, const QString& caption) override;

@@ -22,9 +22,12 @@ void ScriptedDialogService::information(QWidget*, const QString& text)
 }
 
 DialogService::Answer ScriptedDialogService::warningYesNo(QWidget*, const QString& text,
-                                                          const QString& caption)
+                                                          const QString& caption,
+                                                          Answer defaultAnswer)
 {
-    record({DialogCall::WarningYesNo, text, caption, {}, {}, {}, {}});
+    DialogCall call{DialogCall::WarningYesNo, text, caption, {}, {}, {}, {}};
+    call.defaultAnswer = defaultAnswer;
+    record(call);
     return nextAnswer(No);
 }
 

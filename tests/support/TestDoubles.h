@@ -36,6 +36,8 @@ struct DialogCall
     QString filter;
     QString initialName;
     QString defaultSuffix;
+    // The answer Enter gives (warningYesNo).
+    DialogService::Answer defaultAnswer = DialogService::Yes;
 };
 
 // Records every message and dialog and answers from scripts. Each queue is used from the
@@ -52,7 +54,8 @@ public:
     std::function<void(const DialogCall&)> onCall;
 
     void information(QWidget* parent, const QString& text) override;
-    Answer warningYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    Answer warningYesNo(QWidget* parent, const QString& text, const QString& caption,
+                        Answer defaultAnswer) override;
     Answer warningYesNoCancel(QWidget* parent, const QString& text,
                               const QString& caption) override;
     void error(QWidget* parent, const QString& text, const QString& caption) override;
