@@ -112,7 +112,7 @@ private:
     void crownLocks(std::vector<Lock>& out, int count);
     void combedBackLocks(std::vector<Lock>& out, int count, double endU, double endLayer);
     void hang(Lock& lock, int side, double layer, double endY, double phase);
-    void backLocks(std::vector<Lock>& out, int count);
+    void backLocks(std::vector<Lock>& out, int count, double length);
     void fringeLocks(std::vector<Lock>& out, int count);
     void bun(Canvas& canvas, QPointF centre, double rx, double ry, int count, bool messy);
     void plait(Canvas& canvas, const std::vector<QPointF>& spine, double widthTop,

@@ -133,9 +133,9 @@ public:
     }
 
     // A strand as a run of dabs. Fine strands are bilinear dabs one pixel apart, each carrying
-    // ink in proportion to the strand's width; thick strokes are soft discs, four per width. The
-    // opacity of one dab is chosen so that the overlapping dabs of a stroke add up to the
-    // strand's opacity (2 x width dabs cover a pixel of a thick stroke).
+    // ink in proportion to the strand's width; thick strokes are soft discs, two and a half per
+    // width (closer would only cost time under the strands drawn over them). The opacity of one
+    // dab is chosen so that the overlapping dabs of a stroke add up to the strand's opacity.
     void stroke(const Strand& strand, bool shadow = false)
     {
         for (size_t i = 0; i + 1 < strand.size(); ++i) {
@@ -191,7 +191,7 @@ public:
                 continue;
             }
             const float radius = width * 0.5f;
-            const float spacing = std::max(0.5f, width * 0.25f);
+            const float spacing = std::max(0.5f, width * 0.4f);
             const float hits = width / spacing;
             const int steps = std::max(1, int(std::ceil(length / spacing)));
             // 1 - (1 - alpha)^(1 / hits), to second order.

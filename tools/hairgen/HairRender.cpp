@@ -42,10 +42,15 @@ QImage Builder::build()
 
     // 1. Behind the head.
     const bool tailBehind = s.extra == Extra::Ponytail || s.extra == Extra::BackBraid;
-    if (s.backLength > 0 || tailBehind) {
-        if (s.backLength > 0) {
+    // Hair that reaches the shoulders also shows behind the neck, even where the style leaves
+    // the back to itself; a thinner layer does, most of it is hidden by the head.
+    const bool hanging = s.extra == Extra::None || s.extra == Extra::Locs;
+    const bool shoulders = s.backLength <= 0 && hanging && s.length > OvalHead::kShoulderY - 12;
+    const double backLength = shoulders ? s.length - 6 : s.backLength;
+    if (backLength > 0 || tailBehind) {
+        if (backLength > 0) {
             std::vector<Lock> back;
-            backLocks(back, int(260 * density));
+            backLocks(back, int((shoulders ? 150 : 260) * density), backLength);
             drawLocks(canvas, back, strandsPerLock / 2 + 2, 0.5, true, 0.45);
             ringlets(canvas, back, int(24 * density), 0.8);
         }

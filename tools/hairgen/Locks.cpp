@@ -232,7 +232,7 @@ void Builder::combedBackLocks(std::vector<Lock>& out, int count, double endU, do
     }
 }
 
-void Builder::backLocks(std::vector<Lock>& out, int count)
+void Builder::backLocks(std::vector<Lock>& out, int count, double length)
 {
     const double halfWidth = OvalHead::kSkullRadiusX + s.volumeSide * 0.6;
     for (int i = 0; i < count; ++i) {
@@ -248,7 +248,7 @@ void Builder::backLocks(std::vector<Lock>& out, int count)
         lock.path.push_back(start);
         lock.path.push_back(start + QPointF(side * 0.3, 1));
         lock.layer = {0.5f, 0.5f};
-        const double endY = s.backLength + rng.symmetric(5) - s.layers * rng.uniform() * 20;
+        const double endY = length + rng.symmetric(5) - s.layers * rng.uniform() * 20;
         hang(lock, side, 0.15 + 0.35 * std::abs(f), endY, rng.range(0, 2 * kPi) * 0.25);
         curl(lock);
         out.push_back(std::move(lock));
