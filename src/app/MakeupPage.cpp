@@ -341,16 +341,16 @@ bool MakeupPage::ProposeRegions()
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QImage picture = Makeup1->picture();
-    std::optional<FaceDetection> found = Landmarks->detect(picture);
-    if (found)
-        found->Points = FitLipLine(picture, found->Points);
+    const std::optional<FaceDetection> found = Landmarks->detect(picture);
+    // The irises and the lips less the mouth opening, found in the picture.
+    const ProposedRegions regions =
+        found ? ::ProposeRegions(picture, found->Points) : ProposedRegions();
     QApplication::restoreOverrideCursor();
     if (!found)
         return false;
     // An outline half drawn gives way to the proposal.
     if (Makeup1->OutlineState == osCapturing)
         Makeup1->AbandonOutline();
-    const ProposedRegions regions = RegionsFromLandmarks(found->Points);
     Makeup1->CommitRegion(1, regions.LeftEye.toPolygon());
     Makeup1->CommitRegion(2, regions.RightEye.toPolygon());
     Makeup1->CommitRegion(3, regions.Lips.toPolygon());

@@ -173,13 +173,22 @@ private slots:
         const TRegionRecord regions = form.Makeup1->Regions;
         QCOMPARE(regions.Regions[0].Count, kRegionPoints);
         QCOMPARE(regions.Regions[1].Count, kRegionPoints);
-        QCOMPARE(regions.Regions[2].Count, kLipPoints);
+        // The lips: the outer line and back round the mouth opening, as the landmarks give it
+        // for a closed mouth, as the picture shows it for an open one.
+        QVERIFY2(regions.Regions[2].Count == kLipPoints ||
+                     regions.Regions[2].Count == kLipOuterPoints + kFittedOpeningPoints + 2,
+                 qPrintable(QString::number(regions.Regions[2].Count)));
         for (int r = 0; r < 3; ++r)
             QCOMPARE(int(regions.Regions[r].Defined), 1);
         const QRect left = TMakeup::polygonOf(regions.Regions[0]).boundingRect();
         const QRect right = TMakeup::polygonOf(regions.Regions[1]).boundingRect();
         const QRect lips = TMakeup::polygonOf(regions.Regions[2]).boundingRect();
         QVERIFY(left.right() < right.left());
+        // Each eye region is the iris, not the whole eye with its lid.
+        const int eyesApart = right.center().x() - left.center().x();
+        QVERIFY2(
+            left.width() < eyesApart / 3 && right.width() < eyesApart / 3,
+            qPrintable(QString("%1 %2 of %3").arg(left.width()).arg(right.width()).arg(eyesApart)));
         QVERIFY(lips.top() > left.bottom() && lips.top() > right.bottom());
         QVERIFY(picture.rect().contains(left.united(right).united(lips)));
         QVERIFY(yellowFramePixels(framed, picture) > 100);
@@ -246,7 +255,11 @@ private slots:
             QVERIFY(!form.Makeup1->RegionsSaved);
             QCOMPARE(regions.Regions[0].Count, kRegionPoints);
             QCOMPARE(regions.Regions[1].Count, kRegionPoints);
-            QCOMPARE(regions.Regions[2].Count, kLipPoints);
+            // The lips: the outer line and back round the mouth opening, as the landmarks give it
+            // for a closed mouth, as the picture shows it for an open one.
+            QVERIFY2(regions.Regions[2].Count == kLipPoints ||
+                         regions.Regions[2].Count == kLipOuterPoints + kFittedOpeningPoints + 2,
+                     qPrintable(QString::number(regions.Regions[2].Count)));
         } else {
             QVERIFY(form.Makeup1->RegionsSaved);
             QVERIFY(sameRegions(regions, drawnRegions()));
