@@ -168,11 +168,11 @@ QImage Builder::build()
             // Swept back past the ear into a bun behind the jaw, which hides part of it.
             const int side = s.side;
             tail(canvas,
-                 {shellPoint(side * 1.25, 0.75), QPointF(cx + side * 64, OvalHead::kEyeY + 8),
-                  QPointF(cx + side * 62, OvalHead::kEyeY + 28),
-                  QPointF(cx + side * 56, OvalHead::kEyeY + 40)},
-                 10, 13, 12, int(700 * density));
-            bun(canvas, QPointF(cx + side * 56, OvalHead::kEyeY + 44), size, size * 0.84,
+                 {shellPoint(side * 1.2, 0.7), QPointF(cx + side * 63, OvalHead::kEyeY + 6),
+                  QPointF(cx + side * 61, OvalHead::kEyeY + 24),
+                  QPointF(cx + side * 57, OvalHead::kEyeY + 36)},
+                 18, 20, 16, int(1200 * density));
+            bun(canvas, QPointF(cx + side * 57, OvalHead::kEyeY + 42), size, size * 0.84,
                 int(1000 * density), s.messy);
         });
         break;
@@ -238,18 +238,19 @@ QImage Builder::build()
         over.push_back([this, &canvas] {
             plait(canvas,
                   {shellPoint(0.0, 0.05), shellPoint(0.0, 0.4), shellPoint(0.0, 0.75),
-                   shellPoint(0.0, 1.05)},
+                   shellPoint(0.0, 0.97)},
                   12, 17, 15, 26, false);
         });
         break;
     case Extra::TwoTopBraids:
         combedBackLocks(locks, int(400 * density), 0.0, 1.0);
         over.push_back([this, &canvas] {
+            // From the front hairline back over the head either side of the parting.
             for (int side : {-1, 1})
                 plait(canvas,
-                      {shellPoint(side * 0.42, 0.05), shellPoint(side * 0.45, 0.4),
-                       shellPoint(side * 0.5, 0.75), shellPoint(side * 0.56, 1.05)},
-                      10, 14, 13, 24, false);
+                      {shellPoint(side * 0.3, 0.05), shellPoint(side * 0.29, 0.4),
+                       shellPoint(side * 0.27, 0.75), shellPoint(side * 0.25, 0.97)},
+                      12, 15, 12, 24, false);
         });
         break;
     case Extra::Spikes:
@@ -296,17 +297,19 @@ QImage Builder::build()
         }
     }
 
-    // Face-framing pieces left down from an updo: a few thin locks from the temples.
+    // Face-framing pieces left down from an updo: a few thin locks from the temples. They hang
+    // past the ears, so they are drawn after a crop is cut round them.
+    std::vector<Lock> tendrils;
     for (int i = 0; i < s.tendrils; ++i) {
         const int side = i % 2 == 0 ? -1 : 1;
         const double u0 = side * rng.range(0.75, 1.05);
         const double endY = rng.range(OvalHead::kMouthY - 10, OvalHead::kChinY + 5);
         const double phase = rng.range(0, 2 * kPi);
-        for (int j = 0; j < 7; ++j) {
+        for (int j = 0; j < 14; ++j) {
             Lock lock;
             lock.grey = lockGrey();
             lock.shine = rng.range(0.4, 0.9);
-            lock.spread = 0.7;
+            lock.spread = 1.1;
             const double layer = rng.range(0.1, 0.4);
             const double u = u0 + rng.symmetric(0.03);
             for (double v = 0; v <= 0.3; v += 0.02)
@@ -318,7 +321,7 @@ QImage Builder::build()
                 lock.path[k] +=
                     QPointF(2.2 * std::sin(lock.path[k].y() / 9.0 + phase), 0) *
                     smoothstep(OvalHead::kEyeY - 10, OvalHead::kEyeY + 20, lock.path[k].y());
-            locks.push_back(std::move(lock));
+            tendrils.push_back(std::move(lock));
         }
     }
 
@@ -387,6 +390,7 @@ QImage Builder::build()
     }
     for (const auto& draw : low)
         draw();
+    drawLocks(canvas, tendrils, strandsPerLock, 0.5, true, 0.55);
     canvas.clear(openingMask());
     hairlineHairs(canvas, int(150 * density));
 

@@ -110,14 +110,16 @@ void Builder::bun(Canvas& canvas, QPointF centre, double rx, double ry, int coun
     }
     contactShadow(canvas, rim, std::min(rx, ry) * 0.9);
     // The dark mass under the strands.
-    for (double f = 0.4; f <= 1.0; f += 0.2) {
+    for (double f = 0.05; f <= 1.0; f += 0.19) {
         Strand ring;
         for (int k = 0; k <= 40; ++k) {
             const double a = 2 * kPi * k / 40;
             const QPointF p = centre + QPointF(rx * f * std::cos(a), ry * f * std::sin(a));
             const double nx = f * std::cos(a), ny = f * std::sin(a);
             const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-            const double g = litGrey(s.shade * 0.6, 0.0, nx, ny, nz, -ny, nx);
+            // Dark towards the rim, where the bun turns away and meets the hair, lighter over
+            // its middle.
+            const double g = litGrey(s.shade * (0.85 - 0.3 * f), 0.0, nx, ny, nz, -ny, nx);
             ring.push_back({float(p.x()), float(p.y()), float(g), 0.9f, 3.5f});
         }
         canvas.stroke(ring);
