@@ -8,8 +8,8 @@
 #include <QHideEvent>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -71,8 +71,8 @@ HelpWindow::HelpWindow(const QString& helpFolder, QWidget* parent)
     m_contents->setTextElideMode(Qt::ElideNone);
     int widest = 0;
     for (int i = 0; i < m_contents->count(); ++i)
-        widest = std::max(widest, m_contents->fontMetrics().horizontalAdvance(
-                                      m_contents->item(i)->text()));
+        widest = std::max(widest,
+                          m_contents->fontMetrics().horizontalAdvance(m_contents->item(i)->text()));
     const int listWidth = std::clamp(widest + 2 * m_contents->frameWidth() + 16 +
                                          m_contents->verticalScrollBar()->sizeHint().width(),
                                      160, 320);
@@ -87,8 +87,8 @@ void HelpWindow::markPageInContents(const QUrl& source)
     m_contents->setCurrentItem(nullptr);
     for (int i = 0; i < m_contents->count(); ++i) {
         QListWidgetItem* item = m_contents->item(i);
-        if (!page.isEmpty() && item->data(Qt::UserRole).toString().compare(
-                                   page, Qt::CaseInsensitive) == 0) {
+        if (!page.isEmpty() &&
+            item->data(Qt::UserRole).toString().compare(page, Qt::CaseInsensitive) == 0) {
             m_contents->setCurrentItem(item);
             m_contents->scrollToItem(item);
             break;
@@ -165,30 +165,46 @@ void HelpWindow::placeBeside(const QWidget* asking)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect beside = asking->frameGeometry();
+    const QRect askingFrame = asking->frameGeometry();
     // Until it has been shown the window has no frame: it will get one like the asking window's.
     const QRect inner = asking->geometry();
-    const QMargins frame(inner.left() - beside.left(), inner.top() - beside.top(),
-                         beside.right() - inner.right(), beside.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - askingFrame.left(), inner.top() - askingFrame.top(),
+                         askingFrame.right() - inner.right(),
+                         askingFrame.bottom() - inner.bottom());
 
     // The size the window opens at, within the screen.
-    QSize size = m_size.grownBy(frame);
-    size = size.boundedTo(area.size());
-    const int rightRoom = area.right() - beside.right();
-    const int leftRoom = beside.left() - area.left();
+    const QSize full = m_size.grownBy(frame).boundedTo(area.size());
+    // Narrower rather than over the asking window, down to a width a page can still be read in.
+    const int narrowest = std::min(full.width(), 360);
+
+    // A window that belongs to another (the make-up kit, a dialog) is read beside that one:
+    // the help goes clear of them all where the screen has room, else clear of the asking
+    // window alone.
+    QRect group = askingFrame;
+    for (const QWidget* owner = asking->parentWidget(); owner;
+         owner = owner->window()->parentWidget())
+        if (owner->window()->isVisible())
+            group |= owner->window()->frameGeometry();
+    const auto roomBeside = [&](const QRect& beside, bool right) {
+        return right ? area.right() - beside.right() : beside.left() - area.left();
+    };
+    const bool groupFits = std::max(roomBeside(group, true), roomBeside(group, false)) >= narrowest;
+    const QRect beside = groupFits ? group : askingFrame;
+
+    QSize size = full;
+    const int rightRoom = roomBeside(beside, true);
+    const int leftRoom = roomBeside(beside, false);
     const bool right = rightRoom >= size.width() || rightRoom >= leftRoom;
     const int room = right ? rightRoom : leftRoom;
-    // Narrower rather than over the asking window, down to a width a page can still be read
-    // in; with less room than that it lies at the edge of the screen, as little over the
-    // asking window as it can.
-    const int narrowest = std::min(size.width(), 360);
+    // With less room than the narrowest width it lies at the edge of the screen, as little over
+    // the asking window as it can.
     if (room < size.width())
         size.setWidth(std::max(room, narrowest));
 
     QRect placed(QPoint(0, 0), size);
     placed.moveLeft(right ? std::min(beside.right() + 1, area.right() - size.width() + 1)
                           : std::max(beside.left() - size.width(), area.left()));
-    placed.moveTop(beside.top());
+    placed.moveTop(askingFrame.top());
     // On the screen, the title bar first of all.
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
     placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));

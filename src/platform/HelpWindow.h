@@ -40,7 +40,8 @@ private:
     void contentsClicked(QListWidgetItem* item);
     void markPageInContents(const QUrl& source);
     void present();
-    // Places the window on the screen of Asking, beside it where there is room.
+    // Places the window on the screen of Asking, beside it where there is room, and beside the
+    // window Asking belongs to as well where there is room for that.
     void placeBeside(const QWidget* asking);
     // Gives the page most of a narrowed window's width.
     void balanceContents();

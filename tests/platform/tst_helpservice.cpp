@@ -133,8 +133,8 @@ private slots:
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem* item = list->item(i);
             const QRect shown = list->visualItemRect(item);
-            const QRect needed = list->fontMetrics().boundingRect(
-                QRect(0, 0, shown.width(), 1000), Qt::TextWordWrap, item->text());
+            const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, shown.width(), 1000),
+                                                                  Qt::TextWordWrap, item->text());
             QVERIFY2(shown.width() >= needed.width() && shown.height() >= needed.height() &&
                          shown.right() <= list->viewport()->width(),
                      qPrintable(item->text()));
@@ -206,32 +206,41 @@ private slots:
 
     void opensBesideTheWindowThatAsked_data()
     {
-        QTest::addColumn<bool>("modal"); // a modal expert asks, else the main window
-        QTest::addColumn<int>("left");   // where the asking window lies
-        QTest::newRow("modal expert on the left") << true << 10;
-        QTest::newRow("modal expert on the right") << true << 490;
-        QTest::newRow("main window") << false << 10;
+        QTest::addColumn<QString>("asker"); // a modal expert, a tool window or the main window
+        QTest::addColumn<int>("left");      // where the main window lies
+        QTest::newRow("modal expert on the left") << "modal" << 10;
+        QTest::newRow("modal expert on the right") << "modal" << 490;
+        QTest::newRow("main window") << "main" << 10;
+        // A tool window at the main window's right, with room on the main window's left only.
+        QTest::newRow("tool window beside the main window") << "tool" << 370;
     }
     void opensBesideTheWindowThatAsked()
     {
         // Help opens on the screen, its title bar within reach, beside the window that asked
-        // for it rather than over it.
-        QFETCH(bool, modal);
+        // for it rather than over it or over the window that one belongs to.
+        QFETCH(QString, asker);
         QFETCH(int, left);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QWidget main;
         main.setGeometry(screen.left() + left, screen.top() + 40, 300, 260);
         HtmlHelpService service(m_install.path());
         QDialog expert;
+        QWidget kit(&main, Qt::Tool);
         QWidget* asking = &main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        if (modal) {
+        if (asker == QLatin1String("modal")) {
             expert.setParent(&main, expert.windowFlags());
             expert.setGeometry(main.geometry());
             expert.setWindowModality(Qt::ApplicationModal);
             expert.show();
             asking = &expert;
+        } else if (asker == QLatin1String("tool")) {
+            kit.setGeometry(main.geometry().right() + 10, main.y(), 100, 200);
+            QVERIFY(screen.contains(kit.geometry()));
+            kit.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&kit));
+            asking = &kit;
         }
         asking->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(asking));
@@ -246,6 +255,7 @@ private slots:
                                                          .arg(placed.width())
                                                          .arg(placed.height())));
         QVERIFY(!placed.intersects(asking->frameGeometry()));
+        QVERIFY(!placed.intersects(main.frameGeometry()));
         QVERIFY(placed.width() >= 300 && placed.height() >= 300);
         // Narrowed to fit beside, it keeps most of its width for the page.
         QVERIFY(help->browser()->width() > help->contentsList()->width());
