@@ -105,6 +105,39 @@ int lumisage_facefinder_find_face(LumisageFaceFinder* finder, const LumisageGrey
     }
 }
 
+int lumisage_facefinder_find_faces(LumisageFaceFinder* finder, const LumisageGreyPicture* picture,
+                                   int doubled, LumisageFaceBox* faces, double* scores,
+                                   int capacity)
+{
+    try {
+        GreyImage grey;
+        copyPicture(*picture, grey);
+        if (doubled)
+            dlib::pyramid_up(grey);
+        std::vector<dlib::rect_detection> found;
+        finder->detector(grey, found, 0.0);
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.rect.area() > b.rect.area(); });
+        std::vector<dlib::rect_detection> kept;
+        for (const auto& candidate : found) {
+            bool covered = false;
+            for (const auto& larger : kept)
+                covered = covered || overlap(candidate.rect, larger.rect) > 0.3;
+            if (!covered)
+                kept.push_back(candidate);
+        }
+        const int count = std::min(capacity, static_cast<int>(kept.size()));
+        for (int i = 0; i < count; ++i) {
+            const dlib::rectangle& r = kept[static_cast<size_t>(i)].rect;
+            faces[i] = {r.left(), r.top(), r.right(), r.bottom()};
+            scores[i] = kept[static_cast<size_t>(i)].detection_confidence;
+        }
+        return count;
+    } catch (...) {
+        return -1;
+    }
+}
+
 int lumisage_facefinder_place_points(const LumisageFaceFinder* finder,
                                      const LumisageGreyPicture* picture, const LumisageFaceBox* box,
                                      long points[136])

@@ -16,7 +16,7 @@
 
 // Raised whenever a declaration below changes, so that a module left from another build is
 // refused rather than called wrongly.
-#define LUMISAGE_FACEFINDER_VERSION 1
+#define LUMISAGE_FACEFINDER_VERSION 2
 
 #ifdef __cplusplus
 extern "C" {
@@ -61,6 +61,15 @@ LUMISAGE_FACEFINDER_EXPORT int lumisage_facefinder_find_face(LumisageFaceFinder*
                                                              const LumisageGreyPicture* picture,
                                                              int doubled, LumisageFaceBox* face,
                                                              double* score);
+
+// Searches `picture` as lumisage_facefinder_find_face does and writes every face found, at most
+// `capacity` of them, the largest first, to `faces` and `scores`; faces overlapping a larger one
+// by more than 0.3 (intersection over union) are left out. Returns how many were written, or -1
+// when the search failed.
+LUMISAGE_FACEFINDER_EXPORT int lumisage_facefinder_find_faces(LumisageFaceFinder* finder,
+                                                              const LumisageGreyPicture* picture,
+                                                              int doubled, LumisageFaceBox* faces,
+                                                              double* scores, int capacity);
 
 // Places the 68 points of the face in `box` of `picture`, writing x0, y0, x1, y1, ... (picture
 // pixels) to `points`. Returns 0, or -1 when it failed.

@@ -123,6 +123,7 @@ struct FinderFunctions
     decltype(&lumisage_facefinder_open) open = nullptr;
     decltype(&lumisage_facefinder_close) close = nullptr;
     decltype(&lumisage_facefinder_find_face) findFace = nullptr;
+    decltype(&lumisage_facefinder_find_faces) findFaces = nullptr;
     decltype(&lumisage_facefinder_place_points) placePoints = nullptr;
 };
 
@@ -145,6 +146,7 @@ QString openFinderModule(const QString& path, FinderFunctions& functions)
         !lookUp(functions.open, "lumisage_facefinder_open") ||
         !lookUp(functions.close, "lumisage_facefinder_close") ||
         !lookUp(functions.findFace, "lumisage_facefinder_find_face") ||
+        !lookUp(functions.findFaces, "lumisage_facefinder_find_faces") ||
         !lookUp(functions.placePoints, "lumisage_facefinder_place_points")) {
         dlclose(module);
         functions = {};
@@ -211,6 +213,11 @@ std::atomic<bool> g_programModuleOnly{false};
 void FaceLandmarks::programModuleOnly()
 {
     g_programModuleOnly = true;
+}
+
+bool FaceLandmarks::isProgramModuleOnly()
+{
+    return g_programModuleOnly;
 }
 
 QString FaceLandmarks::modulePath()
@@ -289,16 +296,83 @@ QString FaceLandmarks::reason() const
     }
 }
 
+namespace {
+
+QImage rgb32(const QImage& input)
+{
+    return (input.format() == QImage::Format_RGB32 || input.format() == QImage::Format_ARGB32)
+               ? input
+               : input.convertToFormat(QImage::Format_RGB32);
+}
+
+int detectionFactor(const QImage& picture)
+{
+    const int side = std::max(picture.width(), picture.height());
+    return std::max(1, (side + FaceLandmarks::kDetectionSide - 1) / FaceLandmarks::kDetectionSide);
+}
+
+// The face box found on the searched picture, on the full picture.
+QRect fullBox(const LumisageFaceBox& found, double scale)
+{
+    return QRect(static_cast<int>(std::floor(found.left * scale)),
+                 static_cast<int>(std::floor(found.top * scale)),
+                 static_cast<int>(std::ceil((found.right - found.left + 1) * scale)),
+                 static_cast<int>(std::ceil((found.bottom - found.top + 1) * scale)));
+}
+
+// Places the 68 points of the face in `face` (full picture coordinates). The points are placed
+// on a crop of the full picture around the face, reduced only as far as keeps the face some
+// 400 pixels wide; a small face is enlarged to some 200 pixels first, which places its points
+// closer than a whole pixel of the picture.
+std::optional<FaceDetection> placePoints(const FinderFunctions& finder, LumisageFaceFinder* model,
+                                         const QImage& picture, const QRect& face, double score)
+{
+    const QRect area =
+        face.adjusted(-face.width() / 2, -face.height() / 2, face.width() / 2, face.height() / 2)
+            .intersected(picture.rect());
+    if (area.isEmpty())
+        return std::nullopt;
+    const int cropFactor = std::max(1, face.width() / 400);
+    const int enlarge = std::clamp(
+        (FaceLandmarks::kLandmarkFaceWidth + face.width() - 1) / std::max(1, face.width()), 1, 4);
+    GreyImage crop;
+    toGrey(picture, area, cropFactor, crop);
+    if (enlarge > 1) {
+        GreyImage small;
+        std::swap(small, crop);
+        enlargeGrey(small, enlarge, crop);
+    }
+    // Crop pixels per picture pixel, and the crop position of a picture position.
+    const double zoom = static_cast<double>(enlarge) / cropFactor;
+    const auto cropX = [&](int x) { return std::lround((x - area.left()) * zoom); };
+    const auto cropY = [&](int y) { return std::lround((y - area.top()) * zoom); };
+    const LumisageFaceBox box{cropX(face.left()), cropY(face.top()),
+                              cropX(face.left() + face.width()), cropY(face.top() + face.height())};
+    const LumisageGreyPicture cropped = crop.picture();
+    long points[136];
+    if (finder.placePoints(model, &cropped, &box, points) != 0)
+        return std::nullopt;
+
+    FaceDetection detection;
+    detection.Face = face;
+    detection.Score = score;
+    for (int i = 0; i < 68; ++i) {
+        // Pixel centres: crop pixel c covers picture positions (c .. c+1) / zoom.
+        detection.Points[i] = QPointF(area.left() + (points[2 * i] + 0.5) / zoom - 0.5,
+                                      area.top() + (points[2 * i + 1] + 0.5) / zoom - 0.5);
+    }
+    return detection;
+}
+
+} // namespace
+
 std::optional<FaceDetection> FaceLandmarks::detect(const QImage& input) const
 {
     if (!ready() || input.isNull())
         return std::nullopt;
-    const QImage picture =
-        (input.format() == QImage::Format_RGB32 || input.format() == QImage::Format_ARGB32)
-            ? input
-            : input.convertToFormat(QImage::Format_RGB32);
+    const QImage picture = rgb32(input);
     const int side = std::max(picture.width(), picture.height());
-    const int factor = std::max(1, (side + kDetectionSide - 1) / kDetectionSide);
+    const int factor = detectionFactor(picture);
 
     std::lock_guard lock(m_model->mutex);
     const FinderFunctions& finder = m_model->functions;
@@ -316,47 +390,34 @@ std::optional<FaceDetection> FaceLandmarks::detect(const QImage& input) const
     }
     if (result != 1)
         return std::nullopt;
+    return placePoints(finder, m_model->finder, picture, fullBox(found, scale), score);
+}
 
-    // The face box on the full picture.
-    const QRect face(static_cast<int>(std::floor(found.left * scale)),
-                     static_cast<int>(std::floor(found.top * scale)),
-                     static_cast<int>(std::ceil((found.right - found.left + 1) * scale)),
-                     static_cast<int>(std::ceil((found.bottom - found.top + 1) * scale)));
+std::vector<FaceDetection> FaceLandmarks::detectAll(const QImage& input) const
+{
+    std::vector<FaceDetection> faces;
+    if (!ready() || input.isNull())
+        return faces;
+    const QImage picture = rgb32(input);
+    const int side = std::max(picture.width(), picture.height());
+    const int factor = detectionFactor(picture);
 
-    // The points are placed on a crop of the full picture around the face, reduced only as
-    // far as keeps the face some 400 pixels wide; a small face is enlarged to some 200 pixels
-    // first, which places its points closer than a whole pixel of the picture.
-    const QRect area =
-        face.adjusted(-face.width() / 2, -face.height() / 2, face.width() / 2, face.height() / 2)
-            .intersected(picture.rect());
-    const int cropFactor = std::max(1, face.width() / 400);
-    const int enlarge =
-        std::clamp((kLandmarkFaceWidth + face.width() - 1) / std::max(1, face.width()), 1, 4);
-    GreyImage crop;
-    toGrey(picture, area, cropFactor, crop);
-    if (enlarge > 1) {
-        GreyImage small;
-        std::swap(small, crop);
-        enlargeGrey(small, enlarge, crop);
+    std::lock_guard lock(m_model->mutex);
+    const FinderFunctions& finder = m_model->functions;
+    GreyImage grey;
+    toGrey(picture, picture.rect(), factor, grey);
+    double scale = factor;
+    const LumisageGreyPicture searched = grey.picture();
+    LumisageFaceBox found[kMaxFaces];
+    double scores[kMaxFaces];
+    int count = finder.findFaces(m_model->finder, &searched, 0, found, scores, kMaxFaces);
+    if (count == 0 && factor == 1 && side <= kDetectionSide / 2) {
+        scale = 0.5;
+        count = finder.findFaces(m_model->finder, &searched, 1, found, scores, kMaxFaces);
     }
-    // Crop pixels per picture pixel, and the crop position of a picture position.
-    const double zoom = static_cast<double>(enlarge) / cropFactor;
-    const auto cropX = [&](int x) { return std::lround((x - area.left()) * zoom); };
-    const auto cropY = [&](int y) { return std::lround((y - area.top()) * zoom); };
-    const LumisageFaceBox box{cropX(face.left()), cropY(face.top()),
-                              cropX(face.left() + face.width()), cropY(face.top() + face.height())};
-    const LumisageGreyPicture cropped = crop.picture();
-    long points[136];
-    if (finder.placePoints(m_model->finder, &cropped, &box, points) != 0)
-        return std::nullopt;
-
-    FaceDetection detection;
-    detection.Face = face;
-    detection.Score = score;
-    for (int i = 0; i < 68; ++i) {
-        // Pixel centres: crop pixel c covers picture positions (c .. c+1) / zoom.
-        detection.Points[i] = QPointF(area.left() + (points[2 * i] + 0.5) / zoom - 0.5,
-                                      area.top() + (points[2 * i + 1] + 0.5) / zoom - 0.5);
-    }
-    return detection;
+    for (int i = 0; i < count; ++i)
+        if (auto face =
+                placePoints(finder, m_model->finder, picture, fullBox(found[i], scale), scores[i]))
+            faces.push_back(*face);
+    return faces;
 }

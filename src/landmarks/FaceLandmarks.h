@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The 68 points of a face in picture coordinates, in the usual order: jaw 0-16, brows 17-26,
 // nose 27-35, eyes 36-47 (36-41 the eye on the left of the picture), lips 48-67.
@@ -42,6 +43,8 @@ public:
     // For the installed program: the module is the one beside the program file, never the one
     // in the folder it was built in, which may be gone or another's. Called before any load.
     static void programModuleOnly();
+    // Whether programModuleOnly() was called: the program's other modules follow the same rule.
+    static bool isProgramModuleOnly();
 
     explicit FaceLandmarks(QObject* parent = nullptr);
     ~FaceLandmarks() override;
@@ -59,6 +62,10 @@ public:
     // it) with its 68 points, or nothing when there is no face or the model is not ready.
     // Large pictures are searched at a reduced size; the points are placed on the full picture.
     std::optional<FaceDetection> detect(const QImage& picture) const;
+    // Every frontal face of the picture (at most kMaxFaces), the largest first, faces that
+    // overlap a larger one left out, each with its 68 points.
+    std::vector<FaceDetection> detectAll(const QImage& picture) const;
+    static constexpr int kMaxFaces = 16;
 
     // The longest side a picture is searched at; larger ones are reduced first.
     static constexpr int kDetectionSide = 800;
