@@ -14,8 +14,9 @@ if(NOT DEFINED LUMISAGE_MANIFEST_DIR)
 endif()
 
 # What the installation rules put into the install directory: the programs, the face finder
-# module Lumisage opens beside itself, the artwork and the data folders with all they hold.
-set(files Lumisage UninstallLumisage LumisageFaceFinder.so Banner.png Lumisage.png)
+# and segmenter modules Lumisage opens beside itself, the artwork and the data folders with all they hold.
+set(files Lumisage UninstallLumisage LumisageFaceFinder.so LumisageSegmenter.so Banner.png
+    Lumisage.png)
 foreach(folder Faces Shapes Short Medium Long Char Male Help)
     file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${LUMISAGE_MANIFEST_SOURCE}"
          "${LUMISAGE_MANIFEST_SOURCE}/${folder}/*")

@@ -1,0 +1,274 @@
+#include "KeepPhoto.h"
+
+#include "ForeheadRebuild.h"
+#include "PatchFill.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Hair covering less than this stays photographed; at twice it the filling shows whole.
+constexpr float kHairFloor = 0.03f;
+
+// The face's measures from its landmarks, as the segmenter takes them.
+struct Head
+{
+    double cx = 0, browY = 0, chinY = 0, faceW = 0, faceH = 0;
+    double skullA = 0, skullB = 0;
+    QPolygonF jaw; // the jaw line closed over the brows
+
+    explicit Head(const FacePoints& p)
+    {
+        const auto pt = [&](int i) { return p[size_t(i)] + QPointF(0.5, 0.5); };
+        for (int i = 17; i <= 26; ++i)
+            browY += pt(i).y() / 10;
+        chinY = pt(8).y();
+        cx = (pt(0).x() + pt(16).x() + pt(27).x() + pt(8).x()) / 4;
+        faceW = std::max(8.0, std::hypot(pt(16).x() - pt(0).x(), pt(16).y() - pt(0).y()));
+        faceH = std::max(8.0, chinY - browY);
+        skullA = faceW * 0.54;
+        skullB = faceH * 0.80;
+        for (int i = 0; i <= 16; ++i)
+            jaw << pt(i);
+        for (int i = 26; i >= 17; --i)
+            jaw << QPointF(pt(i).x(), pt(i).y() - 0.05 * faceH);
+    }
+    bool inSkull(double x, double y) const
+    {
+        if (y > browY)
+            return false;
+        const double dx = (x - cx) / skullA;
+        const double dy = (y - browY) / skullB;
+        return dx * dx + dy * dy <= 1.0;
+    }
+};
+
+QPolygonF cheek(const FacePoints& p, std::initializer_list<int> indices)
+{
+    QPolygonF polygon;
+    for (int i : indices)
+        polygon << p[size_t(i)] + QPointF(0.5, 0.5);
+    return polygon;
+}
+
+float cover(const QImage& plane, int x, int y)
+{
+    return plane.constScanLine(y)[x] / 255.0f;
+}
+
+} // namespace
+
+KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
+                          const QImage& outside)
+{
+    KeepPhotoResult result;
+    if (placedInput.isNull()) {
+        result.Error = QStringLiteral("There is no photograph to keep.");
+        return result;
+    }
+    const QImage placed = placedInput.format() == QImage::Format_RGB32
+                              ? placedInput
+                              : placedInput.convertToFormat(QImage::Format_RGB32);
+    result.Restore = placed;
+    std::optional<FaceSegments> segments =
+        Segmenter::segment(placed, points, outside, &result.Error);
+    if (!segments)
+        return result;
+    result.Segments = *segments;
+    const FaceSegments& s = result.Segments;
+
+    const int w = placed.width();
+    const int h = placed.height();
+    const QSize size(w, h);
+    const Head head(points);
+    const QImage away = outside.isNull() || outside.size() != size
+                            ? QImage()
+                            : outside.convertToFormat(QImage::Format_Grayscale8);
+    const auto isAway = [&](int x, int y) { return !away.isNull() && away.constScanLine(y)[x]; };
+
+    // The hair to take away, a pixel wider than it was found, so its last fringe goes too.
+    PixelMask hole(size);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (isAway(x, y))
+                continue;
+            bool hair = false;
+            for (int dy = -1; dy <= 1 && !hair; ++dy)
+                for (int dx = -1; dx <= 1 && !hair; ++dx) {
+                    const int qx = std::clamp(x + dx, 0, w - 1);
+                    const int qy = std::clamp(y + dy, 0, h - 1);
+                    hair = cover(s.Hair, qx, qy) > (dx == 0 && dy == 0 ? kHairFloor : 0.35f);
+                }
+            hole.set(x, y, hair);
+        }
+
+    // What each piece of the hole becomes: skin inside the face and the bare skull, the body
+    // between the shoulders' edges below the chin, background elsewhere.
+    const PixelMask face = RasterizeMask(QList<QPolygonF>{head.jaw}, size);
+    std::vector<int> bodyLeft(size_t(h), w), bodyRight(size_t(h), -1);
+    for (int y = 0; y < h; ++y) {
+        if (y + 0.5 < head.chinY)
+            continue;
+        for (int x = 0; x < w; ++x) {
+            if (cover(s.Body, x, y) + cover(s.Skin, x, y) > 0.5f) {
+                bodyLeft[size_t(y)] = std::min(bodyLeft[size_t(y)], x);
+                bodyRight[size_t(y)] = std::max(bodyRight[size_t(y)], x);
+            }
+        }
+    }
+    // Shoulders only widen downwards: a row's edge is the widest of the rows a little below it,
+    // so hair lying over a shoulder's edge is taken as shoulder.
+    const int reach = std::max(4, int(head.faceH * 0.3));
+    std::vector<int> spanLeft(size_t(h), w), spanRight(size_t(h), -1);
+    for (int y = 0; y < h; ++y)
+        for (int k = y; k < std::min(h, y + reach); ++k) {
+            spanLeft[size_t(y)] = std::min(spanLeft[size_t(y)], bodyLeft[size_t(k)]);
+            spanRight[size_t(y)] = std::max(spanRight[size_t(y)], bodyRight[size_t(k)]);
+        }
+
+    // Pixels a few steps from the hair are no source: a strand the segmentation missed there
+    // would be copied into the hole and multiplied.
+    PixelMask nearHairMask(size);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool near = false;
+            for (int dy = -3; dy <= 3 && !near; ++dy)
+                for (int dx = -3; dx <= 3 && !near; ++dx)
+                    near = hole(x + dx, y + dy);
+            nearHairMask.set(x, y, near);
+        }
+    const auto nearHair = [&](int x, int y) { return nearHairMask(x, y); };
+    PixelMask skinHole(size), bodyHole(size), backgroundHole(size);
+    PixelMask skinSource(size), bodySource(size), backgroundSource(size);
+    PixelMask skull(size);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double fx = x + 0.5;
+            const double fy = y + 0.5;
+            const bool inSkull = head.inSkull(fx, fy);
+            skull.set(x, y, inSkull || (face(x, y) && fy < head.browY + 2));
+            if (isAway(x, y))
+                continue;
+            if (hole(x, y)) {
+                if (inSkull || face(x, y))
+                    skinHole.set(x, y);
+                else if (fy > head.chinY && x >= spanLeft[size_t(y)] && x <= spanRight[size_t(y)])
+                    bodyHole.set(x, y);
+                else
+                    backgroundHole.set(x, y);
+                continue;
+            }
+            skinSource.set(x, y,
+                           cover(s.Skin, x, y) > 0.8f && face(x, y) && fy > head.browY &&
+                               !nearHair(x, y));
+            bodySource.set(x, y,
+                           fy > head.chinY && !nearHair(x, y) &&
+                               (cover(s.Body, x, y) > 0.8f || cover(s.Skin, x, y) > 0.8f));
+            backgroundSource.set(x, y, cover(s.Background, x, y) > 0.85f && !nearHair(x, y));
+        }
+    }
+
+    QImage filled = placed;
+
+    // The forehead and the temples under the hair: the skin rebuilt from the hair line up to the
+    // top of the bare skull, its shading carried on from the skin below the hair.
+    ForeheadSkin skin;
+    skin.centreX = head.cx;
+    const int skullLeft = std::max(0, int(std::ceil(head.cx - head.skullA)));
+    const int skullRight = std::min(w - 1, int(std::floor(head.cx + head.skullA)));
+    bool anyForehead = false;
+    for (int x = skullLeft; x <= skullRight; ++x) {
+        // The lowest hair of the column above the brows.
+        int lowest = -1;
+        const int limit = std::min(h - 1, int(head.browY) - 2);
+        for (int y = 0; y <= limit; ++y)
+            if (skinHole(x, y) && skull(x, y))
+                lowest = y;
+        if (lowest >= 0)
+            anyForehead = true;
+        skin.skinTop << QPointF(x + 0.5, lowest >= 0 ? lowest : -10);
+    }
+    if (anyForehead) {
+        // A lone column of hair would leave a notch: the line is smoothed a little.
+        QPolygonF smoothed = skin.skinTop;
+        for (qsizetype i = 0; i < smoothed.size(); ++i) {
+            double highest = skin.skinTop[i].y();
+            for (qsizetype k = std::max<qsizetype>(0, i - 2);
+                 k <= std::min<qsizetype>(smoothed.size() - 1, i + 2); ++k)
+                highest = std::max(highest, skin.skinTop[k].y());
+            smoothed[i].setY(highest);
+        }
+        skin.skinTop = smoothed;
+        skin.sampleLeft = points[19].x();
+        skin.sampleRight = points[24].x();
+        // A few rows down: the skin right under the hair lies in its shadow.
+        skin.sampleRowFirst = 4;
+        skin.sampleRowLast = 9;
+        QPolygonF forehead;
+        for (int i = 17; i <= 26; ++i)
+            forehead << points[size_t(i)] + QPointF(0.5, -1.5);
+        for (qsizetype i = skin.skinTop.size() - 1; i >= 0; --i)
+            forehead << QPointF(skin.skinTop[i].x(),
+                                std::min(skin.skinTop[i].y() + 2, head.browY - 3));
+        skin.foreheadSkin = forehead;
+        skin.cheeks << cheek(points, {1, 2, 3, 48, 31, 39, 40, 41})
+                    << cheek(points, {15, 14, 13, 54, 35, 42, 47, 46});
+        PixelMask rebuilt(size);
+        RebuildForehead(filled, skin, skull, rebuilt);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (rebuilt(x, y) ||
+                    (skull(x, y) && y + 0.5 < head.browY && y <= PolylineY(skin.skinTop, x + 0.5)))
+                    skinHole.set(x, y, false);
+    }
+
+    // The rest carried on from around it, each from its own kind.
+    const int radius = std::max(24, int(head.faceW * 0.6));
+    FillFromPatches(filled, skinHole, skinSource, radius, 11u);
+    FillFromPatches(filled, bodyHole, bodySource, radius, 13u);
+    FillFromPatches(filled, backgroundHole, backgroundSource, radius, 17u);
+
+    // The filling shows where the hair was, in proportion to how much hair there was, so the
+    // hair's soft edge becomes the filling's soft edge.
+    QImage out = placed;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(filled.constScanLine(y));
+        const QRgb* photo = reinterpret_cast<const QRgb*>(placed.constScanLine(y));
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (from[x] == photo[x])
+                continue;
+            // The ring of widening round the hair is taken whole: its pixels are tinted by the
+            // hair beside them, and a faint outline of the old hair would stay.
+            float a = 1.0f;
+            if (hole(x, y) && cover(s.Hair, x, y) > kHairFloor)
+                a = std::clamp((cover(s.Hair, x, y) - kHairFloor) * 4.0f + 0.5f, 0.0f, 1.0f);
+            const auto mix = [a](int f, int p) { return int(std::lround(a * f + (1 - a) * p)); };
+            line[x] =
+                qRgb(mix(qRed(from[x]), qRed(photo[x])), mix(qGreen(from[x]), qGreen(photo[x])),
+                     mix(qBlue(from[x]), qBlue(photo[x])));
+        }
+    }
+    result.Face = out;
+    return result;
+}
+
+bool PhotoEndsAboveShoulders(const QImage& outside, const FacePoints& points, int pictureHeight)
+{
+    if (outside.isNull())
+        return false;
+    const QImage away = outside.convertToFormat(QImage::Format_Grayscale8);
+    const Head head(points);
+    // Below the chin, in the middle of the picture, the photograph must reach the bottom row.
+    const int x = std::clamp(int(head.cx), 0, away.width() - 1);
+    const int from = std::clamp(int(head.chinY), 0, away.height() - 1);
+    for (int y = from; y < std::min(pictureHeight, away.height()); ++y)
+        if (away.constScanLine(y)[x])
+            return true;
+    return false;
+}

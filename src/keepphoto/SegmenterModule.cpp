@@ -1,0 +1,367 @@
+// The segmenter module (see SegmenterModule.h): the only code of Lumisage that includes OpenCV.
+//
+// Two graph cuts, both seeded from the landmarks. The first tells the person from the
+// background: the face inside the jaw line and the brows, the neck and the middle of the chest
+// are surely the person; the corners far from the head are surely background; the head's
+// likely outline (hair volume included) and the shoulders are probably the person. The second
+// tells the person's own hair from the rest of the person: hair is sure only where a pixel above
+// the usual hairline or beside the temples is far from the skin colour of the cheeks; the cheeks,
+// nose, mouth and the middle of the chest are surely not hair. What is left of the person is
+// skin where its colour is nearer the cheeks' than the clothes', or where it lies inside the
+// face. The hard answers are then made soft along the picture's own edges by a guided filter,
+// which follows a fringe's strands where a hard cut would stair-step.
+#include "SegmenterModule.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct Geometry
+{
+    cv::Point2f points[68];
+    float cx = 0;               // the middle of the face
+    float browY = 0;            // the brows' mean height
+    float chinY = 0;            // the chin
+    float faceW = 0;            // jaw end to jaw end
+    float faceH = 0;            // brows to chin
+    float skullA = 0;           // the bare skull's half width
+    float skullB = 0;           // and its height above the brows
+    std::vector<cv::Point> jaw; // the jaw line closed over the brows
+};
+
+Geometry geometryOf(const double values[136])
+{
+    Geometry g;
+    for (int i = 0; i < 68; ++i)
+        g.points[i] = cv::Point2f(float(values[2 * i]) + 0.5f, float(values[2 * i + 1]) + 0.5f);
+    float brow = 0;
+    for (int i = 17; i <= 26; ++i)
+        brow += g.points[i].y;
+    g.browY = brow / 10;
+    g.chinY = g.points[8].y;
+    g.cx = (g.points[0].x + g.points[16].x + g.points[27].x + g.points[8].x) / 4;
+    g.faceW = std::max(8.0f, float(cv::norm(g.points[16] - g.points[0])));
+    g.faceH = std::max(8.0f, g.chinY - g.browY);
+    g.skullA = g.faceW * 0.54f;
+    g.skullB = g.faceH * 0.80f;
+    for (int i = 0; i <= 16; ++i)
+        g.jaw.push_back(g.points[i]);
+    for (int i = 26; i >= 17; --i)
+        g.jaw.push_back(cv::Point2f(g.points[i].x, g.points[i].y - 0.05f * g.faceH));
+    return g;
+}
+
+// Whether (x, y) lies inside an ellipse about (cx, cy).
+bool inEllipse(float x, float y, float cx, float cy, float a, float b)
+{
+    const float dx = (x - cx) / a;
+    const float dy = (y - cy) / b;
+    return dx * dx + dy * dy <= 1.0f;
+}
+
+// A mean and inverse covariance of colours, for distances from a colour model.
+struct ColourModel
+{
+    cv::Vec3d mean{0, 0, 0};
+    cv::Matx33d inverse = cv::Matx33d::eye();
+    bool valid = false;
+
+    void fit(const std::vector<cv::Vec3f>& samples)
+    {
+        if (samples.size() < 12)
+            return;
+        cv::Vec3d sum{0, 0, 0};
+        for (const cv::Vec3f& s : samples)
+            sum += cv::Vec3d(s);
+        mean = sum / double(samples.size());
+        cv::Matx33d cov = cv::Matx33d::zeros();
+        for (const cv::Vec3f& s : samples) {
+            const cv::Vec3d d = cv::Vec3d(s) - mean;
+            cov += d * d.t();
+        }
+        cov *= 1.0 / double(samples.size());
+        // A floor under the spread: a flat patch of skin would otherwise call its own shadow
+        // a stranger.
+        for (int i = 0; i < 3; ++i)
+            cov(i, i) += 16.0;
+        inverse = cov.inv();
+        valid = true;
+    }
+    double distance(const cv::Vec3f& colour) const
+    {
+        const cv::Vec3d d = cv::Vec3d(colour) - mean;
+        return std::sqrt(std::max(0.0, (d.t() * inverse * d)(0)));
+    }
+};
+
+// He, Sun and Tang's guided filter with a grey guide: `input` made to follow the guide's edges.
+cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& input, int radius, double eps)
+{
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    cv::Mat meanI, meanP, meanIP, meanII;
+    cv::boxFilter(guide, meanI, CV_32F, box);
+    cv::boxFilter(input, meanP, CV_32F, box);
+    cv::boxFilter(guide.mul(input), meanIP, CV_32F, box);
+    cv::boxFilter(guide.mul(guide), meanII, CV_32F, box);
+    const cv::Mat covIP = meanIP - meanI.mul(meanP);
+    const cv::Mat varI = meanII - meanI.mul(meanI);
+    const cv::Mat a = covIP / (varI + eps);
+    const cv::Mat b = meanP - a.mul(meanI);
+    cv::Mat meanA, meanB;
+    cv::boxFilter(a, meanA, CV_32F, box);
+    cv::boxFilter(b, meanB, CV_32F, box);
+    cv::Mat out = meanA.mul(guide) + meanB;
+    return cv::min(cv::max(out, 0.0), 1.0);
+}
+
+// Runs a graph cut from `mask` (GC_* labels); the answer's foreground as 0/1 floats.
+cv::Mat cut(const cv::Mat& image, cv::Mat mask, int iterations)
+{
+    const int sure = cv::countNonZero(mask == cv::GC_FGD) + cv::countNonZero(mask == cv::GC_PR_FGD);
+    const int not_ = cv::countNonZero(mask == cv::GC_BGD) + cv::countNonZero(mask == cv::GC_PR_BGD);
+    cv::Mat answer(mask.size(), CV_32F, cv::Scalar(0));
+    if (sure < 16 || not_ < 16)
+        return answer;
+    cv::Mat bgModel, fgModel;
+    cv::grabCut(image, mask, cv::Rect(), bgModel, fgModel, iterations, cv::GC_INIT_WITH_MASK);
+    const cv::Mat fg = (mask == cv::GC_FGD) | (mask == cv::GC_PR_FGD);
+    fg.convertTo(answer, CV_32F, 1.0 / 255);
+    return answer;
+}
+
+void segment(const LumisageColourPicture& picture, const double values[136],
+             const unsigned char* outside, const LumisageSegments& out)
+{
+    const int w = int(picture.width);
+    const int h = int(picture.height);
+    const cv::Mat bgra(h, w, CV_8UC4, const_cast<unsigned char*>(picture.pixels),
+                       size_t(picture.stride));
+    cv::Mat image;
+    cv::cvtColor(bgra, image, cv::COLOR_BGRA2BGR);
+    cv::Mat lab;
+    cv::cvtColor(image, lab, cv::COLOR_BGR2Lab);
+    cv::Mat labF;
+    lab.convertTo(labF, CV_32FC3);
+    const cv::Mat away = outside ? cv::Mat(h, w, CV_8U, const_cast<unsigned char*>(outside))
+                                 : cv::Mat(h, w, CV_8U, cv::Scalar(0));
+
+    // Texture: hair is strands, skin is smooth. The local strength of the fine detail tells
+    // blonde hair from the skin it matches in colour.
+    cv::Mat greyTexture, detail, texture;
+    cv::cvtColor(image, greyTexture, cv::COLOR_BGR2GRAY);
+    cv::Laplacian(greyTexture, detail, CV_32F, 1);
+    cv::boxFilter(cv::abs(detail), texture, CV_32F, cv::Size(5, 5));
+
+    const Geometry g = geometryOf(values);
+    cv::Mat face(h, w, CV_8U, cv::Scalar(0));
+    cv::fillPoly(face, std::vector<std::vector<cv::Point>>{g.jaw}, cv::Scalar(255));
+    cv::Mat faceCore;
+    cv::erode(face, faceCore, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(7, 7)));
+
+    // The cheeks, under the eyes and beside the nose, give the skin colour.
+    cv::Mat cheeks(h, w, CV_8U, cv::Scalar(0));
+    const auto& p = g.points;
+    const std::vector<cv::Point> leftCheek{p[1], p[2], p[3], p[48], p[31], p[39], p[40], p[41]};
+    const std::vector<cv::Point> rightCheek{p[15], p[14], p[13], p[54], p[35], p[42], p[47], p[46]};
+    const std::vector<cv::Point> forehead{p[19], p[24],
+                                          cv::Point2f(p[24].x, p[24].y - 0.15f * g.faceH),
+                                          cv::Point2f(p[19].x, p[19].y - 0.15f * g.faceH)};
+    cv::fillPoly(cheeks, std::vector<std::vector<cv::Point>>{leftCheek, rightCheek},
+                 cv::Scalar(255));
+    cheeks &= faceCore;
+
+    // The middle of the chest gives the clothes' colour.
+    const float chest = g.chinY + 0.45f * g.faceH;
+    std::vector<cv::Vec3f> skinSamples, clothesSamples;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (away.at<uchar>(y, x))
+                continue;
+            if (cheeks.at<uchar>(y, x))
+                skinSamples.push_back(labF.at<cv::Vec3f>(y, x));
+            else if (y > chest && std::abs(x - g.cx) < 0.55f * g.faceW)
+                clothesSamples.push_back(labF.at<cv::Vec3f>(y, x));
+        }
+    }
+    std::vector<float> cheekTexture;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (cheeks.at<uchar>(y, x))
+                cheekTexture.push_back(texture.at<float>(y, x));
+    float smooth = 6.0f;
+    if (!cheekTexture.empty()) {
+        std::nth_element(cheekTexture.begin(), cheekTexture.begin() + cheekTexture.size() * 9 / 10,
+                         cheekTexture.end());
+        smooth = std::max(3.0f, cheekTexture[cheekTexture.size() * 9 / 10]);
+    }
+    const auto strands = [&](int x, int y) { return texture.at<float>(y, x) > 1.8f * smooth; };
+    ColourModel skin, clothes;
+    skin.fit(skinSamples);
+    clothes.fit(clothesSamples);
+
+    // ---- the person against the background -----------------------------------------------
+    cv::Mat mask(h, w, CV_8U, cv::Scalar(cv::GC_PR_BGD));
+    const float skullTop = g.browY - g.skullB;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uchar& m = mask.at<uchar>(y, x);
+            const float fx = x + 0.5f;
+            const float fy = y + 0.5f;
+            if (away.at<uchar>(y, x)) {
+                m = cv::GC_BGD;
+                continue;
+            }
+            const float below = (fy - g.chinY) / g.faceH; // faces below the chin
+            const float across = std::abs(fx - g.cx) / g.faceW;
+            if (faceCore.at<uchar>(y, x) ||
+                (fy < g.browY &&
+                 inEllipse(fx, fy, g.cx, g.browY, g.skullA * 0.8f, g.skullB * 0.85f)) ||
+                (below > -0.1f && below < 0.35f && across < 0.17f) ||
+                (below > 0.6f && across < 0.45f))
+                m = cv::GC_FGD;
+            else if ((fy < g.chinY &&
+                      inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.7f, g.skullB * 1.45f)) ||
+                     (below >= 0 && across < 0.35f + 1.3f * std::min(1.0f, below / 0.9f)))
+                m = cv::GC_PR_FGD;
+            else if ((fy < g.chinY + 0.2f * g.faceH &&
+                      !inEllipse(fx, fy, g.cx, g.browY, g.skullA * 2.1f, g.skullB * 1.75f)) ||
+                     fy < skullTop - 0.4f * g.faceH)
+                m = cv::GC_BGD;
+        }
+    }
+    const cv::Mat person = cut(image, mask, 4);
+
+    // ---- the person's own hair against the rest of the person ---------------------------------
+    cv::Mat hairMask(h, w, CV_8U, cv::Scalar(cv::GC_BGD));
+    const float hairline = g.browY - 0.45f * g.faceH;
+    int hairSeeds = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (person.at<float>(y, x) < 0.5f)
+                continue;
+            uchar& m = hairMask.at<uchar>(y, x);
+            const float fx = x + 0.5f;
+            const float fy = y + 0.5f;
+            const double d = skin.valid ? skin.distance(labF.at<cv::Vec3f>(y, x)) : 10;
+            const double dc = clothes.valid ? clothes.distance(labF.at<cv::Vec3f>(y, x)) : 10;
+            const float across = std::abs(fx - g.cx) / g.faceW;
+            const bool inFace = face.at<uchar>(y, x) != 0;
+            if (cheeks.at<uchar>(y, x) ||
+                (fy > g.chinY + 0.5f * g.faceH && across < 0.3f && dc < 3))
+                m = cv::GC_BGD;
+            else if (d > 5.0 && ((fy < hairline) ||
+                                 (!inFace && fy < g.chinY && across > 0.5f && fy < g.points[2].y)))
+                m = cv::GC_FGD, ++hairSeeds;
+            else if (fy < g.browY || (!inFace && fy < g.chinY + 1.2f * g.faceH))
+                m = d > 3.0 ? cv::GC_PR_FGD : cv::GC_PR_BGD;
+            else
+                m = inFace ? cv::GC_BGD : cv::GC_PR_BGD;
+        }
+    }
+    cv::Mat hair = hairSeeds > 20 ? cut(image, hairMask, 4) : cv::Mat(h, w, CV_32F, cv::Scalar(0));
+    // Inside the face below the brows only what is clearly not skin is hair: a shadow under the
+    // brow or along the nose stays skin.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (skin.valid && skin.distance(labF.at<cv::Vec3f>(y, x)) <
+                                  (face.at<uchar>(y, x) && y + 0.5f > g.browY ? 4.0 : 2.0))
+                hair.at<float>(y, x) = 0;
+    // Hair of the skin's own colour beside the face and over the shoulders: told by its strands.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fy = y + 0.5f;
+            const float across = std::abs(x + 0.5f - g.cx) / g.faceW;
+            if (face.at<uchar>(y, x) || person.at<float>(y, x) < 0.5f || !strands(x, y))
+                continue;
+            if ((fy < g.chinY && across > 0.42f) ||
+                (fy < g.chinY + 1.4f * g.faceH && across > 0.45f && across < 0.9f))
+                hair.at<float>(y, x) = 1;
+        }
+    // Strands alone are single pixels: closed into the lock they belong to.
+    cv::morphologyEx(hair, hair, cv::MORPH_CLOSE,
+                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    hair = hair.mul(person);
+
+    // ---- skin against clothes among the rest --------------------------------------------------
+    // Above the chin only the face, the bare skull and skin-coloured ears are skin; what else
+    // the first cut took for the person there and is not hair is background after all.
+    cv::Mat skinOf(h, w, CV_32F, cv::Scalar(0));
+    cv::Mat personKept = person.clone();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float fx = x + 0.5f;
+            const float fy = y + 0.5f;
+            const cv::Vec3f c = labF.at<cv::Vec3f>(y, x);
+            const double ds = skin.valid ? skin.distance(c) : 10;
+            const double dc = clothes.valid ? clothes.distance(c) : 10;
+            const bool inHead =
+                face.at<uchar>(y, x) ||
+                (fy < g.browY && inEllipse(fx, fy, g.cx, g.browY, g.skullA, g.skullB));
+            if (fy < g.chinY - 0.1f * g.faceH) {
+                if (inHead || (ds < 4.0 && hair.at<float>(y, x) < 0.5f)) {
+                    skinOf.at<float>(y, x) = 1;
+                } else if (hair.at<float>(y, x) < 0.5f) {
+                    personKept.at<float>(y, x) = 0;
+                }
+                continue;
+            }
+            skinOf.at<float>(y, x) =
+                (face.at<uchar>(y, x) || (ds < 3.5 && ds < dc && !strands(x, y))) ? 1.0f : 0.0f;
+        }
+    }
+
+    // ---- soft edges along the picture's own edges ----------------------------------------------
+    cv::Mat grey;
+    cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    cv::Mat guide;
+    grey.convertTo(guide, CV_32F, 1.0 / 255);
+    const cv::Mat softPerson = guidedFilter(guide, personKept, 3, 1e-3);
+    const cv::Mat softHair = guidedFilter(guide, hair, 2, 1e-3);
+    const cv::Mat softSkin = guidedFilter(guide, skinOf, 2, 4e-3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            float pa = away.at<uchar>(y, x) ? 0.0f : softPerson.at<float>(y, x);
+            float ha = std::min(softHair.at<float>(y, x), pa);
+            const float rest = pa - ha;
+            const float sa = rest * softSkin.at<float>(y, x);
+            const int hairByte = int(std::lround(ha * 255));
+            const int skinByte = int(std::lround(sa * 255));
+            const int bodyByte = std::max(0, int(std::lround(pa * 255)) - hairByte - skinByte);
+            out.hair[i] = uchar(hairByte);
+            out.skin[i] = uchar(skinByte);
+            out.body[i] = uchar(bodyByte);
+            out.background[i] = uchar(std::max(0, 255 - hairByte - skinByte - bodyByte));
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int lumisage_segmenter_version(void)
+{
+    return LUMISAGE_SEGMENTER_VERSION;
+}
+
+int lumisage_segmenter_segment(const LumisageColourPicture* picture, const double points[136],
+                               const unsigned char* outside, LumisageSegments* segments)
+{
+    if (!picture || !points || !segments || picture->width < 16 || picture->height < 16 ||
+        picture->stride < picture->width * 4)
+        return -1;
+    try {
+        segment(*picture, points, outside, *segments);
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // extern "C"
