@@ -2,11 +2,14 @@
 
 #include "ExpertPictures.h"
 #include "ImageIO.h"
+#include "PixelOps.h"
 #include "TFormRotate.h"
 
 #include <QFile>
 #include <QLineF>
+#include <QPainter>
 #include <QStringList>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -173,4 +176,125 @@ QRect FitBounds(const FaceFeatures& detected, QSize pictureSize, const FaceFeatu
     const int left = static_cast<int>(std::lround(targetEyes.x() - eyes.x() * scaleX));
     const int top = static_cast<int>(std::lround(targetEyes.y() - eyes.y() * scaleY));
     return {left, top, width, height};
+}
+
+int ChooseFace(const std::vector<FaceDetection>& faces, QPointF at)
+{
+    int chosen = -1;
+    qint64 smallest = 0;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const QRect& box = faces[i].Face;
+        const qint64 area = qint64(box.width()) * box.height();
+        if (QRectF(box).contains(at) && (chosen < 0 || area < smallest)) {
+            chosen = int(i);
+            smallest = area;
+        }
+    }
+    if (chosen >= 0)
+        return chosen;
+    double nearest = 0;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const FaceFeatures f = FeaturesFromLandmarks(faces[i].Points);
+        const double d = QLineF(midpoint(f.LeftEye, f.RightEye), at).length();
+        if (chosen < 0 || d < nearest) {
+            chosen = int(i);
+            nearest = d;
+        }
+    }
+    return chosen;
+}
+
+FacePoints PointsInFacePicture(const FacePoints& points, QSize pictureSize, const QRect& bounds)
+{
+    FacePoints placed = points;
+    if (pictureSize.isEmpty())
+        return placed;
+    const double sx = double(bounds.width()) / pictureSize.width();
+    const double sy = double(bounds.height()) / pictureSize.height();
+    for (QPointF& p : placed) {
+        // Landmarks name pixels: their centres are scaled, then named again.
+        p = QPointF(bounds.left() + (p.x() + 0.5) * sx - 0.5,
+                    bounds.top() + (p.y() + 0.5) * sy - 0.5);
+    }
+    return placed;
+}
+
+std::optional<PlacedFace> PlaceFace(const QImage& photo, const FacePoints& points,
+                                    const FaceFeatures& target)
+{
+    if (photo.isNull())
+        return std::nullopt;
+    const FaceFeatures features = FeaturesFromLandmarks(points);
+    const double tilt = EyeLineTilt(features);
+    const int degrees = std::abs(tilt) > 1.0 ? static_cast<int>(std::lround(tilt)) : 0;
+    const QSize size = photo.size();
+    const QSize turned = degrees != 0 ? RotatedSize(size, degrees) : size;
+    const QRect bounds = FitBounds(
+        degrees != 0 ? RotatedFeatures(features, size, degrees) : features, turned, target);
+    if (bounds.isEmpty())
+        return std::nullopt;
+
+    // Photograph to face picture, continuous coordinates: the turn as RotatedPoint makes it,
+    // then the stretch to the bounds.
+    QTransform toFace;
+    toFace.translate(bounds.left(), bounds.top());
+    toFace.scale(double(bounds.width()) / turned.width(),
+                 double(bounds.height()) / turned.height());
+    toFace.translate(turned.width() / 2.0, turned.height() / 2.0);
+    toFace.rotate(-degrees);
+    toFace.translate(-size.width() / 2.0, -size.height() / 2.0);
+
+    const QRect faceRect(0, 0, kShapePictureWidth, kShapePictureHeight);
+    // Only the part of the photograph that lands on the face picture is reduced and drawn:
+    // a large photograph is never turned or copied whole.
+    const QRect needed = toFace.inverted()
+                             .mapRect(QRectF(faceRect))
+                             .toAlignedRect()
+                             .adjusted(-4, -4, 4, 4)
+                             .intersected(QRect(QPoint(0, 0), size));
+    if (needed.isEmpty())
+        return std::nullopt;
+    QImage crop = photo.copy(needed);
+    if (crop.format() != QImage::Format_RGB32)
+        crop = crop.convertToFormat(QImage::Format_RGB32);
+    QTransform cropToFace = QTransform::fromTranslate(needed.left(), needed.top()) * toFace;
+    const double scale = std::sqrt(std::abs(toFace.determinant()));
+    if (scale < 0.9) {
+        const QSize reduced(std::max(1, int(std::lround(crop.width() * scale))),
+                            std::max(1, int(std::lround(crop.height() * scale))));
+        const QImage small = PixelOps::resample(crop, reduced, PixelOps::ResampleFilter::Lanczos3);
+        if (small.size() == reduced) {
+            cropToFace = QTransform::fromScale(double(crop.width()) / reduced.width(),
+                                               double(crop.height()) / reduced.height()) *
+                         cropToFace;
+            crop = small;
+        }
+    }
+
+    PlacedFace placed;
+    placed.Picture = QImage(faceRect.size(), QImage::Format_RGB32);
+    placed.Picture.fill(Qt::white);
+    QImage reached(faceRect.size(), QImage::Format_Grayscale8);
+    reached.fill(0);
+    {
+        QPainter painter(&placed.Picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(cropToFace);
+        painter.drawImage(0, 0, crop);
+    }
+    {
+        QPainter painter(&reached);
+        painter.setTransform(cropToFace);
+        painter.fillRect(QRectF(0, 0, crop.width(), crop.height()), Qt::white);
+    }
+    placed.Outside = QImage(faceRect.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < faceRect.height(); ++y) {
+        const uchar* in = reached.constScanLine(y);
+        uchar* out = placed.Outside.scanLine(y);
+        for (int x = 0; x < faceRect.width(); ++x)
+            out[x] = in[x] < 128 ? 255 : 0;
+    }
+    for (size_t i = 0; i < points.size(); ++i)
+        placed.Points[i] = toFace.map(points[i] + QPointF(0.5, 0.5)) - QPointF(0.5, 0.5);
+    return placed;
 }

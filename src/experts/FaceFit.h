@@ -2,12 +2,14 @@
 
 #include "FaceLandmarks.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // Placing a photograph under a face shape from the face's landmarks.
 
@@ -72,3 +74,24 @@ QSize ReducedToTurn(QSize size, int degrees);
 // Empty when the features give no scale, or when the bounds would be larger than any picture
 // the program handles (every carve resamples the photograph to them).
 QRect FitBounds(const FaceFeatures& detected, QSize pictureSize, const FaceFeatures& target);
+
+// Of several faces found in a picture, the one the user means: the face whose box holds `at`
+// (the smallest such box when boxes nest), otherwise the one whose eye midpoint lies nearest
+// it. -1 when there are none.
+int ChooseFace(const std::vector<FaceDetection>& faces, QPointF at);
+
+// A face placed under a shape without the window, as "Fit the face automatically" and the
+// carve place it: the photograph turned to level the eyes (in whole degrees, when they are
+// more than a degree off), scaled and moved by FitBounds, and cut to the face picture.
+struct PlacedFace
+{
+    QImage Picture;    // RGB32, the face picture's size, white where the photograph ends
+    QImage Outside;    // Grayscale8, 255 where the photograph does not reach
+    FacePoints Points; // the face's landmarks in the face picture
+};
+std::optional<PlacedFace> PlaceFace(const QImage& photo, const FacePoints& points,
+                                    const FaceFeatures& target);
+
+// The landmarks of a working picture in face-picture coordinates, for a working picture of
+// `pictureSize` shown stretched to `bounds` (relative to the face picture's top-left corner).
+FacePoints PointsInFacePicture(const FacePoints& points, QSize pictureSize, const QRect& bounds);

@@ -2,7 +2,22 @@
 //   lumisage-facefile encipher IN OUT.eff [REGIONS]   picture file -> ".eff" face file
 //   lumisage-facefile decipher IN.eff OUT             face file -> its plain picture bytes
 //   lumisage-facefile key LENGTH                      seed offset and key for a payload length
+//   lumisage-facefile make PHOTO OUT.mff [--keep-photo] [--face N] [--shapes DIR] [--sheet PNG]
+//       a face file made from a photograph the way the face expert's automatic path makes it:
+//       the face found and fitted under the Oval shape, carved with its mask or kept whole with
+//       its own hair taken away, the make-up regions proposed from its landmarks. Prints one
+//       line: the faces found, the face used, its eye positions and the milliseconds taken.
+#include "ExpertPictures.h"
 #include "FaceFile.h"
+#include "FaceFit.h"
+#include "FaceLandmarks.h"
+#include "FaceRegions.h"
+#include "FormattingArea.h"
+#include "ImageIO.h"
+#include "KeepPhoto.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,6 +25,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,9 +34,21 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: lumisage-facefile encipher IN OUT.eff [REGIONS]\n"
-                         "       lumisage-facefile decipher IN.eff OUT\n"
-                         "       lumisage-facefile key LENGTH\n");
+    std::fprintf(stderr,
+                 "usage: lumisage-facefile encipher IN OUT.eff [REGIONS]\n"
+                 "       lumisage-facefile decipher IN.eff OUT\n"
+                 "       lumisage-facefile key LENGTH\n"
+                 "       lumisage-facefile make PHOTO OUT.mff [--keep-photo] [--face N] "
+                 "[--shapes DIR] [--sheet PNG]\n"
+                 "           --keep-photo  keep the photograph round the face, its own hair "
+                 "taken away,\n"
+                 "                         instead of carving it with the Oval mask\n"
+                 "           --face N      the Nth face found, the largest first (default "
+                 "1)\n"
+                 "           --shapes DIR  the installation whose Shapes folder to use\n"
+                 "           --sheet PNG   with --keep-photo, also the placed photograph, "
+                 "what it was\n"
+                 "                         found to be made of and the face side by side\n");
     return 2;
 }
 
@@ -93,6 +122,146 @@ int key(const QStringList& args)
     return 0;
 }
 
+void storeRegion(TRegionPolygon& region, const QPolygonF& points)
+{
+    std::memset(&region, 0, sizeof region);
+    const int count = std::min<int>(int(points.size()), TRegionPolygon::kMaxPoints);
+    if (count < 3)
+        return;
+    region.Defined = 1;
+    region.Count = count;
+    for (int i = 0; i < count; ++i) {
+        region.Points[i].X = int32_t(std::lround(points[i].x()));
+        region.Points[i].Y = int32_t(std::lround(points[i].y()));
+    }
+}
+
+int make(QStringList args)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool keep = false;
+    int faceNumber = 1;
+#ifdef LUMISAGE_STAGE_DIR
+    QString installDir = QStringLiteral(LUMISAGE_STAGE_DIR);
+#else
+    QString installDir = QCoreApplication::applicationDirPath();
+#endif
+    QString sheetPath;
+    QStringList files;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == QLatin1String("--keep-photo")) {
+            keep = true;
+        } else if (arg == QLatin1String("--face") && !args.isEmpty()) {
+            bool ok = false;
+            faceNumber = args.takeFirst().toInt(&ok);
+            if (!ok || faceNumber < 1)
+                return usage();
+        } else if (arg == QLatin1String("--shapes") && !args.isEmpty()) {
+            installDir = args.takeFirst();
+        } else if (arg == QLatin1String("--sheet") && !args.isEmpty()) {
+            sheetPath = args.takeFirst();
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() != 2)
+        return usage();
+
+    FaceLandmarks landmarks;
+    landmarks.load();
+    QString error;
+    const QImage photo = ReadPictureFile(files[0], &error);
+    if (photo.isNull()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(files[0]), qPrintable(error));
+        return 1;
+    }
+    landmarks.waitForLoaded();
+    if (!landmarks.ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(landmarks.reason()));
+        return 1;
+    }
+    const std::vector<FaceDetection> faces = landmarks.detectAll(photo);
+    if (faces.empty()) {
+        std::fprintf(stderr, "%s: no face was found\n", qPrintable(files[0]));
+        return 1;
+    }
+    if (faceNumber > int(faces.size())) {
+        std::fprintf(stderr, "%s: there are only %d faces\n", qPrintable(files[0]),
+                     int(faces.size()));
+        return 1;
+    }
+    const FaceDetection& chosen = faces[size_t(faceNumber - 1)];
+    const std::optional<PlacedFace> placed =
+        PlaceFace(photo, chosen.Points, ShapeFeatures(installDir, 1));
+    if (!placed) {
+        std::fprintf(stderr, "%s: the face is too small to be fitted\n", qPrintable(files[0]));
+        return 1;
+    }
+
+    QImage face;
+    if (keep) {
+        const KeepPhotoResult kept = KeepPhoto(placed->Picture, placed->Points, placed->Outside);
+        if (!kept.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(kept.Error));
+            return 1;
+        }
+        face = kept.Face;
+        if (!sheetPath.isEmpty()) {
+            // For checking by eye: the placed photograph, the covers found (hair red, skin
+            // yellow, body blue, background grey) and the face made.
+            const QSize size = face.size();
+            QImage sheet(size.width() * 3, size.height(), QImage::Format_RGB32);
+            QImage covers(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const int hair = kept.Segments.Hair.constScanLine(y)[x];
+                    const int skin = kept.Segments.Skin.constScanLine(y)[x];
+                    const int body = kept.Segments.Body.constScanLine(y)[x];
+                    const int back = kept.Segments.Background.constScanLine(y)[x];
+                    covers.setPixel(x, y,
+                                    qRgb(std::min(255, hair + skin + back / 2),
+                                         std::min(255, skin + back / 2),
+                                         std::min(255, body + back / 2)));
+                }
+            QPainter painter(&sheet);
+            painter.drawImage(0, 0, placed->Picture);
+            painter.drawImage(size.width(), 0, covers);
+            painter.drawImage(size.width() * 2, 0, face);
+            painter.end();
+            sheet.save(sheetPath);
+        }
+    } else {
+        face = placed->Picture;
+        const QImage mask = ReadPictureFile(ShapeMaskFile(installDir, 1), &error);
+        if (mask.isNull()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        ApplyCarvingMask(face, mask);
+    }
+
+    const ProposedRegions regions = RegionsFromLandmarks(placed->Points);
+    TRegionRecord record{};
+    storeRegion(record.Regions[0], regions.LeftEye);
+    storeRegion(record.Regions[1], regions.RightEye);
+    storeRegion(record.Regions[2], regions.Lips);
+    const QByteArray stream = ImageIO::encodeJpeg(face, 100, &error);
+    if (stream.isEmpty() || !WriteFaceFile(&stream, files[1], &error) ||
+        !WriteRegionRecord(files[1], record, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(files[1]), qPrintable(error));
+        return 1;
+    }
+    const FaceFeatures eyes = FeaturesFromLandmarks(placed->Points);
+    std::printf("faces %d, face used %d, eyes %.1f,%.1f %.1f,%.1f, %lld ms\n", int(faces.size()),
+                faceNumber, eyes.LeftEye.x(), eyes.LeftEye.y(), eyes.RightEye.x(),
+                eyes.RightEye.y(), static_cast<long long>(clock.elapsed()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,5 +277,7 @@ int main(int argc, char** argv)
         return decipher(args);
     if (command == QLatin1String("key"))
         return key(args);
+    if (command == QLatin1String("make"))
+        return make(args);
     return usage();
 }
