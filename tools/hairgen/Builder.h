@@ -57,6 +57,12 @@ private:
         const double sn = std::sin(u);
         double v = s.volumeTop * c * c + s.volumeSide * sn * sn;
         v += s.lift * std::exp(-(u / 0.5) * (u / 0.5));
+        // Short hair with the sides kept closer than the top stands out most at the corners of
+        // the crown, which squares the outline off instead of leaving it a smooth dome.
+        if (s.length < kEarLobeY && s.volumeTop > s.volumeSide) {
+            const double d = (std::abs(u) - 0.8) / 0.3;
+            v += 0.45 * (s.volumeTop - s.volumeSide) * std::exp(-d * d);
+        }
         return v;
     }
     QPointF shellPoint(double u, double layer) const
