@@ -2,12 +2,14 @@
 
 #include "AppContext.h"
 #include "DialogService.h"
+#include "HelpService.h"
 #include "WebOpener.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +18,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The help's page on support and the maker.
+constexpr int kSupportHelpContext = 4;
 
 // Client size of the box as designed; the anchored controls keep their distances to its edges.
 constexpr QSize kDesignSize(377, 252);
@@ -118,8 +123,7 @@ QStringList TFormAbout::bannerCandidates(const QString& installDir)
     return paths;
 }
 
-TFormAbout::TFormAbout(AppContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context)
+TFormAbout::TFormAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
     setWindowTitle(tr("About"));
     QFont small = font();
@@ -214,4 +218,13 @@ bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFormAbout::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && m_context.help) {
+        m_context.help->showContext(kSupportHelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

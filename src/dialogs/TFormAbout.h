@@ -7,6 +7,7 @@
 struct AppContext;
 class QFrame;
 class QLabel;
+class QKeyEvent;
 class QPushButton;
 
 // The About box: the banner, the address of the home page as a link that opens the support
@@ -50,6 +51,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // F1: the help's page on support and the maker.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void layoutAnchored();

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "FaceFile.h"
 #include "FileListBox.h"
+#include "HelpService.h"
 #include "InstallLayout.h"
 #include "PictureView.h"
 
@@ -18,6 +19,13 @@ QString TFormOpenFace::openDialogFilter()
 {
     return tr("Lumisage face format (*.MFF)|*.MFF");
 }
+
+namespace {
+
+// The help's page on faces.
+constexpr int kFacesHelpContext = 9;
+
+} // namespace
 
 TFormOpenFace::TFormOpenFace(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context)
@@ -178,4 +186,13 @@ bool TFormOpenFace::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TFormOpenFace::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && m_context.help) {
+        m_context.help->showContext(kFacesHelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

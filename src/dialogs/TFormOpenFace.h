@@ -6,6 +6,7 @@
 struct AppContext;
 class FileListBox;
 class PictureView;
+class QKeyEvent;
 class QPushButton;
 
 // The open face dialog: lists the model faces of the faces folder, previews the selected one,
@@ -49,6 +50,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // F1: the help's page on faces.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppContext& m_context;

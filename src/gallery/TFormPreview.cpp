@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "DialogService.h"
 #include "GalleryPrint.h"
+#include "HelpService.h"
 #include "Icons.h"
 #include "ImageIO.h"
 #include "ModalRunner.h"
@@ -15,12 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 
 namespace {
+
+// The gallery's page of the help.
+constexpr int kGalleryHelpContext = 14;
 
 // Shows the busy cursor for as long as it lives.
 class BusyCursor
@@ -262,4 +267,13 @@ bool TFormPreview::PrintGalleryPicture(const QString& fileName)
         return false;
     }
     return true;
+}
+
+void TFormPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && m_context.help) {
+        m_context.help->showContext(kGalleryHelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -6,6 +6,7 @@
 struct AppContext;
 class PictureView;
 class QPaintDevice;
+class QKeyEvent;
 class QPushButton;
 
 // The gallery picture enlarged, with Export, Print and Close. The buttons only end the dialog
@@ -41,6 +42,10 @@ public:
     QPushButton* bExport = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* bClose = nullptr;
+
+protected:
+    // F1: the gallery's page of the help.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppContext& m_context;
