@@ -12,6 +12,7 @@
 #include "HelpService.h"
 #include "ImageIO.h"
 #include "InstallLayout.h"
+#include "KeepPhoto.h"
 #include "PictureControl.h"
 #include "PictureView.h"
 #include "PixelOps.h"
@@ -25,9 +26,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -63,6 +67,45 @@ QToolButton* addToolButton(QToolBar* bar, const QString& hint, const QIcon& icon
     return button;
 }
 
+// "Keep the photo": a small landscape in a frame, the face kept with what lies round it.
+QIcon keepPhotoIcon()
+{
+    QPixmap pixmap(38, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 1.5));
+    painter.setBrush(QColor(150, 196, 230));
+    painter.drawRect(QRectF(4.5, 5.5, 29, 25));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(70, 110, 170));
+    painter.drawRect(QRectF(5.5, 24, 27, 5.5));
+    painter.setBrush(QColor(232, 190, 160));
+    painter.drawEllipse(QRectF(14, 9, 10, 13));
+    painter.drawRect(QRectF(17, 20, 4, 5));
+    return QIcon(pixmap);
+}
+
+// The restore brush: a brush laying the photograph's colours back.
+QIcon restoreIcon()
+{
+    QPixmap pixmap(38, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QLinearGradient stroke(4, 30, 22, 14);
+    stroke.setColorAt(0, QColor(232, 190, 160));
+    stroke.setColorAt(1, QColor(120, 150, 200));
+    painter.setBrush(stroke);
+    painter.drawEllipse(QRectF(3, 20, 22, 12));
+    painter.setPen(QPen(QColor(120, 80, 40), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(20, 20), QPointF(33, 5));
+    painter.setPen(QPen(QColor(60, 60, 60), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(16, 25), QPointF(20, 20));
+    return QIcon(pixmap);
+}
+
 QToolBar* makeToolBar(QWidget* parent)
 {
     auto* bar = new QToolBar(parent);
@@ -83,12 +126,17 @@ TFormFaceExpert::TFormFaceExpert(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("FormFaceExpert"));
     setWindowTitle(tr("Face expert"));
     // Wide enough for every button of the formatting tab's tool bar.
-    setFixedSize(520, 490);
+    setFixedSize(566, 500);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     PageControl1 = new QTabWidget(this);
-    layout->addWidget(PageControl1);
+    layout->addWidget(PageControl1, 1);
+    Hint = new QLabel(this);
+    Hint->setObjectName(QStringLiteral("Hint"));
+    Hint->setWordWrap(true);
+    Hint->setMinimumHeight(30);
+    layout->addWidget(Hint);
 
     buildFormatTab();
     buildMakeupTab();
@@ -143,6 +191,11 @@ void TFormFaceExpert::buildFormatTab()
     bFitFace->setObjectName(QStringLiteral("bFitFace"));
     bFitFace->setEnabled(false);
     tbCarveAuto = addToolButton(ToolBar1, tr("Carve automatically "), ExpertIcon("carve-auto"));
+    bKeepPhoto = addToolButton(
+        ToolBar1,
+        tr("Keep the photo: the background, ears, neck and clothes stay, your own hair goes"),
+        keepPhotoIcon());
+    bKeepPhoto->setObjectName(QStringLiteral("bKeepPhoto"));
     bCutByHand = addToolButton(ToolBar1, tr("Carve manually"), ExpertIcon("carve-hand"));
     bHelp = addToolButton(ToolBar1, tr("Help"), ExpertIcon("help"));
     bClose = addToolButton(ToolBar1, tr("Close"), ExpertIcon("close"));
@@ -180,6 +233,7 @@ void TFormFaceExpert::buildFormatTab()
     connect(bShape, &QToolButton::clicked, this, &TFormFaceExpert::bShapeClick);
     connect(bFitFace, &QToolButton::clicked, this, &TFormFaceExpert::bFitFaceClick);
     connect(tbCarveAuto, &QToolButton::clicked, this, &TFormFaceExpert::tbCarveAutoClick);
+    connect(bKeepPhoto, &QToolButton::clicked, this, &TFormFaceExpert::bKeepPhotoClick);
     connect(bCutByHand, &QToolButton::clicked, this, &TFormFaceExpert::bCutByHandClick);
     connect(bHelp, &QToolButton::clicked, this, &TFormFaceExpert::bHelpClick);
     connect(bClose, &QToolButton::clicked, this, &TFormFaceExpert::bCloseClick);
@@ -197,6 +251,9 @@ void TFormFaceExpert::buildMakeupTab()
     bBrush1 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser-1"));
     bBrush2 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser-2"));
     bBrush3 = addToolButton(ToolBar2, tr("Eraser"), ExpertIcon("eraser-3"));
+    bRestore = addToolButton(ToolBar2, tr("Restore: paint the photograph back"), restoreIcon());
+    bRestore->setObjectName(QStringLiteral("bRestore"));
+    bRestore->setCheckable(true);
     ToolButton13 = addToolButton(ToolBar2, tr("Undo the last change"), ExpertIcon("undo"));
     bSave = addToolButton(ToolBar2, tr("Save the face"), ExpertIcon("save"));
     ToolButton15 = addToolButton(ToolBar2, tr("Close"), ExpertIcon("close"));
@@ -210,6 +267,7 @@ void TFormFaceExpert::buildMakeupTab()
     connect(bBrush1, &QToolButton::clicked, this, &TFormFaceExpert::bBrush1Click);
     connect(bBrush2, &QToolButton::clicked, this, &TFormFaceExpert::bBrush2Click);
     connect(bBrush3, &QToolButton::clicked, this, &TFormFaceExpert::bBrush3Click);
+    connect(bRestore, &QToolButton::clicked, this, &TFormFaceExpert::bRestoreClick);
     connect(ToolButton13, &QToolButton::clicked, this, &TFormFaceExpert::ToolButton13Click);
     connect(bSave, &QToolButton::clicked, this, &TFormFaceExpert::bSaveClick);
     connect(ToolButton15, &QToolButton::clicked, this, &TFormFaceExpert::ToolButton15Click);
@@ -361,6 +419,39 @@ void TFormFaceExpert::keyPressEvent(QKeyEvent* event)
 
 bool TFormFaceExpert::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease;
+    if (mouse && watched == FrameBoxFormat && type == QEvent::MouseButtonPress &&
+        Panel3->hasPicture() && !ImageFace->size().isEmpty()) {
+        // Where the user pointed in the photograph: the face there is the one Fit takes.
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint onControl =
+            ImageFace->mapFromGlobal(FrameBoxFormat->mapToGlobal(press->position().toPoint()));
+        const QSize picture = ImageFace->picture().size();
+        m_pickAt = QPointF((onControl.x() + 0.5) * picture.width() / ImageFace->width(),
+                           (onControl.y() + 0.5) * picture.height() / ImageFace->height());
+    }
+    if (mouse && m_restoring && watched == Makeup1->viewport()) {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint at = e->position().toPoint();
+        if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+            Makeup1->saveUndo();
+            m_restoreHeld = true;
+            m_lastRestore = at;
+            paintRestore(at);
+        } else if (type == QEvent::MouseMove && m_restoreHeld) {
+            // The dabs along the way, so a quick stroke leaves no gaps.
+            const QPoint step = at - m_lastRestore;
+            const int steps = std::max(1, step.manhattanLength() / 2);
+            for (int i = 1; i <= steps; ++i)
+                paintRestore(m_lastRestore + step * i / steps);
+            m_lastRestore = at;
+        } else if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
+            m_restoreHeld = false;
+        }
+        return true;
+    }
     const bool used = ExpertKeyPress(
         watched, event, Edit1,
         [this](int key, Qt::KeyboardModifiers modifiers) {
@@ -471,52 +562,93 @@ void TFormFaceExpert::Oval1Click(int shapeNumber)
     ShapeIndex = shape.number;
 }
 
+namespace {
+
+// The faces with every landmark moved by `move`, their boxes round the moved landmarks.
+template <typename Move>
+std::vector<FaceDetection> movedFaces(std::vector<FaceDetection> faces, Move move)
+{
+    for (FaceDetection& face : faces) {
+        const QPointF a = move(QPointF(face.Face.topLeft()));
+        const QPointF b = move(QPointF(face.Face.bottomRight()));
+        for (QPointF& p : face.Points)
+            p = move(p + QPointF(0.5, 0.5)) - QPointF(0.5, 0.5);
+        // A box turned with its face: the box of its turned corners, shrunk back to the size
+        // it had, about its middle.
+        const QPointF middle = (a + b) / 2;
+        face.Face =
+            QRectF(middle.x() - face.Face.width() / 2.0, middle.y() - face.Face.height() / 2.0,
+                   face.Face.width(), face.Face.height())
+                .toRect();
+    }
+    return faces;
+}
+
+} // namespace
+
 bool TFormFaceExpert::bFitFaceClick()
 {
     if (!m_landmarks || !m_landmarks->ready() || !Panel3->hasPicture())
         return false;
     const FaceFeatures target = ShapeFeatures(InstallDir, ShapeIndex);
     QSize size = ImageFace->picture().size();
-    FaceFeatures features;
     int degrees = 0;
     QSize reduced; // the size the photograph is reduced to before it is turned, if it must be
 
+    std::vector<FaceDetection> faces;
     if (m_fitted && m_fitted->PictureKey == ImageFace->picture().cacheKey()) {
-        // Fitted before and unchanged since: the face lies where that fit left it, its eyes
-        // level. Fitting again puts the frame back without turning the picture once more.
-        features = m_fitted->Features;
+        // Fitted before and unchanged since: the faces lie where that fit left them.
+        faces = m_fitted->Faces;
     } else {
-        std::optional<FaceDetection> found;
-        {
-            BusyCursor busy;
-            found = m_landmarks->detect(ImageFace->picture());
-        }
-        if (!found) {
-            if (m_context.dialogs)
-                m_context.dialogs->information(this, tr("No face was found in the picture."));
-            return false;
-        }
-        features = FeaturesFromLandmarks(found->Points);
-        // Level the eyes with the Rotate button's turn; the points turn with the picture.
-        const double tilt = EyeLineTilt(features);
-        if (std::abs(tilt) > 1.0) {
-            degrees = static_cast<int>(std::lround(tilt));
-            // A photograph whose turned picture would pass the largest picture the program
-            // handles is reduced first, as far as needed.
-            if (!WithinPictureLimits(RotatedSize(size, degrees)))
-                reduced = ReducedToTurn(size, degrees);
-        }
+        BusyCursor busy;
+        faces = m_landmarks->detectAll(ImageFace->picture());
+    }
+    if (faces.empty()) {
+        if (m_context.dialogs)
+            m_context.dialogs->information(this, tr("No face was found in the picture."));
+        return false;
+    }
+    // The face the user pointed at, else the one lying nearest where the shape wants the eyes:
+    // a face placed there by hand is the one fitted, however small beside the others.
+    QPointF at;
+    if (m_pickAt) {
+        at = *m_pickAt;
+    } else {
+        const QPointF eyes = (target.LeftEye + target.RightEye) / 2.0 + QPointF(ImageShape->pos());
+        const QPointF onControl = eyes - QPointF(ImageFace->pos());
+        at = QPointF(onControl.x() * size.width() / std::max(1, ImageFace->width()),
+                     onControl.y() * size.height() / std::max(1, ImageFace->height()));
+    }
+    m_pickAt.reset();
+    const int chosen = std::max(0, ChooseFace(faces, at));
+    FaceFeatures features = FeaturesFromLandmarks(faces[size_t(chosen)].Points);
+    // Level the eyes with the Rotate button's turn; the points turn with the picture.
+    const double tilt = EyeLineTilt(features);
+    if (std::abs(tilt) > 1.0) {
+        degrees = static_cast<int>(std::lround(tilt));
+        // A photograph whose turned picture would pass the largest picture the program
+        // handles is reduced first, as far as needed.
+        if (!WithinPictureLimits(RotatedSize(size, degrees)))
+            reduced = ReducedToTurn(size, degrees);
     }
 
     // Where everything will lie, worked out before anything is changed.
     FaceFeatures placed = features;
     QSize placedSize = size;
+    std::vector<FaceDetection> placedFaces = faces;
     if (reduced.isValid()) {
         placed = ScaledFeatures(placed, placedSize, reduced);
+        const double sx = double(reduced.width()) / placedSize.width();
+        const double sy = double(reduced.height()) / placedSize.height();
+        placedFaces = movedFaces(placedFaces,
+                                 [sx, sy](QPointF p) { return QPointF(p.x() * sx, p.y() * sy); });
         placedSize = reduced;
     }
     if (degrees != 0) {
         placed = RotatedFeatures(placed, placedSize, degrees);
+        const QSize before = placedSize;
+        placedFaces = movedFaces(
+            placedFaces, [before, degrees](QPointF p) { return RotatedPoint(p, before, degrees); });
         placedSize = RotatedSize(placedSize, degrees);
     }
     const QRect bounds = FitBounds(placed, placedSize, target).translated(ImageShape->pos());
@@ -549,11 +681,23 @@ bool TFormFaceExpert::bFitFaceClick()
         }
         ImageFace->setPicture(turned);
     }
-    m_fitted = FittedFace{ImageFace->picture().cacheKey(), placed};
+    m_fitted = FittedFace{ImageFace->picture().cacheKey(), placed, placedFaces, chosen};
 
     ImageFace->setGeometry(bounds);
     FrameBoxFormat->Attach(ImageFace);
     FrameBoxFormat->RepaintBox();
+
+    QStringList hints;
+    if (faces.size() > 1)
+        hints << tr("Face %1 of the %2 faces in the photograph was fitted. To fit another, click "
+                    "it in the picture, then fit again.")
+                     .arg(chosen + 1)
+                     .arg(faces.size());
+    // The photograph's bottom edge above the bottom of the face picture: no shoulders there.
+    if (bounds.bottom() + 1 < ImageShape->y() + kFaceHeight && bounds.top() <= ImageShape->y())
+        hints << tr("The photograph ends above the shoulders of the shape: below it the face will "
+                    "be white.");
+    setHint(hints.join(QLatin1Char(' ')));
     if (reduced.isValid() && m_context.dialogs) {
         m_context.dialogs->information(
             this, tr("The picture was too large to be turned whole; it has been reduced to %1 × "
@@ -562,6 +706,11 @@ bool TFormFaceExpert::bFitFaceClick()
                       .arg(reduced.height()));
     }
     return true;
+}
+
+void TFormFaceExpert::setHint(const QString& text)
+{
+    Hint->setText(text);
 }
 
 QImage TFormFaceExpert::carveCutOut()
@@ -581,8 +730,13 @@ QImage TFormFaceExpert::carveCutOut()
     // The carve resamples the working picture; the face the fit found is still where it was.
     if (fitted) {
         const QImage& picture = ImageFace->picture();
-        m_fitted = FittedFace{picture.cacheKey(),
-                              ScaledFeatures(m_fitted->Features, before, picture.size())};
+        const double sx = double(picture.width()) / std::max(1, before.width());
+        const double sy = double(picture.height()) / std::max(1, before.height());
+        m_fitted = FittedFace{
+            picture.cacheKey(), ScaledFeatures(m_fitted->Features, before, picture.size()),
+            movedFaces(m_fitted->Faces,
+                       [sx, sy](QPointF p) { return QPointF(p.x() * sx, p.y() * sy); }),
+            m_fitted->Chosen};
     }
     return cut;
 }
@@ -594,6 +748,7 @@ void TFormFaceExpert::tbCarveAutoClick()
     const QImage cut = carveCutOut();
     if (cut.isNull())
         return;
+    m_restore = cut;
 
     Makeup1->clearSelection();
     Makeup1->setPictureSize(QSize(kFaceWidth, kFaceHeight));
@@ -618,6 +773,80 @@ void TFormFaceExpert::tbCarveAutoClick()
     setActiveTab(TabSheetMakeup);
     if (m_context.dialogs)
         m_context.dialogs->information(this, tr("Use eraser tools to carve the ears preciseley"));
+}
+
+void TFormFaceExpert::bKeepPhotoClick()
+{
+    if (!Panel3->hasPicture())
+        return;
+    BusyCursor busy;
+    const QImage cut = carveCutOut();
+    if (cut.isNull())
+        return;
+    const std::optional<FacePoints> points = pointsInFacePicture(cut);
+    if (!points) {
+        if (m_context.dialogs)
+            m_context.dialogs->information(
+                this, tr("No face was found under the shape. Place the face in the frame, or fit "
+                         "it automatically, then keep the photo."));
+        return;
+    }
+    const QImage outside = outsideOfPhotograph();
+    const KeepPhotoResult kept = KeepPhoto(cut, *points, outside);
+    if (!kept.ok()) {
+        showError(kept.Error);
+        return;
+    }
+    m_restore = kept.Restore;
+    takeFace(kept.Face);
+    setHint(PhotoEndsAboveShoulders(outside, *points, kFaceHeight)
+                ? tr("The photograph ends above the shoulders of the shape: below it the face is "
+                     "white.")
+                : QString());
+}
+
+std::optional<FacePoints> TFormFaceExpert::pointsInFacePicture(const QImage& cut)
+{
+    if (m_fitted && m_fitted->PictureKey == ImageFace->picture().cacheKey() &&
+        m_fitted->Chosen < int(m_fitted->Faces.size())) {
+        const QRect bounds(ImageFace->pos() - ImageShape->pos(), ImageFace->size());
+        return PointsInFacePicture(m_fitted->Faces[size_t(m_fitted->Chosen)].Points,
+                                   ImageFace->picture().size(), bounds);
+    }
+    if (!m_landmarks || !m_landmarks->ready())
+        return std::nullopt;
+    const std::vector<FaceDetection> faces = m_landmarks->detectAll(cut);
+    if (faces.empty())
+        return std::nullopt;
+    const QPointF middle(kFaceWidth / 2.0, kShapeEyeY);
+    return faces[size_t(std::max(0, ChooseFace(faces, middle)))].Points;
+}
+
+QImage TFormFaceExpert::outsideOfPhotograph() const
+{
+    QImage outside(kFaceWidth, kFaceHeight, QImage::Format_Grayscale8);
+    outside.fill(255);
+    const QRect reached =
+        QRect(ImageFace->pos() - ImageShape->pos(), ImageFace->size()) & outside.rect();
+    for (int y = reached.top(); y <= reached.bottom(); ++y)
+        std::fill(outside.scanLine(y) + reached.left(), outside.scanLine(y) + reached.right() + 1,
+                  uchar(0));
+    return outside;
+}
+
+void TFormFaceExpert::takeFace(const QImage& face)
+{
+    Makeup1->clearSelection();
+    Makeup1->setPictureSize(QSize(kFaceWidth, kFaceHeight));
+    {
+        QPainter painter(&Makeup1->picture());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, face);
+    }
+    Makeup1->pictureChanged();
+    Makeup1->saveUndo();
+    Carved = true;
+    setActiveTab(TabSheetMakeup);
 }
 
 void TFormFaceExpert::bCutByHandClick()
@@ -651,6 +880,7 @@ void TFormFaceExpert::bCutByHandClick()
 
     if (cut.isNull())
         return;
+    m_restore = cut;
     {
         QPainter painter(&Makeup1->picture());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -686,6 +916,8 @@ void TFormFaceExpert::setEraser()
 
 void TFormFaceExpert::chooseEraser(int size, int cursorNumber)
 {
+    m_restoring = false;
+    bRestore->setChecked(false);
     Makeup1->SetTool(mtAirbrush);
     if (m_context.cursors)
         Makeup1->viewport()->setCursor(m_context.cursors->cursor(cursorNumber));
@@ -705,6 +937,43 @@ void TFormFaceExpert::bBrush2Click()
 void TFormFaceExpert::bBrush3Click()
 {
     chooseEraser(20, 103);
+}
+
+void TFormFaceExpert::bRestoreClick()
+{
+    m_restoring = !m_restore.isNull() && bRestore->isChecked();
+    bRestore->setChecked(m_restoring);
+    m_restoreHeld = false;
+    if (m_restoring)
+        Makeup1->viewport()->setCursor(Qt::CrossCursor);
+}
+
+void TFormFaceExpert::paintRestore(QPoint viewPoint)
+{
+    // A soft round dab of the eraser's size: full in its middle, fading to its edge, so a
+    // mended stroke has no hard border.
+    const QPoint centre = Makeup1->toPicture(viewPoint);
+    const int radius = std::max(2, Makeup1->AirBrush.Size);
+    QImage& picture = Makeup1->picture();
+    const QRect area =
+        QRect(centre - QPoint(radius, radius), QSize(2 * radius + 1, 2 * radius + 1)) &
+        picture.rect() & m_restore.rect();
+    if (area.isEmpty())
+        return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const QRgb* from = reinterpret_cast<const QRgb*>(m_restore.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double d = std::hypot(x - centre.x(), y - centre.y()) / radius;
+            if (d >= 1.0)
+                continue;
+            const double a = d < 0.6 ? 1.0 : (1.0 - d) / 0.4;
+            const auto mix = [a](int f, int p) { return int(std::lround(a * f + (1 - a) * p)); };
+            line[x] = qRgb(mix(qRed(from[x]), qRed(line[x])), mix(qGreen(from[x]), qGreen(line[x])),
+                           mix(qBlue(from[x]), qBlue(line[x])));
+        }
+    }
+    Makeup1->pictureChanged();
 }
 
 void TFormFaceExpert::ToolButton13Click()

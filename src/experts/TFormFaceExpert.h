@@ -16,6 +16,7 @@ class PictureControl;
 class PictureView;
 class QAction;
 class QActionGroup;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QTabWidget;
@@ -81,6 +82,7 @@ public:
     QToolButton* bShape = nullptr;
     QToolButton* bFitFace = nullptr;
     QToolButton* tbCarveAuto = nullptr;
+    QToolButton* bKeepPhoto = nullptr;
     QToolButton* bCutByHand = nullptr;
     QToolButton* bHelp = nullptr;
     QToolButton* bClose = nullptr;
@@ -101,10 +103,14 @@ public:
     QToolButton* bBrush1 = nullptr;
     QToolButton* bBrush2 = nullptr;
     QToolButton* bBrush3 = nullptr;
+    // Paints the placed photograph back where a carve or an eraser took too much.
+    QToolButton* bRestore = nullptr;
     QToolButton* ToolButton13 = nullptr;
     QToolButton* bSave = nullptr;
     QToolButton* ToolButton15 = nullptr;
     TMakeup* Makeup1 = nullptr;
+    // Under the tabs: which face a fit took, and what the photograph lacks.
+    QLabel* Hint = nullptr;
 
     // The icon number bShape shows now (the shape number + 7).
     int shapeIconIndex() const { return m_shapeIconIndex; }
@@ -127,12 +133,18 @@ public:
     // Enables "Fit the face automatically" when the landmarks are ready, with the reason when not.
     void UpdateFitFaceButton();
     void tbCarveAutoClick();
+    // Makes the face from the placed photograph itself: background, ears, neck and clothes
+    // kept, the person's own hair taken away (KeepPhoto), then finished like a carve.
+    void bKeepPhotoClick();
     void bCutByHandClick();
     void bHelpClick();
     void bCloseClick();
     void bBrush1Click();
     void bBrush2Click();
     void bBrush3Click();
+    void bRestoreClick();
+    // Whether the erasers paint the placed photograph back rather than white.
+    bool restoring() const { return m_restoring; }
     void ToolButton13Click();
     void bSaveClick();
     void ToolButton15Click();
@@ -154,6 +166,9 @@ private:
     {
         qint64 PictureKey = 0;
         FaceFeatures Features;
+        // Every face found, in the working picture as the fit left it; Chosen is the one fitted.
+        std::vector<FaceDetection> Faces;
+        int Chosen = 0;
     };
 
     void buildFormatTab();
@@ -165,12 +180,26 @@ private:
     void setEraser();
     void tabChanged(int index);
     void showError(const QString& text);
+    // The chosen face's landmarks in the face picture, for the working picture as it lies now;
+    // found afresh in `cut` when no fit placed it.
+    std::optional<FacePoints> pointsInFacePicture(const QImage& cut);
+    // Grayscale8, 255 where the working picture does not reach the face picture.
+    QImage outsideOfPhotograph() const;
+    // Puts a finished face picture on the second tab as the carves do.
+    void takeFace(const QImage& face);
+    void paintRestore(QPoint viewPoint);
+    void setHint(const QString& text);
 
     AppContext& m_context;
     TFormRotate* m_rotateDialog = nullptr;
     QPointer<FaceLandmarks> m_landmarks;
     QPointer<const PictureView> m_mainFaceView;
     std::optional<FittedFace> m_fitted;
+    QImage m_restore; // what the restore brush paints back
+    bool m_restoring = false;
+    bool m_restoreHeld = false;
+    QPoint m_lastRestore;
+    std::optional<QPointF> m_pickAt; // the last press on the picture, working-picture pixels
     int m_shapeIconIndex = 8;
     int m_currentTab = 0;
     bool m_programTabChange = false;
