@@ -355,9 +355,11 @@ QImage Builder::build()
         canvas.stroke(strand);
     for (const auto& draw : over)
         draw();
-    if (s.frizz > 0) {
+    // Every head of hair but a slicked one has a few stray hairs off its outline.
+    const double frizz = s.frizz > 0 ? s.frizz : (s.shine < 1.25 ? 0.12 : 0.0);
+    if (frizz > 0) {
         std::vector<Strand> stray;
-        flyaways(stray, int(160 * s.frizz * density));
+        flyaways(stray, int(160 * frizz * density));
         for (const Strand& strand : stray)
             canvas.stroke(strand);
     }
