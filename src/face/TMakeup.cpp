@@ -366,20 +366,90 @@ void TMakeup::ApplyRandomMakeup(RandomSource& random)
 void TMakeup::BeginKitStep()
 {
     saveUndo();
+    m_kitBase = picture().copy();
+    m_kitLoadedKey = m_loaded.cacheKey();
+    m_kitStep = QImage();
+    m_kitCarried = QImage();
     m_kitKey = picture().cacheKey();
 }
+
+namespace {
+
+// Whether Face still carries the step that turned Base into Step: more of the pixels the step
+// changed show it than show the face without it.
+bool carriesStep(const QImage& face, const QImage& base, const QImage& step)
+{
+    qint64 with = 0;
+    qint64 without = 0;
+    for (int y = 0; y < step.height(); ++y) {
+        const auto* f = reinterpret_cast<const QRgb*>(face.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+        const auto* s = reinterpret_cast<const QRgb*>(step.constScanLine(y));
+        for (int x = 0; x < step.width(); ++x) {
+            if (s[x] == b[x])
+                continue;
+            with += f[x] == s[x];
+            without += f[x] == b[x];
+        }
+    }
+    return with > 0 && with >= without;
+}
+
+// Face += Now - Before, channel by channel: a step's change laid over what came after it.
+void carryStep(QImage& face, const QImage& before, const QImage& now)
+{
+    for (int y = 0; y < face.height(); ++y) {
+        auto* f = reinterpret_cast<QRgb*>(face.scanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* n = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+        for (int x = 0; x < face.width(); ++x) {
+            if (b[x] == n[x])
+                continue;
+            const auto channel = [](int face, int before, int now) {
+                return std::clamp(face + now - before, 0, 255);
+            };
+            f[x] = qRgb(channel(qRed(f[x]), qRed(b[x]), qRed(n[x])),
+                        channel(qGreen(f[x]), qGreen(b[x]), qGreen(n[x])),
+                        channel(qBlue(f[x]), qBlue(b[x]), qBlue(n[x])));
+        }
+    }
+}
+
+} // namespace
 
 void TMakeup::ApplyKitStep(const MakeupKit& kit, const KitStepSettings& settings)
 {
     if (picture().format() != QImage::Format_RGB32 || picture().size() != kit.pictureSize())
         return;
-    // Whatever else changed the face since the step began (a stroke, an undo, another face)
-    // ends that step: a new one starts from the face as it is now, so nothing is painted over.
-    if (picture().cacheKey() != m_kitKey || undoCopy().size() != picture().size())
+    const bool untouched = !m_kitBase.isNull() && picture().cacheKey() == m_kitKey &&
+                           undoCopy().size() == picture().size();
+    if (!untouched) {
+        // Something else changed the face since the step was painted. While the face still
+        // carries the step, the step is what the kit's controls describe, and they go on
+        // adjusting it over the later changes; the face as it is becomes the undo copy, so
+        // that one undo takes this change of the step off. A step no longer on the face (taken
+        // off, another face) starts again from the face as it is.
+        const bool carried = !m_kitStep.isNull() && m_kitBase.size() == picture().size() &&
+                             m_kitLoadedKey == m_loaded.cacheKey() &&
+                             carriesStep(picture(), m_kitBase, m_kitStep);
         saveUndo();
-    else
+        if (carried) {
+            m_kitCarried = m_kitStep;
+        } else {
+            m_kitBase = picture().copy();
+            m_kitLoadedKey = m_loaded.cacheKey();
+            m_kitCarried = QImage();
+        }
+    } else {
         restoreUndo();
-    kit.apply(picture(), settings);
+    }
+    QImage step = m_kitBase.copy();
+    kit.apply(step, settings);
+    if (m_kitCarried.isNull())
+        picture() = step.copy();
+    else
+        carryStep(picture(), m_kitCarried, step);
+    m_kitStep = step;
     pictureChanged();
     m_kitKey = picture().cacheKey();
 }

@@ -16,20 +16,23 @@ struct KitLook;
 struct KitStepSettings;
 
 // Tool codes of the make-up view.
-enum TMakeupTool : uint8_t {
+enum TMakeupTool : uint8_t
+{
     mtColourRegions = 1, // the colour box colours regions; the mouse paints nothing
     mtOutline = 2,       // outline capture
     mtAirbrush = 5,
     mtPencil = 6,
 };
 
-enum TMakeupKind : uint8_t {
+enum TMakeupKind : uint8_t
+{
     mkEyes = 1,
     mkLipstick = 3,
     mkLipLine = 5,
 };
 
-enum TOutlineState : uint8_t {
+enum TOutlineState : uint8_t
+{
     osIdle = 0,
     osCapturing = 1,
 };
@@ -136,8 +139,10 @@ public:
 
     // The make-up kit. A step starts from the face as it is (the undo copy); each change of its
     // colour or intensity paints it again from there, so one undo takes the whole step off.
-    // When anything else changed the face in between, the step starts again from the face as
-    // it is then.
+    // When anything else changed the face in between (a colour, a stroke, a look), the step is
+    // still the one the kit shows: a change of it is carried over what came after it, as one
+    // undo step of its own. Only when the step is no longer on the face (undone, another face)
+    // does a change start the step again from the face as it is then.
     void BeginKitStep();
     void ApplyKitStep(const MakeupKit& kit, const KitStepSettings& settings);
     // A look: every step of it at once, one undo step.
@@ -186,11 +191,18 @@ private:
 
     QPoint m_penPosition;
     Qt::CursorShape m_screenCursor = Qt::ArrowCursor;
-    QImage m_loaded;       // the face as its file gave it
-    qint64 m_kitKey = 0;   // the picture as the last kit step left it
+    QImage m_loaded;     // the face as its file gave it
+    qint64 m_kitKey = 0; // the picture as the last kit step left it
+    // The kit step on the face: the face it began from (and that face's loaded picture), the
+    // step as last painted on it, and, once other changes lie over the step, the step as the
+    // face carries it.
+    QImage m_kitBase;
+    qint64 m_kitLoadedKey = 0;
+    QImage m_kitStep;
+    QImage m_kitCarried;
     std::optional<TFaceContents> m_offered; // read ahead, for the next LoadFace of its file
-    QImage m_unframed;     // the picture under the frames of ShowRegionFrames
-    qint64 m_framedKey = 0; // the framed picture, so a changed one is never replaced
-    int m_outlineZoom = 100; // zoom percent at which the working outline was started
+    QImage m_unframed;                      // the picture under the frames of ShowRegionFrames
+    qint64 m_framedKey = 0;    // the framed picture, so a changed one is never replaced
+    int m_outlineZoom = 100;   // zoom percent at which the working outline was started
     bool m_buttonHeld = false; // a left press reached the view and its release has not
 };

@@ -6,8 +6,10 @@
 #include "GalleryPanel.h"
 #include "HairFitting.h"
 #include "HairOverlay.h"
+#include "HsvColorBox.h"
 #include "MakeupKit.h"
 #include "MakeupKitPanel.h"
+#include "MakeupPage.h"
 #include "PictureControl.h"
 #include "TFormMain.h"
 #include "TMakeup.h"
@@ -22,8 +24,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -203,6 +207,75 @@ private slots:
             switchFace(form, t, face);
             QCOMPARE(form.Makeup1->picture(), form.Makeup1->loadedPicture());
         }
+    }
+
+    // The intensity slider goes on adjusting the step it shows after other make-up went on the
+    // face: blush at full strength, eyes coloured on the Make-up page, then the blush down to
+    // 10 % in the kit.
+    void intensityKeepsAdjustingItsStep()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
+        TFormMain form(t);
+        showActive(form);
+        openKit(form);
+        MakeupKitPanel* kit = form.MakeupPage1->MakeupKitPanel1;
+        switchFace(form, t, "Vessa.eff");
+        const MakeupKit placed = kitFor(form);
+        QVERIFY(!placed.isNull());
+        const QImage base = form.Makeup1->picture().copy();
+
+        QTest::mouseClick(kit->StepButtons[int(KitStep::Blush)], Qt::LeftButton);
+        kit->IntensitySlider->setFocus();
+        keyClick(Qt::Key_End);
+        KitStepSettings blush = kit->currentSettings();
+        QCOMPARE(blush.Intensity, 100);
+        QImage full = base.copy();
+        placed.apply(full, blush);
+        QCOMPARE(form.Makeup1->picture(), full);
+
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(form.MakeupPage1->bEyes, Qt::LeftButton);
+        HsvColorBox* box = form.MakeupPage1->HSVBoxMakeup;
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->squareRect().center());
+        const QImage withEyes = form.Makeup1->picture().copy();
+        QVERIFY(withEyes != full);
+
+        kit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(kit));
+        kit->IntensitySlider->setFocus();
+        for (int i = 0; i < 9; ++i)
+            keyClick(Qt::Key_PageDown);
+        QCOMPARE(kit->IntensitySlider->value(), 10);
+        blush.Intensity = 10;
+        QImage light = base.copy();
+        placed.apply(light, blush);
+        // Where only the blush lies, it is the blush at 10 %; where only the eyes' colour
+        // changed the face, that colour stays.
+        const QImage now = form.Makeup1->picture();
+        int blushPixels = 0;
+        int eyePixels = 0;
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x) {
+                const bool blushed = full.pixel(x, y) != base.pixel(x, y);
+                const bool eyes = withEyes.pixel(x, y) != full.pixel(x, y);
+                if (blushed && !eyes) {
+                    ++blushPixels;
+                    QCOMPARE(now.pixel(x, y), light.pixel(x, y));
+                } else if (eyes && !blushed) {
+                    ++eyePixels;
+                    QCOMPARE(now.pixel(x, y), withEyes.pixel(x, y));
+                }
+            }
+        QVERIFY(blushPixels > 100);
+        QVERIFY(eyePixels > 20);
+        // One undo takes this change of the blush off again.
+        QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+        QCOMPARE(form.Makeup1->picture(), withEyes);
     }
 
     // Space or the Compare button held shows the face as loaded, without hair or make-up;
