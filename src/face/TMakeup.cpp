@@ -466,6 +466,9 @@ void TMakeup::ApplyKitLook(const MakeupKit& kit, const KitLook& look)
 
 void TMakeup::SetComparing(bool on)
 {
+    // A stroke under way ends where it is: it would go on painting a face nobody sees.
+    if (on)
+        EndPress();
     if (on && !m_loaded.isNull())
         setShownPicture(m_loaded);
     else
@@ -529,9 +532,8 @@ void TMakeup::paintEvent(QPaintEvent* event)
     QList<QPoint> pixels;
     for (const QLine& line : lines)
         pixels += ViewMath::linePixels(line.p1(), line.p2());
-    std::sort(pixels.begin(), pixels.end(), [](QPoint a, QPoint b) {
-        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
-    });
+    std::sort(pixels.begin(), pixels.end(),
+              [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
     pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
     QPainter painter(viewport());
     painter.setClipRect(event->rect());
@@ -559,6 +561,9 @@ void TMakeup::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
 {
     modifiers &= ~Qt::KeypadModifier;
     const bool left = button == Qt::LeftButton;
+    // The face on view while comparing is the face as loaded: nothing is drawn on it.
+    if (Comparing())
+        return;
     if (Tool == mtOutline) {
         // Alt + click mirrors; many desktops take Alt + click for moving windows, so Shift +
         // click does the same.
@@ -624,6 +629,8 @@ void TMakeup::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
 void TMakeup::MouseMove(Qt::KeyboardModifiers modifiers, int x, int y)
 {
     Q_UNUSED(modifiers);
+    if (Comparing())
+        return;
     if (Tool == mtOutline) {
         if (OutlineState != osCapturing)
             return;

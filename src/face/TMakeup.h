@@ -151,6 +151,7 @@ public:
     // The face picture as its file gave it, before any make-up.
     const QImage& loadedPicture() const { return m_loaded; }
     // While on, the view shows the face as loaded; the picture with its make-up stays as it is.
+    // A stroke under way ends, and the mouse draws nothing until it is off again.
     void SetComparing(bool on);
     bool Comparing() const { return showsOtherPicture(); }
 

@@ -526,6 +526,49 @@ private slots:
         QVERIFY(closed);
     }
 
+    // Compare held with Space in the middle of a pencil stroke ends the stroke: the mouse
+    // dragged on meanwhile paints nothing, seen or unseen, and neither does a new press.
+    void compareEndsAStroke()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        clickTab(form, form.TabSheetMakeup);
+        click(form.MakeupPage1->bPencil);
+        HsvColorBox* box = form.MakeupPage1->HSVBoxMakeup;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->squareRect().right() - 2, 4));
+        QWidget* viewport = form.Makeup1->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(40, 40));
+        const QImage before = form.Makeup1->picture().copy();
+        QTest::mouseMove(viewport, QPoint(70, 50));
+        QVERIFY(form.Makeup1->picture() != before);
+        const QImage stroke = form.Makeup1->picture().copy();
+
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+        QTest::keyPress(keys, Qt::Key_Space);
+        QVERIFY(form.Comparing());
+        for (const QPoint at : {QPoint(100, 80), QPoint(130, 120), QPoint(150, 160)}) {
+            QTest::mouseMove(viewport, at);
+            QCOMPARE(viewport->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                     form.Makeup1->loadedPicture().copy(viewport->rect()));
+        }
+        QCOMPARE(form.Makeup1->picture(), stroke);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 160));
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(60, 200));
+        QTest::mouseMove(viewport, QPoint(120, 220));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(120, 220));
+        QCOMPARE(form.Makeup1->picture(), stroke);
+        QTest::keyRelease(keys, Qt::Key_Space);
+        QVERIFY(!form.Comparing());
+        QCOMPARE(form.Makeup1->picture(), stroke);
+        // The pencil works on once the face shows again.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(60, 200));
+        QTest::mouseMove(viewport, QPoint(120, 220));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(120, 220));
+        QVERIFY(form.Makeup1->picture() != stroke);
+    }
+
     // A dialog that blocks the window ends a stroke whose release it swallows.
     void dialogEndsAHeldStroke()
     {
