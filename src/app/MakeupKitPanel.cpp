@@ -3,8 +3,10 @@
 #include "HsvColorBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFocusFrame>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,8 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-MakeupKitPanel::MakeupKitPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool)
+MakeupKitPanel::MakeupKitPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("MakeupKitPanel"));
     setWindowTitle(tr("Make-up kit"));
@@ -80,9 +81,8 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent)
     intensityRow->addWidget(IntensitySlider, 1);
     IntensityLabel = new QLabel(this);
     IntensityLabel->setObjectName(QStringLiteral("KitIntensityValue"));
-    IntensityLabel->setMinimumWidth(IntensityLabel->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("100 %")) +
-                                    2);
+    IntensityLabel->setMinimumWidth(
+        IntensityLabel->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 2);
     IntensityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     intensityRow->addWidget(IntensityLabel);
     column->addLayout(intensityRow);
@@ -139,7 +139,8 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent)
     StatusLabel->setWordWrap(true);
     column->addWidget(StatusLabel);
 
-    auto* hint = new QLabel(tr("Hold Space or the Compare button to see the face as loaded."), this);
+    auto* hint =
+        new QLabel(tr("Hold Space or the Compare button to see the face as loaded."), this);
     hint->setWordWrap(true);
     hint->setEnabled(false);
     column->addWidget(hint);
@@ -149,6 +150,16 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent)
     // compares, and each button has its Alt key instead.
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         button->setFocusPolicy(Qt::NoFocus);
+    // The slider and the thickness box show little or nothing of the keyboard focus in the
+    // program's style; a frame round the control that has it tells where Tab has gone. The
+    // colour box frames itself.
+    m_focusFrame = new QFocusFrame(this);
+    m_focusFrame->hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool framed = now && now->window() == this && now != ColorBox;
+        m_focusFrame->setWidget(framed ? now : nullptr);
+        m_focusFrame->setVisible(framed);
+    });
 
     connect(ColorBox, &HsvColorBox::colorChanged, this, [this] { settingsEdited(); });
     connect(IntensitySlider, &QSlider::valueChanged, this, [this] { settingsEdited(); });

@@ -11,6 +11,7 @@
 class HsvColorBox;
 class QButtonGroup;
 class QCheckBox;
+class QFocusFrame;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -80,6 +81,7 @@ private:
     std::array<KitStepSettings, kKitStepCount> m_settings{};
     std::optional<KitStep> m_step;
     QButtonGroup* m_stepGroup = nullptr;
+    QFocusFrame* m_focusFrame = nullptr;
     QString m_reason;
     bool m_available = false;
     bool m_showing = false; // controls being set from code: no signals

@@ -2,6 +2,7 @@
 
 #include "Threads.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -45,6 +46,7 @@ QImage drawSquare(QSize size, double hue)
 HsvColorBox::HsvColorBox(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
     setColor(QColor(Qt::red));
 }
 
@@ -102,11 +104,84 @@ void HsvColorBox::pick(QPoint point)
     } else {
         return;
     }
+    picked();
+}
+
+void HsvColorBox::picked()
+{
     m_color = QColor::fromHsvF(static_cast<float>(m_hue), static_cast<float>(m_saturation),
                                static_cast<float>(m_value))
                   .toRgb();
     update();
     emit colorChanged(m_color.red(), m_color.green(), m_color.blue());
+}
+
+void HsvColorBox::keyPressEvent(QKeyEvent* event)
+{
+    // A step of the square is a twentieth of its side, of the strip five degrees of hue, and
+    // Page Up / Page Down go thirty degrees; the hue goes round, the square stops at its edges.
+    constexpr double kSquareStep = 1.0 / 20;
+    constexpr double kHueStep = 5.0 / 360;
+    constexpr double kHuePage = 30.0 / 360;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers == Qt::ShiftModifier;
+    if (modifiers != Qt::NoModifier && !shift) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    double hueBy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (shift)
+            return QWidget::keyPressEvent(event);
+        m_saturation = std::clamp(m_saturation - kSquareStep, 0.0, 1.0);
+        break;
+    case Qt::Key_Right:
+        if (shift)
+            return QWidget::keyPressEvent(event);
+        m_saturation = std::clamp(m_saturation + kSquareStep, 0.0, 1.0);
+        break;
+    case Qt::Key_Up:
+        if (shift)
+            hueBy = -kHueStep;
+        else
+            m_value = std::clamp(m_value + kSquareStep, 0.0, 1.0);
+        break;
+    case Qt::Key_Down:
+        if (shift)
+            hueBy = kHueStep;
+        else
+            m_value = std::clamp(m_value - kSquareStep, 0.0, 1.0);
+        break;
+    case Qt::Key_PageUp:
+        hueBy = -kHuePage;
+        break;
+    case Qt::Key_PageDown:
+        hueBy = kHuePage;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (hueBy != 0) {
+        // Up the strip is towards hue 0 at its top, down towards 359 degrees at its bottom.
+        m_hue = std::fmod(m_hue + hueBy + 1.0, 1.0);
+        m_hue = std::min(m_hue, kTopHue);
+    }
+    event->accept();
+    picked();
+}
+
+void HsvColorBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void HsvColorBox::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void HsvColorBox::mousePressEvent(QMouseEvent* event)
@@ -201,6 +276,15 @@ void HsvColorBox::paintEvent(QPaintEvent*)
     painter.drawRect(strip.adjusted(0, 0, -1, -1));
     painter.drawImage(square.topLeft() + QPoint(1, 1), m_square);
     painter.drawImage(strip.topLeft() + QPoint(1, 1), m_strip);
+    // With the keyboard, both parts are framed in the highlight colour, two pixels wide.
+    if (hasFocus()) {
+        const QColor focus = palette().color(QPalette::Highlight);
+        for (const QRect& part : {square, strip}) {
+            painter.setPen(focus);
+            painter.drawRect(part.adjusted(0, 0, -1, -1));
+            painter.drawRect(part.adjusted(1, 1, -2, -2));
+        }
+    }
 
     painter.setRenderHint(QPainter::Antialiasing);
     // The picked point: a ring that shows on light and dark colours alike.

@@ -9,6 +9,9 @@
 // square for the current hue and a hue strip on its right. Works from 182 x 91 pixels.
 // Every pick and every drag step of the user raises colorChanged with the picked red, green
 // and blue; setting a colour from code keeps exactly that colour and raises nothing.
+// With the keyboard: the arrow keys move the pick in the square (saturation left and right,
+// value up and down), Shift+Up / Shift+Down move the hue a little and Page Up / Page Down a
+// lot. The box takes the focus with Tab or a click and frames itself while it has it.
 class HsvColorBox : public QWidget
 {
     Q_OBJECT
@@ -42,6 +45,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     enum class Part
@@ -52,6 +58,8 @@ private:
     };
 
     void pick(QPoint point);
+    // The markers moved from code or keys: the colour they give, raised as a pick is.
+    void picked();
     QSize squareSize() const;
     // The square drawn is of this size and the hue; the one being drawn ahead is.
     bool squareIsCurrent(QSize size) const;

@@ -278,6 +278,54 @@ private slots:
         QCOMPARE(form.Makeup1->picture(), withEyes);
     }
 
+    // The keyboard in the kit: Tab shows where it is, and the colour is picked with keys.
+    void keyboardInTheKit()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
+        TFormMain form(t);
+        showActive(form);
+        openKit(form);
+        MakeupKitPanel* kit = form.MakeupPage1->MakeupKitPanel1;
+        QVERIFY(kit->available());
+        kit->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(kit));
+        keyClick(Qt::Key_B, Qt::AltModifier);
+        // A button's Alt key clicks it as the eye can follow, a moment later.
+        QTRY_COMPARE(kit->currentStep(), std::optional<KitStep>(KitStep::Blush));
+        QImage shot = kit->grab().toImage();
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 6; ++i) {
+            QWidget* before = QApplication::focusWidget();
+            keyClick(Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus && focus->window() == kit);
+            QVERIFY(focus != before);
+            visited.insert(focus);
+            const QImage next = kit->grab().toImage();
+            QVERIFY2(next != shot, qPrintable(QString("Tab %1 shows nothing").arg(i + 1)));
+            shot = next;
+        }
+        QVERIFY(visited.contains(kit->ColorBox));
+        QVERIFY(visited.contains(kit->IntensitySlider));
+
+        // The colour with the arrow keys alone.
+        while (QApplication::focusWidget() != kit->ColorBox)
+            keyClick(Qt::Key_Tab);
+        const QImage face = form.Makeup1->picture().copy();
+        const TColor colour = kit->currentSettings().Colour;
+        keyClick(Qt::Key_Left);
+        keyClick(Qt::Key_PageDown);
+        QVERIFY(kit->currentSettings().Colour != colour);
+        QVERIFY(form.Makeup1->picture() != face);
+        QImage expected = form.Makeup1->loadedPicture().copy();
+        kitFor(form).apply(expected, kit->currentSettings());
+        QCOMPARE(form.Makeup1->picture(), expected);
+    }
+
     // Space or the Compare button held shows the face as loaded, without hair or make-up;
     // let go, the look is back as it was. The side-by-side picture goes to the gallery.
     void compareAndSideBySide()

@@ -569,6 +569,30 @@ private slots:
         QVERIFY(form.Makeup1->picture() != stroke);
     }
 
+    // A colour picked with the keyboard alone: Tab to the colour box, then the arrow keys.
+    void keyboardPicksAMakeupColour()
+    {
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
+        TFormMain form(t);
+        showActive(form);
+        clickTab(form, form.TabSheetMakeup);
+        click(form.MakeupPage1->bLipstick);
+        HsvColorBox* box = form.MakeupPage1->HSVBoxMakeup;
+        for (int i = 0; i < 40 && QApplication::focusWidget() != box; ++i)
+            keyClick(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        const QImage face = form.Makeup1->picture().copy();
+        const QColor colour = form.MakeupPage1->panelColor();
+        keyClick(Qt::Key_PageDown);
+        keyClick(Qt::Key_Right);
+        QVERIFY(form.MakeupPage1->panelColor() != colour);
+        QCOMPARE(form.MakeupPage1->panelColor().rgb(), box->color().rgb());
+        QVERIFY(form.Makeup1->picture() != face);
+        QVERIFY(t.dialogs.calls.isEmpty());
+    }
+
     // A dialog that blocks the window ends a stroke whose release it swallows.
     void dialogEndsAHeldStroke()
     {

@@ -1,5 +1,6 @@
 #include "HsvColorBox.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -127,6 +128,75 @@ private slots:
         HsvColorBox box;
         box.setCursor(QCursor(Qt::CrossCursor));
         QCOMPARE(box.cursor().shape(), Qt::CrossCursor);
+    }
+
+    // The keyboard: arrows move the pick in the square, Shift+Up / Shift+Down and Page Up /
+    // Page Down the hue; every step is a pick, raised as a click is.
+    void keysMoveThePick_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<int>("hue"); // -1, 0, 1: down, same, up
+        QTest::addColumn<int>("saturation");
+        QTest::addColumn<int>("value");
+        QTest::newRow("Right") << int(Qt::Key_Right) << false << 0 << 1 << 0;
+        QTest::newRow("Left") << int(Qt::Key_Left) << false << 0 << -1 << 0;
+        QTest::newRow("Up") << int(Qt::Key_Up) << false << 0 << 0 << 1;
+        QTest::newRow("Down") << int(Qt::Key_Down) << false << 0 << 0 << -1;
+        QTest::newRow("Shift+Down") << int(Qt::Key_Down) << true << 1 << 0 << 0;
+        QTest::newRow("Shift+Up") << int(Qt::Key_Up) << true << -1 << 0 << 0;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << false << 1 << 0 << 0;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << false << -1 << 0 << 0;
+    }
+    void keysMoveThePick()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(int, hue);
+        QFETCH(int, saturation);
+        QFETCH(int, value);
+        QWidget window;
+        auto* box = new HsvColorBox(&window);
+        box->resize(182, 91);
+        // A colour in the middle of everything, so that every key has room to move.
+        box->setColor(QColor::fromHsv(180, 128, 128));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Tab brings the keyboard to the box, as it does in a window.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QSignalSpy spy(box, &HsvColorBox::colorChanged);
+        const int h = box->hue();
+        const int s = box->saturation();
+        const int v = box->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(spy.count(), 1);
+        const auto sign = [](int d) { return (d > 0) - (d < 0); };
+        QCOMPARE(sign(box->hue() - h), hue);
+        QCOMPARE(sign(box->saturation() - s), saturation);
+        QCOMPARE(sign(box->value() - v), value);
+        const QList<QVariant> picked = spy.takeFirst();
+        QCOMPARE(qRgb(picked[0].toInt(), picked[1].toInt(), picked[2].toInt()), box->color().rgb());
+    }
+
+    // The box shows when it has the keyboard.
+    void showsTheFocus()
+    {
+        QWidget window;
+        auto* box = new HsvColorBox(&window);
+        box->resize(182, 91);
+        box->setColor(QColor(200, 100, 50));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->clearFocus();
+        const QImage without = box->grab().toImage();
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(box->grab().toImage() != without);
     }
 };
 
