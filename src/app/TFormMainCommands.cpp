@@ -215,14 +215,16 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     }
     // Space held anywhere in the window or the kit's window compares with the face as loaded,
     // except where it is typed as text or presses a button that has the keyboard; its repeats
-    // are swallowed.
+    // are swallowed. A number box (the eyeliner's thickness) takes no spaces: Space compares
+    // there too, and the number stays.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool ours =
-            widget && !qobject_cast<QMenu*>(widget) && !qobject_cast<QLineEdit*>(widget) &&
-            !qobject_cast<QAbstractSpinBox*>(widget) && !qobject_cast<QAbstractButton*>(widget) &&
+            widget && !qobject_cast<QMenu*>(widget) && !qobject_cast<QAbstractButton*>(widget) &&
+            (!qobject_cast<QLineEdit*>(widget) ||
+             qobject_cast<QAbstractSpinBox*>(widget->parent())) &&
             (widget->window() == this ||
              (MakeupPage1->MakeupKitPanel1 && widget->window() == MakeupPage1->MakeupKitPanel1));
         if (event->type() == QEvent::KeyRelease && m_compareKeyHeld) {

@@ -326,6 +326,37 @@ private slots:
         QCOMPARE(form.Makeup1->picture(), expected);
     }
 
+    // Space in the eyeliner's thickness box compares, as everywhere else in the kit, and leaves
+    // the number as it was.
+    void spaceInTheThicknessBoxCompares()
+    {
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
+        TFormMain form(t);
+        showActive(form);
+        openKit(form);
+        MakeupKitPanel* kit = form.MakeupPage1->MakeupKitPanel1;
+        QTest::mouseClick(kit->StepButtons[int(KitStep::Eyeliner)], Qt::LeftButton);
+        QSpinBox* thickness = kit->LinerWidthBox;
+        QVERIFY(thickness->isEnabled());
+        QTest::mouseClick(thickness, Qt::LeftButton, {}, QPoint(8, thickness->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), thickness);
+        const int value = thickness->value();
+        const QString text = thickness->text();
+        const QImage look = shownFace(form);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(form.Comparing());
+        QCOMPARE(shownFace(form), form.Makeup1->loadedPicture());
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!form.Comparing());
+        QCOMPARE(thickness->value(), value);
+        QCOMPARE(thickness->text(), text);
+        QCOMPARE(shownFace(form), look);
+    }
+
     // Space or the Compare button held shows the face as loaded, without hair or make-up;
     // let go, the look is back as it was. The side-by-side picture goes to the gallery.
     void compareAndSideBySide()
