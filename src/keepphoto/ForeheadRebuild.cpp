@@ -208,8 +208,8 @@ void RebuildForehead(QImage& picture, const ForeheadSkin& params, const PixelMas
         const int y = int(std::floor(PolylineY(params.skinTop, x + 0.5)));
         std::array<double, 3> sum{0, 0, 0};
         int count = 0;
-        for (int yy = y + params.sampleRowFirst; yy <= y + params.sampleRowLast && yy < h;
-             ++yy, ++count)
+        for (int yy = std::max(0, y + params.sampleRowFirst);
+             yy <= y + params.sampleRowLast && yy < h; ++yy, ++count)
             for (int c = 0; c < 3; ++c)
                 sum[c] += photo.at(x, yy)[c];
         for (int c = 0; c < 3; ++c)

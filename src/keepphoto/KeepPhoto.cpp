@@ -175,6 +175,20 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
 
     QImage filled = placed;
 
+    // Hair below the brows' line (a fringe down over the brows, locks over the temples) is
+    // filled from the face's own skin first, so that the forehead rebuilt above takes its
+    // colour from skin rather than from the fringe.
+    const int browLimit = std::min(h - 1, int(head.browY) - 2);
+    PixelMask lowSkinHole(size);
+    for (int y = browLimit + 1; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (skinHole(x, y)) {
+                lowSkinHole.set(x, y);
+                skinHole.set(x, y, false);
+            }
+    const int radius = std::max(24, int(head.faceW * 0.6));
+    FillFromPatches(filled, lowSkinHole, skinSource, radius, 11u);
+
     // The forehead and the temples under the hair: the skin rebuilt from the hair line up to the
     // top of the bare skull, its shading carried on from the skin below the hair.
     ForeheadSkin skin;
@@ -185,8 +199,7 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
     for (int x = skullLeft; x <= skullRight; ++x) {
         // The lowest hair of the column above the brows.
         int lowest = -1;
-        const int limit = std::min(h - 1, int(head.browY) - 2);
-        for (int y = 0; y <= limit; ++y)
+        for (int y = 0; y <= browLimit; ++y)
             if (skinHole(x, y) && skull(x, y))
                 lowest = y;
         if (lowest >= 0)
@@ -194,6 +207,19 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
         skin.skinTop << QPointF(x + 0.5, lowest >= 0 ? lowest : -10);
     }
     if (anyForehead) {
+        // A parting or a gap in the hair between two columns of it: the hair line is carried
+        // across, so the forehead is rebuilt whole under it.
+        int previous = -1;
+        for (int i = 0; i < int(skin.skinTop.size()); ++i) {
+            if (skin.skinTop[i].y() < 0)
+                continue;
+            if (previous >= 0 && i - previous > 1)
+                for (int k = previous + 1; k < i; ++k)
+                    skin.skinTop[k].setY(skin.skinTop[previous].y() +
+                                         (skin.skinTop[i].y() - skin.skinTop[previous].y()) *
+                                             (k - previous) / (i - previous));
+            previous = i;
+        }
         // A lone column of hair would leave a notch: the line is smoothed a little.
         QPolygonF smoothed = skin.skinTop;
         for (qsizetype i = 0; i < smoothed.size(); ++i) {
@@ -204,8 +230,16 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             smoothed[i].setY(highest);
         }
         skin.skinTop = smoothed;
-        skin.sampleLeft = points[19].x();
-        skin.sampleRight = points[24].x();
+        // The skin colour is taken under the hair, between the brows' middles where there is
+        // hair there; a column with no hair has no hair line to take it under.
+        double left = 1e9, right = -1e9;
+        for (const QPointF& p : skin.skinTop)
+            if (p.y() >= 0) {
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+            }
+        skin.sampleLeft = std::clamp(points[19].x(), left, right);
+        skin.sampleRight = std::clamp(points[24].x(), skin.sampleLeft, right);
         // A few rows down: the skin right under the hair lies in its shadow.
         skin.sampleRowFirst = 4;
         skin.sampleRowLast = 9;
@@ -216,8 +250,12 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             forehead << QPointF(skin.skinTop[i].x(),
                                 std::min(skin.skinTop[i].y() + 2, head.browY - 3));
         skin.foreheadSkin = forehead;
-        skin.cheeks << cheek(points, {1, 2, 3, 48, 31, 39, 40, 41})
-                    << cheek(points, {15, 14, 13, 54, 35, 42, 47, 46});
+        // The upper cheeks: a beard lower down is no skin to take grain from.
+        const auto mid = [&](int a, int b) {
+            return (points[size_t(a)] + points[size_t(b)]) / 2.0 + QPointF(0.5, 0.5);
+        };
+        skin.cheeks << (cheek(points, {1, 41, 40}) << mid(39, 31) << mid(2, 31))
+                    << (cheek(points, {15, 46, 47}) << mid(42, 35) << mid(14, 35));
         PixelMask rebuilt(size);
         RebuildForehead(filled, skin, skull, rebuilt);
         for (int y = 0; y < h; ++y)
@@ -228,8 +266,7 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
     }
 
     // The rest carried on from around it, each from its own kind.
-    const int radius = std::max(24, int(head.faceW * 0.6));
-    FillFromPatches(filled, skinHole, skinSource, radius, 11u);
+    FillFromPatches(filled, skinHole, skinSource, radius, 19u);
     FillFromPatches(filled, bodyHole, bodySource, radius, 13u);
     FillFromPatches(filled, backgroundHole, backgroundSource, radius, 17u);
 

@@ -92,6 +92,21 @@ struct ColourModel
         inverse = cov.inv();
         valid = true;
     }
+    // The fit again on the samples near the first fit, twice: glasses' frames, a beard's edge
+    // or a shadow among the samples would otherwise widen the model until hair fits it.
+    void fitTrimmed(const std::vector<cv::Vec3f>& samples)
+    {
+        fit(samples);
+        for (int round = 0; round < 2 && valid; ++round) {
+            std::vector<cv::Vec3f> near;
+            for (const cv::Vec3f& s : samples)
+                if (distance(s) < 2.0)
+                    near.push_back(s);
+            if (near.size() < samples.size() / 3)
+                break;
+            fit(near);
+        }
+    }
     double distance(const cv::Vec3f& colour) const
     {
         const cv::Vec3d d = cv::Vec3d(colour) - mean;
@@ -166,11 +181,12 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     // The cheeks, under the eyes and beside the nose, give the skin colour.
     cv::Mat cheeks(h, w, CV_8U, cv::Scalar(0));
     const auto& p = g.points;
-    const std::vector<cv::Point> leftCheek{p[1], p[2], p[3], p[48], p[31], p[39], p[40], p[41]};
-    const std::vector<cv::Point> rightCheek{p[15], p[14], p[13], p[54], p[35], p[42], p[47], p[46]};
-    const std::vector<cv::Point> forehead{p[19], p[24],
-                                          cv::Point2f(p[24].x, p[24].y - 0.15f * g.faceH),
-                                          cv::Point2f(p[19].x, p[19].y - 0.15f * g.faceH)};
+    // The upper cheeks only: lower down a beard or the shadow of the jaw would teach the model
+    // that dark is skin.
+    const auto mid = [](cv::Point2f a, cv::Point2f b) { return (a + b) * 0.5f; };
+    const std::vector<cv::Point> leftCheek{p[1], p[41], p[40], mid(p[39], p[31]), mid(p[2], p[31])};
+    const std::vector<cv::Point> rightCheek{p[15], p[46], p[47], mid(p[42], p[35]),
+                                            mid(p[14], p[35])};
     cv::fillPoly(cheeks, std::vector<std::vector<cv::Point>>{leftCheek, rightCheek},
                  cv::Scalar(255));
     cheeks &= faceCore;
@@ -201,8 +217,8 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     }
     const auto strands = [&](int x, int y) { return texture.at<float>(y, x) > 1.8f * smooth; };
     ColourModel skin, clothes;
-    skin.fit(skinSamples);
-    clothes.fit(clothesSamples);
+    skin.fitTrimmed(skinSamples);
+    clothes.fitTrimmed(clothesSamples);
 
     // ---- the person against the background -----------------------------------------------
     cv::Mat mask(h, w, CV_8U, cv::Scalar(cv::GC_PR_BGD));
@@ -258,12 +274,42 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                                  (!inFace && fy < g.chinY && across > 0.5f && fy < g.points[2].y)))
                 m = cv::GC_FGD, ++hairSeeds;
             else if (fy < g.browY || (!inFace && fy < g.chinY + 1.2f * g.faceH))
-                m = d > 3.0 ? cv::GC_PR_FGD : cv::GC_PR_BGD;
+                // Below the chin what looks like the clothes is taken for them: a red jumper
+                // is no auburn hair.
+                m = d > 3.0 && !(fy > g.chinY && dc < 2.5) ? cv::GC_PR_FGD : cv::GC_PR_BGD;
             else
                 m = inFace ? cv::GC_BGD : cv::GC_PR_BGD;
         }
     }
     cv::Mat hair = hairSeeds > 20 ? cut(image, hairMask, 4) : cv::Mat(h, w, CV_32F, cv::Scalar(0));
+
+    // Hair against a background of its own colour (dark hair on a dark backdrop): the cuts
+    // cannot tell them apart, and the hair on the crown goes missing. Then the hair is taken to
+    // be what is not skin within the head's likely outline.
+    int hairy = 0, found = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fx = x + 0.5f;
+            const float fy = y + 0.5f;
+            if (away.at<uchar>(y, x) || fy > hairline ||
+                !inEllipse(fx, fy, g.cx, g.browY, g.skullA, g.skullB) || !skin.valid ||
+                skin.distance(labF.at<cv::Vec3f>(y, x)) <= 5.0)
+                continue;
+            ++hairy;
+            found += hair.at<float>(y, x) > 0.5f;
+        }
+    cv::Mat hairOnCrown(h, w, CV_32F, cv::Scalar(0));
+    if (hairy > 50 && found * 10 < hairy * 6) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float fx = x + 0.5f;
+                const float fy = y + 0.5f;
+                if (!away.at<uchar>(y, x) && fy < g.browY && !face.at<uchar>(y, x) &&
+                    inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.15f, g.skullB * 1.12f) &&
+                    skin.distance(labF.at<cv::Vec3f>(y, x)) > 4.5)
+                    hairOnCrown.at<float>(y, x) = 1;
+            }
+    }
     // Inside the face below the brows only what is clearly not skin is hair: a shadow under the
     // brow or along the nose stays skin.
     for (int y = 0; y < h; ++y)
@@ -285,13 +331,13 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     // Strands alone are single pixels: closed into the lock they belong to.
     cv::morphologyEx(hair, hair, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-    hair = hair.mul(person);
+    hair = cv::max(hair.mul(person), hairOnCrown);
 
     // ---- skin against clothes among the rest --------------------------------------------------
     // Above the chin only the face, the bare skull and skin-coloured ears are skin; what else
     // the first cut took for the person there and is not hair is background after all.
     cv::Mat skinOf(h, w, CV_32F, cv::Scalar(0));
-    cv::Mat personKept = person.clone();
+    cv::Mat personKept = cv::max(person, hair);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const float fx = x + 0.5f;

@@ -1,0 +1,237 @@
+#include "FaceFit.h"
+#include "FaceLandmarks.h"
+#include "KeepPhoto.h"
+#include "Segmenter.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr QRgb kSkin = 0xffe1b496;       // (225, 180, 150)
+constexpr QRgb kBackground = 0xff3c5aa0; // (60, 90, 160)
+constexpr QRgb kClothes = 0xffaa2828;    // (170, 40, 40)
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+           std::abs(qBlue(a) - qBlue(b));
+}
+
+// Landmarks of a face drawn to the face picture's head: eyes at (90, 156) and (138, 156), the
+// mouth at (114, 206), the jaw an ellipse's lower half from the eye line down to the chin.
+FacePoints drawnPoints()
+{
+    FacePoints p;
+    const double cx = 114, cy = 150, a = 52, b = 88;
+    for (int i = 0; i <= 16; ++i) {
+        const double t = std::numbers::pi - i * std::numbers::pi / 16;
+        p[size_t(i)] = QPointF(cx + a * std::cos(t), cy + b * std::sin(t));
+    }
+    for (int i = 0; i < 5; ++i) {
+        p[size_t(17 + i)] = QPointF(70 + i * 8.5, 140 - (i == 2 ? 3 : i % 4 ? 2 : 0));
+        p[size_t(22 + i)] = QPointF(124 + i * 8.5, 140 - (i == 2 ? 3 : i % 4 ? 2 : 0));
+    }
+    for (int i = 0; i < 4; ++i)
+        p[size_t(27 + i)] = QPointF(114, 146 + i * 12);
+    for (int i = 0; i < 5; ++i)
+        p[size_t(31 + i)] = QPointF(102 + i * 6, 188 + (i == 2 ? 2 : 0));
+    const auto eye = [&](int first, QPointF c) {
+        const double angles[6] = {180, 240, 300, 0, 60, 120};
+        for (int i = 0; i < 6; ++i) {
+            const double t = angles[i] * std::numbers::pi / 180;
+            p[size_t(first + i)] = c + QPointF(10 * std::cos(t), 4 * std::sin(t));
+        }
+    };
+    eye(36, QPointF(89.5, 155.5));
+    eye(42, QPointF(137.5, 155.5));
+    for (int i = 0; i < 12; ++i) {
+        const double t = std::numbers::pi - i * 2 * std::numbers::pi / 12;
+        p[size_t(48 + i)] = QPointF(113.5 + 22 * std::cos(t), 205.5 - 8 * std::sin(t));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const double t = std::numbers::pi - i * 2 * std::numbers::pi / 8;
+        p[size_t(60 + i)] = QPointF(113.5 + 14 * std::cos(t), 205.5 - 2 * std::sin(t));
+    }
+    return p;
+}
+
+// Where the drawn hair lies: over the crown down onto the forehead, and two long locks
+// beside the face falling over the shoulders.
+QPainterPath drawnHair()
+{
+    QPainterPath hair;
+    hair.addEllipse(QPointF(114, 120), 72, 82);
+    QPainterPath locks;
+    locks.addRoundedRect(QRectF(38, 110, 26, 190), 10, 10);
+    locks.addRoundedRect(QRectF(164, 110, 26, 190), 10, 10);
+    QPainterPath cut;
+    cut.addRect(QRectF(0, 128, 228, 200));
+    return hair.subtracted(cut).united(locks);
+}
+
+// A face picture drawn as a photograph would show it: a striped background, clothes, a neck,
+// the face and the person's own hair of `hairColour`, with strands, over it.
+QImage drawnPhotograph(QRgb hairColour)
+{
+    QImage picture(228, 314, QImage::Format_RGB32);
+    picture.fill(kBackground);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The background's own texture: faint diagonal stripes.
+    painter.setPen(QPen(QColor(80, 110, 180), 2));
+    for (int k = -400; k < 400; k += 9)
+        painter.drawLine(k, 0, k + 314, 314);
+    painter.setPen(Qt::NoPen);
+    QPainterPath clothes;
+    clothes.moveTo(70, 262);
+    clothes.lineTo(158, 262);
+    clothes.lineTo(228, 300);
+    clothes.lineTo(228, 314);
+    clothes.lineTo(0, 314);
+    clothes.lineTo(0, 300);
+    clothes.closeSubpath();
+    painter.setBrush(QColor(kClothes));
+    painter.drawPath(clothes);
+    painter.setBrush(QColor(kSkin));
+    painter.drawRect(QRectF(92, 220, 44, 50));
+    painter.drawEllipse(QPointF(114, 150), 54, 90);
+    painter.setBrush(QColor(hairColour));
+    painter.drawPath(drawnHair());
+    // Strands: darker and lighter lines along the hair.
+    painter.setClipPath(drawnHair());
+    QRandomGenerator random(5);
+    for (int i = 0; i < 160; ++i) {
+        const int x = random.bounded(30, 200);
+        const QColor c = QColor(hairColour).lighter(random.bounded(80, 130));
+        painter.setPen(QPen(c, 1));
+        painter.drawLine(QPointF(x, 30), QPointF(x + random.bounded(-8, 8), 300));
+    }
+    painter.end();
+    return picture;
+}
+
+bool modelPresent()
+{
+    return QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath));
+}
+
+} // namespace
+
+class TestKeepPhoto : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ownHairGoesTheRestStays_data();
+    void ownHairGoesTheRestStays();
+    void keepsAPhotographWithoutAnEgg();
+};
+
+void TestKeepPhoto::ownHairGoesTheRestStays_data()
+{
+    QTest::addColumn<QRgb>("hair");
+    QTest::newRow("dark brown") << qRgb(60, 40, 25);
+    QTest::newRow("black") << qRgb(20, 18, 18);
+    QTest::newRow("auburn") << qRgb(130, 55, 25);
+}
+
+void TestKeepPhoto::ownHairGoesTheRestStays()
+{
+    QFETCH(QRgb, hair);
+    const QImage photo = drawnPhotograph(hair);
+    const KeepPhotoResult result = KeepPhoto(photo, drawnPoints());
+    QVERIFY2(result.ok(), qPrintable(result.Error));
+    QCOMPARE(result.Face.size(), photo.size());
+    QCOMPARE(result.Restore, photo);
+    const QImage& face = result.Face;
+
+    // Where the hair was, nothing is hair-coloured any more: the crown became skin, the locks
+    // beside the face background, the locks over the shoulders clothes.
+    const QPainterPath hairArea = drawnHair();
+    int hairPixels = 0, stillHair = 0;
+    for (int y = 0; y < 314; ++y)
+        for (int x = 0; x < 228; ++x) {
+            if (!hairArea.contains(QPointF(x + 0.5, y + 0.5)))
+                continue;
+            ++hairPixels;
+            stillHair += distance(face.pixel(x, y), hair) < 60;
+        }
+    QVERIFY(hairPixels > 10000);
+    QVERIFY2(stillHair * 100 < hairPixels * 2,
+             qPrintable(QStringLiteral("%1 of %2 hair pixels").arg(stillHair).arg(hairPixels)));
+    QVERIFY(distance(face.pixel(114, 100), kSkin) < 60);      // the forehead under the crown
+    QVERIFY(distance(face.pixel(50, 200), kBackground) < 80); // a lock beside the face
+    QVERIFY(distance(face.pixel(50, 300), kClothes) < 80);    // a lock over the shoulder
+
+    // What was background stays as photographed, with its stripes, and there is no white egg:
+    // not one white pixel.
+    for (const QPoint at : {QPoint(5, 5), QPoint(220, 40), QPoint(12, 200), QPoint(214, 250)})
+        QCOMPARE(face.pixel(at), photo.pixel(at));
+    int white = 0;
+    for (int y = 0; y < 314; ++y)
+        for (int x = 0; x < 228; ++x)
+            white += qRed(face.pixel(x, y)) > 235 && qGreen(face.pixel(x, y)) > 235 &&
+                     qBlue(face.pixel(x, y)) > 235;
+    QCOMPARE(white, 0);
+    // The face itself is the photograph's.
+    for (const QPoint at : {QPoint(90, 180), QPoint(114, 230), QPoint(140, 180)})
+        QCOMPARE(face.pixel(at), photo.pixel(at));
+
+    // The hair's cover is soft along its edge: values between none and all.
+    int between = 0;
+    for (int y = 0; y < 314; ++y)
+        for (int x = 0; x < 228; ++x) {
+            const int cover = result.Segments.Hair.constScanLine(y)[x];
+            between += cover > 25 && cover < 230;
+        }
+    QVERIFY2(between > 100, qPrintable(QString::number(between)));
+}
+
+void TestKeepPhoto::keepsAPhotographWithoutAnEgg()
+{
+    if (!modelPresent())
+        QSKIP("The face landmark model is not installed.");
+    FaceLandmarks landmarks;
+    landmarks.load();
+    landmarks.waitForLoaded();
+    QVERIFY(landmarks.ready());
+    const QImage photo(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg"));
+    QVERIFY(!photo.isNull());
+    const std::optional<FaceDetection> found = landmarks.detect(photo);
+    QVERIFY(found);
+    const std::optional<PlacedFace> placed = PlaceFace(photo.convertToFormat(QImage::Format_RGB32),
+                                                       found->Points, DefaultShapeFeatures());
+    QVERIFY(placed);
+    const KeepPhotoResult result = KeepPhoto(placed->Picture, placed->Points, placed->Outside);
+    QVERIFY2(result.ok(), qPrintable(result.Error));
+    QVERIFY(Segmenter::loaded());
+    // The corners above the shoulders, white after a carve, are the photograph's background.
+    for (const QPoint at : {QPoint(8, 60), QPoint(219, 60)}) {
+        if (placed->Outside.pixel(at) != qRgb(0, 0, 0))
+            continue;
+        QCOMPARE(result.Face.pixel(at), placed->Picture.pixel(at));
+    }
+    // The hair found above the forehead is gone: where the cover said all hair, the colour
+    // changed.
+    int hair = 0, changed = 0;
+    for (int y = 0; y < 130; ++y)
+        for (int x = 0; x < 228; ++x) {
+            if (result.Segments.Hair.constScanLine(y)[x] < 250)
+                continue;
+            ++hair;
+            changed += distance(result.Face.pixel(x, y), placed->Picture.pixel(x, y)) > 30;
+        }
+    QVERIFY(hair > 200);
+    QVERIFY2(changed * 10 > hair * 8,
+             qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(hair)));
+}
+
+QTEST_MAIN(TestKeepPhoto)
+#include "tst_keepphoto.moc"
