@@ -456,9 +456,29 @@ void MakeupPage::UpdateMakeupKit()
     MakeupKitPanel1->setAvailable(reason.isEmpty(), reason);
 }
 
+bool MakeupPage::KitMayPaint()
+{
+    if (!bOutline->isChecked() && Makeup1->Tool != mtOutline)
+        return true;
+    // The outline view is the face tripled for outlining, not the face being made up: the kit
+    // works on the whole face. Outline mode is left for it, as another tab or tool leaves it,
+    // unless an outline is half drawn: that is the user's work, and it stays for them to finish.
+    if (Makeup1->OutlineState == osCapturing && Makeup1->Outline.Count > 0) {
+        m_context.dialogs->information(
+            this, tr("Finish the outline first, or cancel it with a right click: the make-up kit "
+                     "works on the whole face, not in the outline view."));
+        return false;
+    }
+    LeaveOutlineMode();
+    SetMakeupCursors(MakeupTag);
+    return true;
+}
+
 void MakeupPage::KitStepStarted(const KitStepSettings& settings)
 {
     UpdateMakeupKit();
+    if (!KitMayPaint())
+        return;
     if (const MakeupKit* kit = CurrentKit()) {
         Makeup1->BeginKitStep();
         Makeup1->ApplyKitStep(*kit, settings);
@@ -467,6 +487,8 @@ void MakeupPage::KitStepStarted(const KitStepSettings& settings)
 
 void MakeupPage::KitStepChanged(const KitStepSettings& settings)
 {
+    if (!KitMayPaint())
+        return;
     if (const MakeupKit* kit = CurrentKit())
         Makeup1->ApplyKitStep(*kit, settings);
 }
@@ -475,7 +497,7 @@ void MakeupPage::KitLookChosen(int index)
 {
     UpdateMakeupKit();
     const QList<KitLook>& looks = KitLooks();
-    if (index < 0 || index >= looks.size())
+    if (index < 0 || index >= looks.size() || !KitMayPaint())
         return;
     if (const MakeupKit* kit = CurrentKit())
         Makeup1->ApplyKitLook(*kit, looks[index]);

@@ -357,6 +357,64 @@ private slots:
         QCOMPARE(shownFace(form), look);
     }
 
+    // A kit step while the face shows tripled for outlining: outline mode is left and the step
+    // goes on the face at 100 %, unless an outline is half drawn, which stays, and the user is
+    // told why nothing happened.
+    void kitStepsLeaveTheOutlineView_data()
+    {
+        QTest::addColumn<int>("outlinePoints");
+        QTest::newRow("nothing drawn") << 0;
+        QTest::newRow("outline half drawn") << 2;
+    }
+    void kitStepsLeaveTheOutlineView()
+    {
+        QFETCH(int, outlinePoints);
+        if (!modelPresent())
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        TestContext t;
+        install(t);
+        t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
+        TFormMain form(t);
+        showActive(form);
+        openKit(form);
+        MakeupKitPanel* kit = form.MakeupPage1->MakeupKitPanel1;
+        switchFace(form, t, "Vessa.eff");
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(form.MakeupPage1->bOutline, Qt::LeftButton);
+        QCOMPARE(form.Makeup1->ZoomFactor, 3);
+        QWidget* viewport = form.Makeup1->viewport();
+        for (int i = 0; i < outlinePoints; ++i)
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(60 + 40 * i, 60));
+        const QImage before = form.Makeup1->picture().copy();
+        const QImage shownBefore = viewport->grab().toImage();
+
+        QTest::mouseClick(kit->StepButtons[int(KitStep::Blush)], Qt::LeftButton);
+        if (outlinePoints == 0) {
+            QVERIFY(t.dialogs.calls.isEmpty());
+            QCOMPARE(form.Makeup1->ZoomFactor, 1);
+            QVERIFY(!form.MakeupPage1->bOutline->isChecked());
+            QImage expected = before.copy();
+            kitFor(form).apply(expected, kit->currentSettings());
+            QCOMPARE(form.Makeup1->picture(), expected);
+            QCOMPARE(shownFace(form), expected);
+        } else {
+            QCOMPARE(t.dialogs.count(DialogCall::Information), 1);
+            QVERIFY(t.dialogs.texts().first().contains("outline"));
+            QCOMPARE(form.Makeup1->ZoomFactor, 3);
+            QCOMPARE(form.Makeup1->Outline.Count, outlinePoints);
+            QCOMPARE(form.Makeup1->picture(), before);
+            QCOMPARE(viewport->grab().toImage(), shownBefore);
+            // The slider paints nothing into the outline view either.
+            kit->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(kit));
+            kit->IntensitySlider->setFocus();
+            keyClick(Qt::Key_End);
+            QCOMPARE(form.Makeup1->picture(), before);
+            QCOMPARE(form.Makeup1->Outline.Count, outlinePoints);
+        }
+    }
+
     // Space or the Compare button held shows the face as loaded, without hair or make-up;
     // let go, the look is back as it was. The side-by-side picture goes to the gallery.
     void compareAndSideBySide()
