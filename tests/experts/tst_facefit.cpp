@@ -10,10 +10,13 @@
 #include "TFormFaceExpert.h"
 #include "TFormRotate.h"
 #include "TFrameBox.h"
+#include "TMakeup.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +47,39 @@ QImage slantedPhotograph(int degrees)
     painter.drawImage(turned.width() / 3, turned.height() / 2, turned);
     painter.end();
     return canvas;
+}
+
+// Two portraits side by side, the one on the right smaller, as a photograph of two people.
+QImage twoPeople()
+{
+    const QImage portrait(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg"));
+    if (portrait.isNull())
+        return {};
+    const QImage large = portrait.scaledToHeight(300, Qt::SmoothTransformation);
+    const QImage small = portrait.scaledToHeight(230, Qt::SmoothTransformation);
+    QImage canvas(large.width() + small.width(), 300, QImage::Format_RGB32);
+    canvas.fill(QColor(40, 70, 120));
+    QPainter painter(&canvas);
+    painter.drawImage(0, 0, large);
+    painter.drawImage(large.width(), 70, small);
+    painter.end();
+    return canvas;
+}
+
+// A mouse drag over a widget, with the presses and moves a hand makes.
+void drag(QWidget* surface, QPoint from, QPoint to)
+{
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(surface, from + (to - from) * i / steps);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+}
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+           std::abs(qBlue(a) - qBlue(b));
 }
 
 struct Expert
@@ -91,6 +127,8 @@ private slots:
     void fitBoundsStayWithinTheImagingLimits();
     void secondFitChangesNothing();
     void pictureTooLargeToTurnIsReducedFirst();
+    void keepThePhotoThenMendByHand();
+    void fitTakesTheFaceClicked();
 };
 
 void TestFaceFit::shapesExpectTheHeadDescriptionsFeatures()
@@ -435,6 +473,107 @@ void TestFaceFit::pictureTooLargeToTurnIsReducedFirst()
     QCOMPARE(f.ImageFace->picture().cacheKey(), key);
     QCOMPARE(f.ImageFace->geometry(), bounds);
     QCOMPARE(e->t.dialogs.calls.size(), 1);
+}
+
+void TestFaceFit::keepThePhotoThenMendByHand()
+{
+    if (!modelPresent())
+        QSKIP("The face landmark model is not installed.");
+    auto e = makeExpert();
+    TFormFaceExpert& f = *e->form;
+    const QImage photo = slantedPhotograph(8);
+    QVERIFY(photo.save(e->t.path(QStringLiteral("photo.png"))));
+    QVERIFY(f.OpenPhotograph(e->t.path(QStringLiteral("photo.png"))));
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    QVERIFY(f.bKeepPhoto->isVisible());
+    QVERIFY(f.bKeepPhoto->geometry().right() < f.ToolBar1->width());
+    QVERIFY(f.tbCarveAuto->isVisible());
+
+    QTest::mouseClick(f.bKeepPhoto, Qt::LeftButton);
+    QCOMPARE(e->t.dialogs.calls.size(), 0);
+    QVERIFY(f.Carved);
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheetMakeup);
+    const QImage placed = f.Panel3->cutOutUnderTemplate();
+    const QImage kept = f.Makeup1->picture();
+    QCOMPARE(kept.size(), QSize(228, 314));
+    // No egg on white: beside the head, where a carve leaves white, the photograph's
+    // background stays, and the face itself is the photograph's.
+    for (const QPoint at : {QPoint(10, 120), QPoint(217, 120), QPoint(114, 180)})
+        QVERIFY2(colourDistance(kept.pixel(at), placed.pixel(at)) < 12,
+                 qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    // The hat above the forehead is gone.
+    int changed = 0;
+    for (int x = 94; x < 134; ++x)
+        changed += colourDistance(kept.pixel(x, 80), placed.pixel(x, 80)) > 40;
+    QVERIFY2(changed > 30, qPrintable(QString::number(changed)));
+
+    // A stroke of the largest eraser across the cheek, then the restore brush along the same
+    // path: the photograph is back, and one undo takes the restoring off again.
+    QWidget* surface = f.Makeup1->viewport();
+    QTest::mouseClick(f.bBrush3, Qt::LeftButton);
+    drag(surface, QPoint(70, 190), QPoint(150, 190));
+    const QImage erased = f.Makeup1->picture();
+    QVERIFY(colourDistance(erased.pixel(110, 190), placed.pixel(110, 190)) > 60);
+    QTest::mouseClick(f.bRestore, Qt::LeftButton);
+    QVERIFY(f.restoring());
+    drag(surface, QPoint(70, 190), QPoint(150, 190));
+    const QImage mended = f.Makeup1->picture();
+    for (int x = 80; x <= 140; x += 10)
+        QCOMPARE(mended.pixel(x, 190), placed.pixel(x, 190));
+    // Away from the stroke nothing changed.
+    QCOMPARE(mended.pixel(110, 260), erased.pixel(110, 260));
+    QTest::mouseClick(f.ToolButton13, Qt::LeftButton);
+    QCOMPARE(f.Makeup1->picture(), erased);
+    // An eraser chosen again erases again.
+    QTest::mouseClick(f.bBrush1, Qt::LeftButton);
+    QVERIFY(!f.restoring());
+    QVERIFY(!f.bRestore->isChecked());
+}
+
+void TestFaceFit::fitTakesTheFaceClicked()
+{
+    if (!modelPresent())
+        QSKIP("The face landmark model is not installed.");
+    auto e = makeExpert();
+    TFormFaceExpert& f = *e->form;
+    const QImage photo = twoPeople();
+    QVERIFY(!photo.isNull());
+    QVERIFY(photo.save(e->t.path(QStringLiteral("two.png"))));
+    QVERIFY(f.OpenPhotograph(e->t.path(QStringLiteral("two.png"))));
+    const std::vector<FaceDetection> faces = e->landmarks.detectAll(photo);
+    QCOMPARE(int(faces.size()), 2);
+
+    // Clicks in the picture where each face lies, then Fit: the face clicked is fitted, the
+    // smaller one too, and the hint says which of the two it was.
+    const auto clickFace = [&](const FaceDetection& face) {
+        const QSize picture = f.ImageFace->picture().size();
+        const QPointF centre = QRectF(face.Face).center();
+        const QPoint onControl(int(centre.x() * f.ImageFace->width() / picture.width()),
+                               int(centre.y() * f.ImageFace->height() / picture.height()));
+        const QPoint onBox = f.FrameBoxFormat->mapFromGlobal(f.ImageFace->mapToGlobal(onControl));
+        QVERIFY(f.FrameBoxFormat->rect().contains(onBox));
+        QTest::mouseClick(f.FrameBoxFormat, Qt::LeftButton, {}, onBox);
+    };
+    const int smaller = faces[0].Face.width() < faces[1].Face.width() ? 0 : 1;
+    clickFace(faces[size_t(smaller)]);
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    QCOMPARE(e->t.dialogs.calls.size(), 0);
+    QVERIFY2(f.Hint->text().contains(QStringLiteral("Face %1 of the 2").arg(smaller + 1)),
+             qPrintable(f.Hint->text()));
+    // The face under the shape is the smaller one: its eyes where the shape wants them.
+    const std::optional<FaceDetection> under = e->landmarks.detect(f.Panel3->cutOutUnderTemplate());
+    QVERIFY(under);
+    const FaceFeatures got = FeaturesFromLandmarks(under->Points);
+    QVERIFY(std::abs(got.LeftEye.y() - kShapeEyeY) <= 4.0);
+    QVERIFY(std::abs(got.LeftEye.x() - kShapeLeftEyeX) <= 6.0);
+
+    // Fitted again without a click, the face placed under the shape stays the one fitted:
+    // it is not pulled back to the larger face.
+    QTest::mouseClick(f.bFitFace, Qt::LeftButton);
+    const std::optional<FaceDetection> still = e->landmarks.detect(f.Panel3->cutOutUnderTemplate());
+    QVERIFY(still);
+    QVERIFY(std::abs(FeaturesFromLandmarks(still->Points).LeftEye.x() - kShapeLeftEyeX) <= 6.0);
+    QVERIFY(f.Hint->text().contains(QStringLiteral("Face %1 of the 2").arg(smaller + 1)));
 }
 
 QTEST_MAIN(TestFaceFit)
