@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHideEvent>
+#include <QList>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScreen>
@@ -179,35 +180,70 @@ void HelpWindow::placeBeside(const QWidget* asking)
 
     // A window that belongs to another (the make-up kit, a dialog) is read beside that one:
     // the help goes clear of them all where the screen has room, else clear of the asking
-    // window alone.
+    // window and over as little of the others as it can.
     QRect group = askingFrame;
+    QList<QRect> owners;
     for (const QWidget* owner = asking->parentWidget(); owner;
          owner = owner->window()->parentWidget())
-        if (owner->window()->isVisible())
-            group |= owner->window()->frameGeometry();
+        if (owner->window()->isVisible()) {
+            owners.append(owner->window()->frameGeometry());
+            group |= owners.last();
+        }
     const auto roomBeside = [&](const QRect& beside, bool right) {
         return right ? area.right() - beside.right() : beside.left() - area.left();
     };
     const bool groupFits = std::max(roomBeside(group, true), roomBeside(group, false)) >= narrowest;
     const QRect beside = groupFits ? group : askingFrame;
 
-    QSize size = full;
+    // On the screen, the title bar first of all.
+    const auto onScreen = [&](QRect r) {
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+        return r;
+    };
+    const auto at = [&](bool right, int width, bool farEdge) {
+        QRect r(QPoint(0, askingFrame.top()), QSize(width, full.height()));
+        if (farEdge)
+            r.moveLeft(right ? area.right() - width + 1 : area.left());
+        else
+            r.moveLeft(right ? std::min(beside.right() + 1, area.right() - width + 1)
+                             : std::max(beside.left() - width, area.left()));
+        return onScreen(r);
+    };
+
     const int rightRoom = roomBeside(beside, true);
     const int leftRoom = roomBeside(beside, false);
-    const bool right = rightRoom >= size.width() || rightRoom >= leftRoom;
+    const bool right = rightRoom >= full.width() || rightRoom >= leftRoom;
     const int room = right ? rightRoom : leftRoom;
     // With less room than the narrowest width it lies at the edge of the screen, as little over
     // the asking window as it can.
-    if (room < size.width())
-        size.setWidth(std::max(room, narrowest));
+    QRect placed = at(right, room < full.width() ? std::max(room, narrowest) : full.width(), false);
 
-    QRect placed(QPoint(0, 0), size);
-    placed.moveLeft(right ? std::min(beside.right() + 1, area.right() - size.width() + 1)
-                          : std::max(beside.left() - size.width(), area.left()));
-    placed.moveTop(askingFrame.top());
-    // On the screen, the title bar first of all.
-    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
-    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
+    if (!groupFits && !owners.isEmpty()) {
+        const auto covered = [&](const QRect& r) {
+            qint64 area = 0;
+            for (const QRect& owner : owners) {
+                const QRect common = r & owner;
+                area += qint64(common.width()) * common.height();
+            }
+            return area;
+        };
+        for (const bool side : {true, false}) {
+            const int sideRoom = roomBeside(askingFrame, side);
+            if (sideRoom < narrowest)
+                continue;
+            for (const int width : {std::min(full.width(), sideRoom), narrowest})
+                for (const bool farEdge : {false, true}) {
+                    const QRect candidate = at(side, width, farEdge);
+                    if (candidate.intersects(askingFrame))
+                        continue;
+                    const qint64 now = covered(placed);
+                    const qint64 other = covered(candidate);
+                    if (other < now || (other == now && candidate.width() > placed.width()))
+                        placed = candidate;
+                }
+        }
+    }
 
     m_fitted = placed.size().shrunkBy(frame);
     resize(m_fitted);

@@ -213,6 +213,8 @@ private slots:
         QTest::newRow("main window") << "main" << 10;
         // A tool window at the main window's right, with room on the main window's left only.
         QTest::newRow("tool window beside the main window") << "tool" << 370;
+        // A tool window at the main window's left, with no room for the help beside both.
+        QTest::newRow("tool window, no room beside both") << "toolLeft" << 300;
     }
     void opensBesideTheWindowThatAsked()
     {
@@ -235,8 +237,11 @@ private slots:
             expert.setWindowModality(Qt::ApplicationModal);
             expert.show();
             asking = &expert;
-        } else if (asker == QLatin1String("tool")) {
-            kit.setGeometry(main.geometry().right() + 10, main.y(), 100, 200);
+        } else if (asker.startsWith(QLatin1String("tool"))) {
+            if (asker == QLatin1String("tool"))
+                kit.setGeometry(main.geometry().right() + 10, main.y(), 100, 200);
+            else
+                kit.setGeometry(main.x() - 110, main.y(), 100, 200);
             QVERIFY(screen.contains(kit.geometry()));
             kit.show();
             QVERIFY(QTest::qWaitForWindowExposed(&kit));
@@ -255,7 +260,11 @@ private slots:
                                                          .arg(placed.width())
                                                          .arg(placed.height())));
         QVERIFY(!placed.intersects(asking->frameGeometry()));
-        QVERIFY(!placed.intersects(main.frameGeometry()));
+        if (asker == QLatin1String("toolLeft"))
+            // The main window's menus and first tool buttons stay in sight at least.
+            QVERIFY(!placed.intersects(QRect(main.frameGeometry().topLeft(), QSize(100, 60))));
+        else
+            QVERIFY(!placed.intersects(main.frameGeometry()));
         QVERIFY(placed.width() >= 300 && placed.height() >= 300);
         // Narrowed to fit beside, it keeps most of its width for the page.
         QVERIFY(help->browser()->width() > help->contentsList()->width());
