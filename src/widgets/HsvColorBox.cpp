@@ -46,7 +46,9 @@ QImage drawSquare(QSize size, double hue)
 HsvColorBox::HsvColorBox(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab brings the keyboard here; a click leaves it where it was (the catalogue keeps its
+    // Delete key while a colour is picked with the mouse).
+    setFocusPolicy(Qt::TabFocus);
     setColor(QColor(Qt::red));
 }
 

@@ -11,7 +11,7 @@
 // and blue; setting a colour from code keeps exactly that colour and raises nothing.
 // With the keyboard: the arrow keys move the pick in the square (saturation left and right,
 // value up and down), Shift+Up / Shift+Down move the hue a little and Page Up / Page Down a
-// lot. The box takes the focus with Tab or a click and frames itself while it has it.
+// lot. The box takes the focus with Tab and frames itself while it has it.
 class HsvColorBox : public QWidget
 {
     Q_OBJECT
