@@ -31,7 +31,7 @@ struct Head
         cx = (pt(0).x() + pt(16).x() + pt(27).x() + pt(8).x()) / 4;
         faceW = std::max(8.0, std::hypot(pt(16).x() - pt(0).x(), pt(16).y() - pt(0).y()));
         faceH = std::max(8.0, chinY - browY);
-        skullA = faceW * 0.54;
+        skullA = faceW * 0.5;
         skullB = faceH * 0.80;
         for (int i = 0; i <= 16; ++i)
             jaw << pt(i);
@@ -269,6 +269,34 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
     FillFromPatches(filled, skinHole, skinSource, radius, 19u);
     FillFromPatches(filled, bodyHole, bodySource, radius, 13u);
     FillFromPatches(filled, backgroundHole, backgroundSource, radius, 17u);
+
+    // The rebuilt skull meets the filled background in a hard outline: a pixel either side of
+    // it is softened, as a photographed head's edge is.
+    {
+        const QImage sharp = filled;
+        for (int y = 1; y + 1 < h; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(filled.scanLine(y));
+            for (int x = 1; x + 1 < w; ++x) {
+                if (!hole(x, y))
+                    continue;
+                bool edge = false;
+                for (int dy = -1; dy <= 1 && !edge; ++dy)
+                    for (int dx = -1; dx <= 1 && !edge; ++dx)
+                        edge = skull(x + dx, y + dy) != skull(x, y) && hole(x + dx, y + dy);
+                if (!edge)
+                    continue;
+                int r = 0, g = 0, b = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QRgb c = sharp.pixel(x + dx, y + dy);
+                        r += qRed(c);
+                        g += qGreen(c);
+                        b += qBlue(c);
+                    }
+                line[x] = qRgb(r / 9, g / 9, b / 9);
+            }
+        }
+    }
 
     // The filling shows where the hair was, in proportion to how much hair there was, so the
     // hair's soft edge becomes the filling's soft edge.

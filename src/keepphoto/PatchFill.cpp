@@ -126,6 +126,11 @@ void FillFromPatches(QImage& picture, const PixelMask& hole, const PixelMask& so
         return count ? sum * 81 / count : std::numeric_limits<long>::max();
     };
 
+    struct Placed
+    {
+        int px, py, qx, qy;
+    };
+    std::vector<Placed> placed;
     while (!front.empty() && missing > 0) {
         const Place place = front.top();
         front.pop();
@@ -181,6 +186,7 @@ void FillFromPatches(QImage& picture, const PixelMask& hole, const PixelMask& so
             for (int ox = -1; ox <= 1; ++ox)
                 weigh(bestX + ox, bestY + oy);
 
+        placed.push_back({px, py, bestX, bestY});
         const float sure = now * kDecay;
         for (int dy = -kHalf; dy <= kHalf; ++dy) {
             const int y = py + dy;
@@ -206,4 +212,41 @@ void FillFromPatches(QImage& picture, const PixelMask& hole, const PixelMask& so
                     front.push({patchSureness(x, y), x, y});
             }
     }
+
+    // Each patch copied its pixels whole, so neighbouring patches meet in a hard seam. Every
+    // filled pixel becomes the weighted mean of what all the patches over it would have put
+    // there, the nearer a patch's middle the more it counts: the seams melt, the texture stays.
+    std::vector<float> sum(known.size() * 3, 0.0f);
+    std::vector<float> weight(known.size(), 0.0f);
+    float falloff[2 * kHalf + 1];
+    for (int d = -kHalf; d <= kHalf; ++d)
+        falloff[d + kHalf] = std::exp(-float(d * d) / (2.0f * 2.5f * 2.5f));
+    for (const Placed& patch : placed) {
+        for (int dy = -kHalf; dy <= kHalf; ++dy) {
+            const int y = patch.py + dy;
+            if (y < 0 || y >= h)
+                continue;
+            for (int dx = -kHalf; dx <= kHalf; ++dx) {
+                const int x = patch.px + dx;
+                if (x < 0 || x >= w || !hole(x, y))
+                    continue;
+                const QRgb c = rows[size_t(patch.qy + dy)][patch.qx + dx];
+                const float wt = falloff[dx + kHalf] * falloff[dy + kHalf];
+                const size_t i = at(x, y);
+                sum[3 * i] += wt * qRed(c);
+                sum[3 * i + 1] += wt * qGreen(c);
+                sum[3 * i + 2] += wt * qBlue(c);
+                weight[i] += wt;
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = at(x, y);
+            if (weight[i] <= 0)
+                continue;
+            rows[size_t(y)][x] = qRgb(int(std::lround(sum[3 * i] / weight[i])),
+                                      int(std::lround(sum[3 * i + 1] / weight[i])),
+                                      int(std::lround(sum[3 * i + 2] / weight[i])));
+        }
 }

@@ -47,7 +47,7 @@ Geometry geometryOf(const double values[136])
     g.cx = (g.points[0].x + g.points[16].x + g.points[27].x + g.points[8].x) / 4;
     g.faceW = std::max(8.0f, float(cv::norm(g.points[16] - g.points[0])));
     g.faceH = std::max(8.0f, g.chinY - g.browY);
-    g.skullA = g.faceW * 0.54f;
+    g.skullA = g.faceW * 0.5f;
     g.skullB = g.faceH * 0.80f;
     for (int i = 0; i <= 16; ++i)
         g.jaw.push_back(g.points[i]);
@@ -241,11 +241,11 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 (below > 0.6f && across < 0.45f))
                 m = cv::GC_FGD;
             else if ((fy < g.chinY &&
-                      inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.7f, g.skullB * 1.45f)) ||
+                      inEllipse(fx, fy, g.cx, g.browY, g.faceW * 0.92f, g.skullB * 1.45f)) ||
                      (below >= 0 && across < 0.35f + 1.3f * std::min(1.0f, below / 0.9f)))
                 m = cv::GC_PR_FGD;
             else if ((fy < g.chinY + 0.2f * g.faceH &&
-                      !inEllipse(fx, fy, g.cx, g.browY, g.skullA * 2.1f, g.skullB * 1.75f)) ||
+                      !inEllipse(fx, fy, g.cx, g.browY, g.faceW * 1.15f, g.skullB * 1.75f)) ||
                      fy < skullTop - 0.4f * g.faceH)
                 m = cv::GC_BGD;
         }
@@ -270,10 +270,17 @@ void segment(const LumisageColourPicture& picture, const double values[136],
             if (cheeks.at<uchar>(y, x) ||
                 (fy > g.chinY + 0.5f * g.faceH && across < 0.3f && dc < 3))
                 m = cv::GC_BGD;
-            else if (d > 5.0 && ((fy < hairline) ||
-                                 (!inFace && fy < g.chinY && across > 0.5f && fy < g.points[2].y)))
+            // Sure hair on the crown and beside the temples only; further out what is not skin
+            // may as well be the backdrop, and is left for the cut to weigh.
+            else if (d > 5.0 && ((fy < hairline && inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.1f,
+                                                             g.skullB * 1.05f)) ||
+                                 (!inFace && fy < g.points[2].y && across > 0.5f && across < 0.7f)))
                 m = cv::GC_FGD, ++hairSeeds;
-            else if (fy < g.browY || (!inFace && fy < g.chinY + 1.2f * g.faceH))
+            else if (inFace && fy >= g.browY)
+                m = cv::GC_BGD; // eyes, lips and beard are the face's own
+            else if ((fy < g.chinY &&
+                      inEllipse(fx, fy, g.cx, g.browY, g.faceW * 0.9f, g.skullB * 1.45f)) ||
+                     (fy >= g.chinY && !inFace && fy < g.chinY + 1.2f * g.faceH && across < 1.0f))
                 // Below the chin what looks like the clothes is taken for them: a red jumper
                 // is no auburn hair.
                 m = d > 3.0 && !(fy > g.chinY && dc < 2.5) ? cv::GC_PR_FGD : cv::GC_PR_BGD;

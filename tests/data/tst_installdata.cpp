@@ -194,8 +194,11 @@ void InstallDataTest::shapeFeaturesFollowTheOutlineRule()
 void InstallDataTest::modelFaces_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("Vessa") << QStringLiteral("Vessa.eff");
-    QTest::newRow("Grace") << QStringLiteral("Grace.eff");
+    QTest::addColumn<bool>("natural"); // the photograph kept round the face, not carved
+    QTest::newRow("Vessa") << QStringLiteral("Vessa.eff") << false;
+    QTest::newRow("Grace") << QStringLiteral("Grace.eff") << false;
+    QTest::newRow("Vessa natural") << QStringLiteral("VessaNatural.eff") << true;
+    QTest::newRow("Grace natural") << QStringLiteral("GraceNatural.eff") << true;
 }
 
 void InstallDataTest::modelFaces()
@@ -225,6 +228,16 @@ void InstallDataTest::modelFaces()
     QVERIFY(std::abs(centre[0].y() - centre[1].y()) < 6);
     QVERIFY(centre[2].y() > centre[0].y() + 35);
     QVERIFY(std::abs(centre[2].x() - 114) < 8);
+    QFETCH(bool, natural);
+    if (natural) {
+        // Kept: the photograph round the head too, skin where the hair was; no egg on white.
+        for (const QPoint at :
+             {QPoint(6, 150), QPoint(224, 188), QPoint(114, 68), QPoint(114, 178)})
+            QVERIFY2(qRed(face.pixel(at)) < 240 || qGreen(face.pixel(at)) < 240 ||
+                         qBlue(face.pixel(at)) < 240,
+                     qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        return;
+    }
     // Carved: white around the head and above the hairline, photograph in the middle.
     QCOMPARE(face.pixel(3, 3), kWhite);
     QCOMPARE(face.pixel(224, 188), kWhite);

@@ -1,13 +1,18 @@
-// lumisage-modelfaces [--areas AREAS.png] PARAMS PHOTODIR OUT.eff [PREVIEW.png [PLACED.png]]
+// lumisage-modelfaces [--natural] [--areas AREAS.png] PARAMS PHOTODIR OUT.eff
+//                     [PREVIEW.png [PLACED.png]]
 //
 // Makes one model face of the installation from a photograph and a small parameter file: the
 // photograph is scaled and turned so that its eyes land on the eyes of the Oval head (a long
 // neck shortened so the shoulders come where the head expects them), carved the way the face
 // expert carves with the Oval mask, cleared of the photograph's own hair or hat above the
 // hairline, and stored with its eye and lip outlines as an enciphered ".eff" face file. The
-// forehead the hair hid is rebuilt as skin (see "The rebuilt forehead" below): its shading
-// continues the skin just below the hair, its grain is taken patch by patch from the
-// photographed forehead and cheeks.
+// forehead the hair hid is rebuilt as skin (see ForeheadRebuild.h): its shading continues the
+// skin just below the hair, its grain is taken patch by patch from the photographed forehead and
+// cheeks.
+//
+// With --natural the face keeps the photograph instead, the way the face expert's "Keep the
+// photo" keeps it and by the same code: the background, neck and clothes stay, the person's own
+// hair goes.
 //
 // With PREVIEW the tool also writes an enlarged picture of the face with its outlines and with
 // the eyes and lips tinted, for checking that make-up lands where it should; with PLACED, the
@@ -16,7 +21,9 @@
 // photographed cheeks (128) and forehead (192) the grain came from, and which are other
 // photographed face (64); 0 is carved away.
 #include "FaceFile.h"
+#include "FaceLandmarks.h"
 #include "ForeheadRebuild.h"
+#include "KeepPhoto.h"
 #include "OvalHead.h"
 
 #include <QBuffer>
@@ -429,14 +436,23 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QString areasPath;
-    if (argc >= 3 && std::strcmp(argv[1], "--areas") == 0) {
-        areasPath = QString::fromLocal8Bit(argv[2]);
-        argc -= 2;
-        argv += 2;
+    bool natural = false;
+    for (;;) {
+        if (argc >= 3 && std::strcmp(argv[1], "--areas") == 0) {
+            areasPath = QString::fromLocal8Bit(argv[2]);
+            argc -= 2;
+            argv += 2;
+        } else if (argc >= 2 && std::strcmp(argv[1], "--natural") == 0) {
+            natural = true;
+            argc -= 1;
+            argv += 1;
+        } else {
+            break;
+        }
     }
     if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: lumisage-modelfaces [--areas AREAS.png] PARAMS PHOTODIR "
-                             "OUT.eff [PREVIEW.png [PLACED.png]]\n");
+        std::fprintf(stderr, "usage: lumisage-modelfaces [--natural] [--areas AREAS.png] PARAMS "
+                             "PHOTODIR OUT.eff [PREVIEW.png [PLACED.png]]\n");
         return 2;
     }
     const QString paramsPath = QString::fromLocal8Bit(argv[1]);
@@ -456,13 +472,42 @@ int main(int argc, char** argv)
         return 1;
     }
     const QSize size(OvalHead::kWidth, OvalHead::kHeight);
-    const Mask kept = RasterizeMask(keptRegion(), size);
-    Mask rebuilt(size);
-    RebuildForehead(face, foreheadSkinOf(params), kept, rebuilt);
-    face = carve(face, params.erase);
-    if (!areasPath.isEmpty() && !areasPicture(kept, rebuilt, params).save(areasPath)) {
-        std::fprintf(stderr, "%s: cannot write the areas\n", qPrintable(areasPath));
-        return 1;
+    if (natural) {
+        // The photograph kept as the face expert keeps it: its own hair taken away, the rest as
+        // photographed. Where the photograph does not reach stays as it is: the same placing
+        // of a black picture shows where that is.
+        QImage black(photo.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        const QImage reach = placePhoto(black, params);
+        QImage outside(size, QImage::Format_Grayscale8);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                outside.scanLine(y)[x] = qRed(reach.pixel(x, y)) > 128 ? 255 : 0;
+        FaceLandmarks landmarks;
+        landmarks.load();
+        landmarks.waitForLoaded();
+        const std::optional<FaceDetection> found = landmarks.detect(face);
+        if (!found) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(paramsPath),
+                         landmarks.ready() ? "no face in the placed photograph"
+                                           : qPrintable(landmarks.reason()));
+            return 1;
+        }
+        const KeepPhotoResult kept = KeepPhoto(face, found->Points, outside);
+        if (!kept.ok()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(paramsPath), qPrintable(kept.Error));
+            return 1;
+        }
+        face = kept.Face;
+    } else {
+        const Mask kept = RasterizeMask(keptRegion(), size);
+        Mask rebuilt(size);
+        RebuildForehead(face, foreheadSkinOf(params), kept, rebuilt);
+        face = carve(face, params.erase);
+        if (!areasPath.isEmpty() && !areasPicture(kept, rebuilt, params).save(areasPath)) {
+            std::fprintf(stderr, "%s: cannot write the areas\n", qPrintable(areasPath));
+            return 1;
+        }
     }
 
     TRegionRecord record{};
