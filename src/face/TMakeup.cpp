@@ -429,12 +429,18 @@ void TMakeup::ApplyKitStep(const MakeupKit& kit, const KitStepSettings& settings
         // adjusting it over the later changes; the face as it is becomes the undo copy, so
         // that one undo takes this change of the step off. A step no longer on the face (taken
         // off, another face) starts again from the face as it is.
-        const bool carried = !m_kitStep.isNull() && m_kitBase.size() == picture().size() &&
-                             m_kitLoadedKey == m_loaded.cacheKey() &&
-                             carriesStep(picture(), m_kitBase, m_kitStep);
+        // The face may carry the step as last painted, or, after an undo of a change of it, as
+        // it was carried before that change.
+        QImage carried;
+        if (m_kitBase.size() == picture().size() && m_kitLoadedKey == m_loaded.cacheKey())
+            for (const QImage& step : {m_kitStep, m_kitCarried})
+                if (!step.isNull() && carriesStep(picture(), m_kitBase, step)) {
+                    carried = step;
+                    break;
+                }
         saveUndo();
-        if (carried) {
-            m_kitCarried = m_kitStep;
+        if (!carried.isNull()) {
+            m_kitCarried = carried;
         } else {
             m_kitBase = picture().copy();
             m_kitLoadedKey = m_loaded.cacheKey();

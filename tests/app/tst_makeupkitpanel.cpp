@@ -273,9 +273,21 @@ private slots:
             }
         QVERIFY(blushPixels > 100);
         QVERIFY(eyePixels > 20);
-        // One undo takes this change of the blush off again.
+        // One undo takes this change of the blush off again; the slider still adjusts it.
         QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
         QCOMPARE(form.Makeup1->picture(), withEyes);
+        kit->IntensitySlider->setFocus();
+        keyClick(Qt::Key_PageUp);
+        QCOMPARE(kit->IntensitySlider->value(), 20);
+        blush.Intensity = 20;
+        QImage fifth = base.copy();
+        placed.apply(fifth, blush);
+        const QImage after = form.Makeup1->picture();
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                if (full.pixel(x, y) != base.pixel(x, y) &&
+                    withEyes.pixel(x, y) == full.pixel(x, y))
+                    QCOMPARE(after.pixel(x, y), fifth.pixel(x, y));
     }
 
     // The keyboard in the kit: Tab shows where it is, and the colour is picked with keys.
