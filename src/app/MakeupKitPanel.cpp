@@ -155,11 +155,12 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     // colour box frames itself.
     m_focusFrame = new QFocusFrame(this);
     m_focusFrame->hide();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        const bool framed = now && now->window() == this && now != ColorBox;
-        m_focusFrame->setWidget(framed ? now : nullptr);
-        m_focusFrame->setVisible(framed);
-    });
+    m_focusTracking =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            const bool framed = now && now->window() == this && now != ColorBox;
+            m_focusFrame->setWidget(framed ? now : nullptr);
+            m_focusFrame->setVisible(framed);
+        });
 
     connect(ColorBox, &HsvColorBox::colorChanged, this, [this] { settingsEdited(); });
     connect(IntensitySlider, &QSlider::valueChanged, this, [this] { settingsEdited(); });
@@ -170,6 +171,12 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 
     showSettings(m_settings[0]);
     setAvailable(false);
+}
+
+MakeupKitPanel::~MakeupKitPanel()
+{
+    // The controls going with the window move the focus; the frame is no longer to follow it.
+    disconnect(m_focusTracking);
 }
 
 QString MakeupKitPanel::stepCaption(KitStep step)

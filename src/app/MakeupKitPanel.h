@@ -28,6 +28,7 @@ class MakeupKitPanel : public QWidget
     Q_OBJECT
 public:
     explicit MakeupKitPanel(QWidget* parent = nullptr);
+    ~MakeupKitPanel() override;
 
     std::array<QToolButton*, kKitStepCount> StepButtons{};
     HsvColorBox* ColorBox = nullptr;
@@ -82,6 +83,7 @@ private:
     std::optional<KitStep> m_step;
     QButtonGroup* m_stepGroup = nullptr;
     QFocusFrame* m_focusFrame = nullptr;
+    QMetaObject::Connection m_focusTracking;
     QString m_reason;
     bool m_available = false;
     bool m_showing = false; // controls being set from code: no signals
