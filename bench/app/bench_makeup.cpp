@@ -171,7 +171,9 @@ KitStepSettings kitStep(int step, int i = 0)
     return s;
 }
 
-const char* const kStepNames[] = {"blush", "eyeshadow", "eyeliner", "brows", "teeth"};
+const char* const kStepNames[kKitStepCount] = {"blush",      "eyeshadow", "eyeliner",  "brows",
+                                               "teeth",      "lipstick",  "lip liner", "eye colour",
+                                               "foundation", "mascara",   "contour",   "highlight"};
 
 // Working out a step's area, as its first use on a face does.
 void BM_KitArea(benchmark::State& state)
@@ -187,7 +189,7 @@ void BM_KitArea(benchmark::State& state)
     }
     state.SetLabel(kStepNames[state.range(0)]);
 }
-BENCHMARK(BM_KitArea)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitArea)->DenseRange(0, kKitStepCount - 1)->Unit(benchmark::kMicrosecond);
 
 // The step alone with its area ready, as a slider moves: the picture comes back from the face
 // as it was and the step is laid on it.
@@ -207,7 +209,7 @@ void BM_KitApply(benchmark::State& state)
     }
     state.SetLabel(kStepNames[state.range(0)]);
 }
-BENCHMARK(BM_KitApply)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitApply)->DenseRange(0, kKitStepCount - 1)->Unit(benchmark::kMicrosecond);
 
 // The step with its area ready and the view repainted, as the user sees it while the slider
 // moves: the view's own path, from the face before the step (the undo copy) each time.
@@ -226,7 +228,7 @@ void BM_KitStepRepaint(benchmark::State& state)
     }
     state.SetLabel(kStepNames[state.range(0)]);
 }
-BENCHMARK(BM_KitStepRepaint)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitStepRepaint)->DenseRange(0, kKitStepCount - 1)->Unit(benchmark::kMicrosecond);
 
 // A whole look in one click, with the repaint.
 void BM_KitLookRepaint(benchmark::State& state)
@@ -247,7 +249,9 @@ void BM_KitLookRepaint(benchmark::State& state)
     }
     state.SetLabel(look.Name.toStdString());
 }
-BENCHMARK(BM_KitLookRepaint)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KitLookRepaint)
+    ->DenseRange(0, int(KitLooks().size()) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 // Finds the model face's landmarks once; the kit's benchmarks skip when they cannot be had.
 void findLandmarks()
@@ -270,8 +274,8 @@ void findLandmarks()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     g_face = makeFace();
     findLandmarks();

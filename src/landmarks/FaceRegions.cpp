@@ -423,16 +423,39 @@ std::optional<QPolygonF> mouthOpening(const QImage& rgb, const FacePoints& p)
         std::sort(near.begin(), near.end());
         return near[near.size() / 2];
     };
+    std::vector<double> upperEdge(size_t(w), -1), lowerEdge(size_t(w), -1);
+    for (int x = 0; x < w; ++x)
+        if (top[size_t(x)] >= 0) {
+            upperEdge[size_t(x)] = middleOfFive(top, x);
+            lowerEdge[size_t(x)] = middleOfFive(bottom, x);
+        }
     QPolygonF upper, lower;
     for (int x = 0; x < w; ++x) {
         if (top[size_t(x)] < 0)
             continue;
-        // Half a pixel beyond the outermost opening pixels' centres: the edge between them and
-        // the lips.
-        upper << QPointF(area.left() + x, area.top() + middleOfFive(top, x) - 0.5);
-        lower << QPointF(area.left() + x, area.top() + middleOfFive(bottom, x) + 0.5);
+        // Beyond the outermost opening pixels of this column and its neighbours, so that all of
+        // each lies inside the opening: a tooth's edge pixel never takes part of the lips'
+        // colour, wherever the smoothed outline runs between columns.
+        double high = upperEdge[size_t(x)], low = lowerEdge[size_t(x)];
+        for (int dx : {-1, 1})
+            if (x + dx >= 0 && x + dx < w && upperEdge[size_t(x + dx)] >= 0) {
+                high = std::min(high, upperEdge[size_t(x + dx)]);
+                low = std::max(low, lowerEdge[size_t(x + dx)]);
+            }
+        // A column's own edge a pixel beyond the middle of its neighbours' is the tooth's real
+        // edge, not a stray one.
+        if (top[size_t(x)] >= high - 1.5)
+            high = std::min(high, top[size_t(x)]);
+        if (bottom[size_t(x)] <= low + 1.5)
+            low = std::max(low, bottom[size_t(x)]);
+        upper << QPointF(area.left() + x, area.top() + high - 0.9);
+        lower << QPointF(area.left() + x, area.top() + low + 0.9);
     }
-    QPolygonF corners = upper;
+    // The ends reach as far beyond the first and last columns.
+    QPolygonF corners;
+    corners << QPointF(upper.first().x() - 0.9, (upper.first().y() + lower.first().y()) / 2);
+    corners << upper;
+    corners << QPointF(upper.last().x() + 0.9, (upper.last().y() + lower.last().y()) / 2);
     for (qsizetype k = lower.size() - 1; k >= 0; --k)
         corners << lower[k];
     // More points than the landmarks' inner line has: an open smile is long and thin.
@@ -529,6 +552,23 @@ std::optional<QPolygonF> IrisRegion(const QImage& picture, const FacePoints& p, 
     return SmoothClosed(cut, kRegionPoints);
 }
 
+QPolygonF ProposeLips(const QImage& picture, const FacePoints& points)
+{
+    if (picture.isNull())
+        return RegionsFromLandmarks(points).Lips;
+    const FacePoints fitted = FitLipLine(picture, points);
+    QPolygonF outer;
+    for (int i = 48; i < 60; ++i)
+        outer << fitted[i];
+    const QPolygonF outerLine = SmoothClosed(outer, kLipOuterPoints);
+    const std::optional<QPolygonF> opening = mouthOpening(rgbPicture(picture), fitted);
+    if (!opening)
+        return RegionsFromLandmarks(fitted).Lips;
+    QPolygonF lips = outerLine;
+    lips << outerLine.first() << *opening << opening->first();
+    return lips;
+}
+
 ProposedRegions ProposeRegions(const QImage& picture, const FacePoints& points)
 {
     if (picture.isNull())
@@ -539,13 +579,6 @@ ProposedRegions ProposeRegions(const QImage& picture, const FacePoints& points)
         regions.LeftEye = *iris;
     if (const std::optional<QPolygonF> iris = IrisRegion(picture, fitted, 42))
         regions.RightEye = *iris;
-    if (const std::optional<QPolygonF> opening = mouthOpening(rgbPicture(picture), fitted)) {
-        QPolygonF outer;
-        for (int i = 48; i < 60; ++i)
-            outer << fitted[i];
-        const QPolygonF outerLine = SmoothClosed(outer, kLipOuterPoints);
-        regions.Lips = outerLine;
-        regions.Lips << outerLine.first() << *opening << opening->first();
-    }
+    regions.Lips = ProposeLips(picture, points);
     return regions;
 }

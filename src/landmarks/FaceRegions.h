@@ -23,6 +23,10 @@ struct ProposedRegions
 // from the landmarks alone.
 ProposedRegions ProposeRegions(const QImage& picture, const FacePoints& points);
 
+// The lips alone as ProposeRegions gives them: the outer line (kLipOuterPoints points), its
+// first point again, the mouth opening and its first point again.
+QPolygonF ProposeLips(const QImage& picture, const FacePoints& points);
+
 // The iris of the eye whose six landmarks start at `first` (36: the eye on the left of the
 // picture, 42: the other): the darkest disc of the iris's size inside the eye opening, against
 // the white of the eye beside it, cut by the lids. Each outline has kRegionPoints points;
@@ -48,7 +52,7 @@ inline constexpr int kLipOuterPoints = 14;
 inline constexpr int kLipInnerPoints = 8;
 inline constexpr int kLipPoints = kLipOuterPoints + kLipInnerPoints + 2;
 // The mouth opening as ProposeRegions finds it in the picture.
-inline constexpr int kFittedOpeningPoints = 24;
+inline constexpr int kFittedOpeningPoints = 40;
 
 // A closed polygon smoothed (Catmull-Rom through its corners) and resampled to `count` points
 // evenly spaced along its length.
