@@ -2,10 +2,13 @@
 
 #include "HsvColorBox.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusFrame>
 #include <QFrame>
 #include <QGridLayout>
@@ -35,8 +38,10 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     steps->setSpacing(4);
     m_stepGroup = new QButtonGroup(this);
     m_stepGroup->setExclusive(true);
-    static const char* const names[kKitStepCount] = {"bKitBlush", "bKitEyeshadow", "bKitEyeliner",
-                                                     "bKitBrows", "bKitTeeth"};
+    static const char* const names[kKitStepCount] = {
+        "bKitBlush",      "bKitEyeshadow", "bKitEyeliner", "bKitBrows",
+        "bKitTeeth",      "bKitLipstick",  "bKitLipLiner", "bKitEyeColour",
+        "bKitFoundation", "bKitMascara",   "bKitContour",  "bKitHighlight"};
     for (int i = 0; i < kKitStepCount; ++i) {
         const auto step = static_cast<KitStep>(i);
         auto* button = new QToolButton(this);
@@ -102,22 +107,40 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     linerRow->addStretch(1);
     column->addLayout(linerRow);
 
+    // How the lipstick catches the light.
+    auto* finishRow = new QHBoxLayout;
+    auto* finishCaption = new QLabel(tr("Lipstick finish"), this);
+    finishRow->addWidget(finishCaption);
+    FinishBox = new QComboBox(this);
+    FinishBox->setObjectName(QStringLiteral("KitLipFinish"));
+    FinishBox->addItems({tr("Matte"), tr("Satin"), tr("Gloss")});
+    finishCaption->setBuddy(FinishBox);
+    finishRow->addWidget(FinishBox);
+    finishRow->addStretch(1);
+    column->addLayout(finishRow);
+
     // The looks: each a set of steps, laid on in one click and taken off with one undo.
     auto* looks = new QGroupBox(tr("Looks"), this);
     auto* lookGrid = new QGridLayout(looks);
     lookGrid->setSpacing(4);
     const QList<KitLook>& all = KitLooks();
-    // The letters the window's other captions use already, and those of the main window's
-    // menus, whose Alt keys reach into this window too.
-    QString altKeys = QStringLiteral("bhlreitwusmv");
+    // The steps and the other controls take the letters of the alphabet; the looks are numbered
+    // and take their number as their Alt key.
     for (int i = 0; i < all.size(); ++i) {
-        auto* button = new QPushButton(withAltKey(all[i].Name, altKeys), looks);
+        auto* button = new QPushButton(tr("&%1 %2").arg(i + 1).arg(all[i].Name), looks);
         button->setObjectName(QStringLiteral("bKitLook%1").arg(i));
         button->setAutoDefault(false);
         lookGrid->addWidget(button, i / 3, i % 3);
         LookButtons.append(button);
         connect(button, &QPushButton::clicked, this, [this, i] { emit lookChosen(i); });
     }
+    // A look drawn from shades that suit the face's skin.
+    SurpriseButton = new QPushButton(tr("&%1 Surprise me").arg(all.size() + 1), looks);
+    SurpriseButton->setObjectName(QStringLiteral("bKitSurprise"));
+    SurpriseButton->setAutoDefault(false);
+    SurpriseButton->setToolTip(tr("A look in shades that suit the skin of this face"));
+    lookGrid->addWidget(SurpriseButton, int(all.size()) / 3, int(all.size()) % 3);
+    connect(SurpriseButton, &QPushButton::clicked, this, &MakeupKitPanel::surpriseChosen);
     column->addWidget(looks);
 
     auto* bottom = new QHBoxLayout;
@@ -166,6 +189,7 @@ MakeupKitPanel::MakeupKitPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     connect(IntensitySlider, &QSlider::valueChanged, this, [this] { settingsEdited(); });
     connect(LinerWidthBox, &QSpinBox::valueChanged, this, [this] { settingsEdited(); });
     connect(LinerWingBox, &QCheckBox::toggled, this, [this] { settingsEdited(); });
+    connect(FinishBox, &QComboBox::currentIndexChanged, this, [this] { settingsEdited(); });
     connect(UndoButton, &QPushButton::clicked, this, &MakeupKitPanel::undoClicked);
     connect(SideBySideButton, &QPushButton::clicked, this, &MakeupKitPanel::sideBySideClicked);
 
@@ -192,21 +216,22 @@ QString MakeupKitPanel::stepCaption(KitStep step)
         return tr("B&rows");
     case KitStep::Teeth:
         return tr("T&eeth whitening");
+    case KitStep::Lipstick:
+        return tr("Lipstic&k");
+    case KitStep::LipLiner:
+        return tr("Li&p liner");
+    case KitStep::EyeColour:
+        return tr("E&ye colour");
+    case KitStep::Foundation:
+        return tr("&Foundation");
+    case KitStep::Mascara:
+        return tr("Mas&cara");
+    case KitStep::Contour:
+        return tr("C&ontour");
+    case KitStep::Highlight:
+        return tr("Hi&ghlight");
     }
     return QString();
-}
-
-QString MakeupKitPanel::withAltKey(const QString& name, QString& used)
-{
-    // The first letter of the name that no other caption uses yet.
-    for (int i = 0; i < name.size(); ++i) {
-        const QChar letter = name.at(i).toLower();
-        if (letter.isLetter() && !used.contains(letter)) {
-            used.append(letter);
-            return name.left(i) + QLatin1Char('&') + name.mid(i);
-        }
-    }
-    return name;
 }
 
 QString MakeupKitPanel::stepName(KitStep step)
@@ -227,6 +252,13 @@ KitStepSettings MakeupKitPanel::defaultSettings(KitStep step)
         {MakeColorValue(32, 22, 22), 70},    // eyeliner
         {MakeColorValue(72, 46, 32), 50},    // brows
         {MakeColorValue(255, 255, 250), 50}, // teeth
+        {MakeColorValue(176, 40, 60), 60},   // lipstick
+        {MakeColorValue(140, 40, 50), 60},   // lip liner
+        {MakeColorValue(70, 120, 170), 60},  // eye colour
+        {MakeColorValue(214, 172, 148), 40}, // foundation
+        {MakeColorValue(20, 16, 18), 70},    // mascara
+        {MakeColorValue(150, 100, 80), 50},  // contour
+        {MakeColorValue(255, 240, 225), 50}, // highlight
     };
     KitStepSettings settings;
     settings.Step = step;
@@ -272,12 +304,14 @@ void MakeupKitPanel::updateEnabled()
         button->setEnabled(m_available);
     for (QPushButton* button : LookButtons)
         button->setEnabled(m_available);
+    SurpriseButton->setEnabled(m_available);
     const bool editing = m_available && m_step.has_value();
     ColorBox->setEnabled(editing);
     IntensitySlider->setEnabled(editing);
     const bool liner = editing && m_step == KitStep::Eyeliner;
     LinerWidthBox->setEnabled(liner);
     LinerWingBox->setEnabled(liner);
+    FinishBox->setEnabled(editing && m_step == KitStep::Lipstick);
 }
 
 bool MakeupKitPanel::event(QEvent* event)
@@ -325,6 +359,7 @@ void MakeupKitPanel::showSettings(const KitStepSettings& settings)
     IntensityLabel->setText(tr("%1 %").arg(settings.Intensity));
     LinerWidthBox->setValue(settings.LinerWidth);
     LinerWingBox->setChecked(settings.LinerWing);
+    FinishBox->setCurrentIndex(int(settings.Finish));
     m_showing = false;
 }
 
@@ -337,6 +372,7 @@ void MakeupKitPanel::settingsEdited()
     settings.Intensity = IntensitySlider->value();
     settings.LinerWidth = LinerWidthBox->value();
     settings.LinerWing = LinerWingBox->isChecked();
+    settings.Finish = LipFinish(std::clamp(FinishBox->currentIndex(), 0, 2));
     showSettings(settings);
     emit stepChanged(settings);
 }

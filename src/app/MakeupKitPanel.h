@@ -11,6 +11,7 @@
 class HsvColorBox;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QFocusFrame;
 class QFrame;
 class QLabel;
@@ -37,7 +38,9 @@ public:
     QLabel* IntensityLabel = nullptr;
     QSpinBox* LinerWidthBox = nullptr;
     QCheckBox* LinerWingBox = nullptr;
+    QComboBox* FinishBox = nullptr;
     QList<QPushButton*> LookButtons;
+    QPushButton* SurpriseButton = nullptr;
     QPushButton* UndoButton = nullptr;
     QPushButton* SideBySideButton = nullptr;
     QLabel* StatusLabel = nullptr;
@@ -55,8 +58,6 @@ public:
     static QString stepName(KitStep step);
     // The step's button caption, with its Alt key.
     static QString stepCaption(KitStep step);
-    // `name` with an Alt key: its first letter not in `used`, which is then added to `used`.
-    static QString withAltKey(const QString& name, QString& used);
 
 signals:
     // A step button was clicked: a new coat of that step begins.
@@ -64,6 +65,8 @@ signals:
     // The chosen step's colour, intensity or eyeliner settings changed.
     void stepChanged(const KitStepSettings& settings);
     void lookChosen(int index);
+    // "Surprise me": a look drawn for the face's skin.
+    void surpriseChosen();
     void undoClicked();
     void sideBySideClicked();
     // F1 in the kit's window.

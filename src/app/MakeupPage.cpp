@@ -1,5 +1,7 @@
 #include "MakeupPage.h"
 
+#include "RandomSource.h"
+
 #include "AppContext.h"
 #include "CursorTable.h"
 #include "DialogService.h"
@@ -390,6 +392,8 @@ void MakeupPage::MenuMakeupKitClick()
         connect(MakeupKitPanel1, &MakeupKitPanel::stepStarted, this, &MakeupPage::KitStepStarted);
         connect(MakeupKitPanel1, &MakeupKitPanel::stepChanged, this, &MakeupPage::KitStepChanged);
         connect(MakeupKitPanel1, &MakeupKitPanel::lookChosen, this, &MakeupPage::KitLookChosen);
+        connect(MakeupKitPanel1, &MakeupKitPanel::surpriseChosen, this,
+                &MakeupPage::KitSurpriseChosen);
         connect(MakeupKitPanel1, &MakeupKitPanel::undoClicked, this, &MakeupPage::bUndoMakeupClick);
         connect(MakeupKitPanel1, &MakeupKitPanel::sideBySideClicked, this,
                 [this] { m_host.MenuSideBySideClick(); });
@@ -447,9 +451,12 @@ void MakeupPage::UpdateMakeupKit()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const QImage face = Makeup1->loadedPicture();
         const std::optional<FaceDetection> found = Landmarks->detect(face);
-        QApplication::restoreOverrideCursor();
         m_kitFace = face;
         m_kit.reset(found ? new MakeupKit(found->Points, face.size()) : nullptr);
+        // Every step's area is made now, with the landmarks, rather than at its first click.
+        if (m_kit)
+            m_kit->prepare(face.convertToFormat(QImage::Format_RGB32));
+        QApplication::restoreOverrideCursor();
     }
     if (reason.isEmpty() && !CurrentKit())
         reason = tr("No face was found in the picture.");
@@ -501,6 +508,21 @@ void MakeupPage::KitLookChosen(int index)
         return;
     if (const MakeupKit* kit = CurrentKit())
         Makeup1->ApplyKitLook(*kit, looks[index]);
+}
+
+void MakeupPage::KitSurpriseChosen()
+{
+    UpdateMakeupKit();
+    if (!KitMayPaint())
+        return;
+    const MakeupKit* kit = CurrentKit();
+    if (!kit || !m_context.random)
+        return;
+    // Shades for the skin as loaded, before any make-up.
+    const SkinTone skin =
+        kit->skinTone(Makeup1->loadedPicture().convertToFormat(QImage::Format_RGB32));
+    RandomSource* random = m_context.random;
+    Makeup1->ApplyKitLook(*kit, SurpriseLook(skin, [random](int n) { return random->next(n); }));
 }
 
 void MakeupPage::bHelpMakeupClick()

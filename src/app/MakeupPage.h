@@ -116,6 +116,7 @@ public:
     void KitStepStarted(const KitStepSettings& settings);
     void KitStepChanged(const KitStepSettings& settings);
     void KitLookChosen(int index);
+    void KitSurpriseChosen();
     // Whether the kit may paint on the face view now: outline mode is left for it, unless an
     // outline is half drawn, which is said and refused.
     bool KitMayPaint();

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
@@ -183,6 +184,24 @@ private slots:
             placed.apply(expected, winged);
             QCOMPARE(form.Makeup1->picture(), expected);
             QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+
+            // The lipstick's finish, chosen with the keyboard in its box, paints the lips anew.
+            QTest::mouseClick(kit->StepButtons[int(KitStep::Lipstick)], Qt::LeftButton);
+            QVERIFY(kit->FinishBox->isEnabled());
+            kit->FinishBox->setFocus();
+            keyClick(Qt::Key_End);
+            const KitStepSettings glossy = kit->currentSettings();
+            QCOMPARE(glossy.Finish, LipFinish::Gloss);
+            expected = base.copy();
+            placed.apply(expected, glossy);
+            QCOMPARE(form.Makeup1->picture(), expected);
+            QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+            QCOMPARE(form.Makeup1->picture(), base);
+            // Surprise me: a whole look in shades for this skin, off again with one undo.
+            QTest::mouseClick(kit->SurpriseButton, Qt::LeftButton);
+            QVERIFY(form.Makeup1->picture() != base);
+            QTest::mouseClick(kit->UndoButton, Qt::LeftButton);
+            QCOMPARE(form.Makeup1->picture(), base);
 
             // A look: all its steps in one click, off again with one undo.
             for (int look = 0; look < kit->LookButtons.size(); ++look) {
