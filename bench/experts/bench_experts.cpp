@@ -7,8 +7,13 @@
 // can be timed on the very same file (see compare.sh). "bench_experts --open-and-carve FILE"
 // does the user's steps once on FILE and prints the milliseconds of opening (decode, place,
 // first paint) and of carving, for timing side by side with other programs and for measuring
-// the peak memory with /usr/bin/time -v.
+// the peak memory with /usr/bin/time -v. "bench_experts --open-fit-and-keep FILE" does the same
+// for Keep the photo: open, Fit the face automatically, Keep the photo.
+//
+// Carve and Keep the photo are timed side by side, each alone (after the four halvings) and
+// after a fit of the face on the full photograph, the landmark model loaded beforehand.
 #include "AppContext.h"
+#include "FaceLandmarks.h"
 #include "ImageIO.h"
 #include "PictureControl.h"
 #include "PixelOps.h"
@@ -25,6 +30,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +55,19 @@ QByteArray makePhotoJpeg()
         std::fprintf(stderr, "photograph: %s\n", qPrintable(r.error));
         std::exit(1);
     }
-    QImage big = PixelOps::resample(r.image, QSize(6000, 4000), PixelOps::ResampleFilter::BSpline);
+    // The portrait keeps its proportions, so the face is one the landmarks find; the frame is
+    // widened with the portrait's own edge columns, as a backdrop would go on.
+    const QImage tall =
+        PixelOps::resample(r.image, QSize(r.image.width() * 4000 / r.image.height(), 4000),
+                           PixelOps::ResampleFilter::BSpline);
+    QImage big(6000, 4000, QImage::Format_RGB32);
+    const int left = (6000 - tall.width()) / 2;
+    for (int y = 0; y < big.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(tall.constScanLine(y));
+        QRgb* line = reinterpret_cast<QRgb*>(big.scanLine(y));
+        for (int x = 0; x < big.width(); ++x)
+            line[x] = from[std::clamp(x - left, 0, tall.width() - 1)];
+    }
     QRandomGenerator random(42);
     for (int y = 0; y < big.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(big.scanLine(y));
@@ -89,6 +107,7 @@ struct Setup
     QString installDir;
     QString photoPath;
     AppContext context;
+    FaceLandmarks landmarks;
     std::unique_ptr<TFormFaceExpert> expert;
 
     Setup()
@@ -121,8 +140,11 @@ struct Setup
         }
         context.installDir = installDir;
         expert = std::make_unique<TFormFaceExpert>(context);
+        expert->setLandmarks(&landmarks);
         expert->PrepareFace(QImage());
         expert->show();
+        landmarks.waitForLoaded();
+        expert->UpdateFitFaceButton();
     }
 };
 
@@ -181,9 +203,57 @@ void BM_CarveOnly(benchmark::State& state)
     }
 }
 
+void BM_KeepPhotoOnly(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.expert->OpenPhotograph(s.photoPath);
+        for (int i = 0; i < 4; ++i)
+            s.expert->bZoomInClick();
+        state.ResumeTiming();
+        s.expert->bKeepPhotoClick();
+        benchmark::DoNotOptimize(s.expert->Makeup1->picture().constBits());
+    }
+}
+
+// Fit the face automatically on the full photograph, then the carve or the kept photograph:
+// what a user waits for after opening.
+template <bool Keep> void BM_FitThen(benchmark::State& state)
+{
+    Setup& s = setup();
+    if (!s.landmarks.ready()) {
+        state.SkipWithError("the face landmark model is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.expert->OpenPhotograph(s.photoPath);
+        state.ResumeTiming();
+        if (!s.expert->bFitFaceClick())
+            state.SkipWithError("no face fitted");
+        if (Keep)
+            s.expert->bKeepPhotoClick();
+        else
+            s.expert->tbCarveAutoClick();
+        benchmark::DoNotOptimize(s.expert->Makeup1->picture().constBits());
+    }
+}
+void BM_FitThenCarve(benchmark::State& state)
+{
+    BM_FitThen<false>(state);
+}
+void BM_FitThenKeepPhoto(benchmark::State& state)
+{
+    BM_FitThen<true>(state);
+}
+
 BENCHMARK(BM_OpenPhotograph)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAndCarve)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CarveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeepPhotoOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitThenCarve)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FitThenKeepPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -219,6 +289,29 @@ int main(int argc, char** argv)
             return 1;
         std::printf("open %.1f ms (read and place %.1f, first paint %.1f), carve %.1f ms\n", open,
                     read, open - read, carve);
+        g_setup.reset();
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--open-fit-and-keep") == 0) {
+        qputenv("LUMISAGE_BENCH_PHOTO", argv[2]);
+        Setup& s = setup();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        if (!s.expert->OpenPhotograph(s.photoPath))
+            return 1;
+        QApplication::processEvents();
+        const double open = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        if (!s.expert->bFitFaceClick())
+            return 1;
+        const double fit = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        s.expert->bKeepPhotoClick();
+        const double keep = timer.nsecsElapsed() / 1e6;
+        if (!s.expert->Carved)
+            return 1;
+        std::printf("open %.1f ms, fit %.1f ms, keep the photo %.1f ms\n", open, fit, keep);
         g_setup.reset();
         return 0;
     }

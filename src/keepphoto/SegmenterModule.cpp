@@ -149,6 +149,53 @@ cv::Mat cut(const cv::Mat& image, cv::Mat mask, int iterations)
     return answer;
 }
 
+// The same at half the size, its answer enlarged back: the cut is the slow part, and the soft
+// edges are laid along the picture's own edges at full size afterwards anyway. A label is
+// kept at half size when any of the four pixels under it is surely labelled.
+cv::Mat cutAtHalf(const cv::Mat& image, const cv::Mat& mask, int iterations)
+{
+    cv::Mat small;
+    cv::resize(image, small, cv::Size((image.cols + 1) / 2, (image.rows + 1) / 2), 0, 0,
+               cv::INTER_AREA);
+    cv::Mat smallMask(small.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
+    for (int y = 0; y < small.rows; ++y)
+        for (int x = 0; x < small.cols; ++x) {
+            int sureFg = 0, sureBg = 0, probableFg = 0, count = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int yy = std::min(mask.rows - 1, 2 * y + dy);
+                    const int xx = std::min(mask.cols - 1, 2 * x + dx);
+                    const uchar m = mask.at<uchar>(yy, xx);
+                    sureFg += m == cv::GC_FGD;
+                    sureBg += m == cv::GC_BGD;
+                    probableFg += m == cv::GC_PR_FGD;
+                    ++count;
+                }
+            uchar& m = smallMask.at<uchar>(y, x);
+            if (sureBg == count)
+                m = cv::GC_BGD;
+            else if (sureFg == count)
+                m = cv::GC_FGD;
+            else if (sureFg + probableFg >= count / 2)
+                m = cv::GC_PR_FGD;
+        }
+    const cv::Mat answer = cut(small, smallMask, iterations);
+    cv::Mat full;
+    cv::resize(answer, full, image.size(), 0, 0, cv::INTER_LINEAR);
+    // Sure labels of the full size stay sure.
+    for (int y = 0; y < mask.rows; ++y)
+        for (int x = 0; x < mask.cols; ++x) {
+            const uchar m = mask.at<uchar>(y, x);
+            if (m == cv::GC_FGD)
+                full.at<float>(y, x) = 1;
+            else if (m == cv::GC_BGD)
+                full.at<float>(y, x) = 0;
+            else
+                full.at<float>(y, x) = full.at<float>(y, x) >= 0.5f ? 1.0f : 0.0f;
+        }
+    return full;
+}
+
 void segment(const LumisageColourPicture& picture, const double values[136],
              const unsigned char* outside, const LumisageSegments& out)
 {
@@ -250,7 +297,7 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 m = cv::GC_BGD;
         }
     }
-    const cv::Mat person = cut(image, mask, 4);
+    const cv::Mat person = cutAtHalf(image, mask, 3);
 
     // ---- the person's own hair against the rest of the person ---------------------------------
     cv::Mat hairMask(h, w, CV_8U, cv::Scalar(cv::GC_BGD));
@@ -288,7 +335,8 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 m = inFace ? cv::GC_BGD : cv::GC_PR_BGD;
         }
     }
-    cv::Mat hair = hairSeeds > 20 ? cut(image, hairMask, 4) : cv::Mat(h, w, CV_32F, cv::Scalar(0));
+    cv::Mat hair =
+        hairSeeds > 20 ? cutAtHalf(image, hairMask, 3) : cv::Mat(h, w, CV_32F, cv::Scalar(0));
 
     // Hair against a background of its own colour (dark hair on a dark backdrop): the cuts
     // cannot tell them apart, and the hair on the crown goes missing. Then the hair is taken to
