@@ -177,6 +177,9 @@ void HelpWindow::placeBeside(const QWidget* asking)
     const QSize full = m_size.grownBy(frame).boundedTo(area.size());
     // Narrower rather than over the asking window, down to a width a page can still be read in.
     const int narrowest = std::min(full.width(), 360);
+    // Beside the asking window and the one it belongs to, narrower still: a page is better read
+    // in a narrow window than beside one window and over the other.
+    const int besideBoth = std::min(full.width(), 280);
 
     // A window that belongs to another (the make-up kit, a dialog) is read beside that one:
     // the help goes clear of them all where the screen has room, else clear of the asking
@@ -192,7 +195,8 @@ void HelpWindow::placeBeside(const QWidget* asking)
     const auto roomBeside = [&](const QRect& beside, bool right) {
         return right ? area.right() - beside.right() : beside.left() - area.left();
     };
-    const bool groupFits = std::max(roomBeside(group, true), roomBeside(group, false)) >= narrowest;
+    const bool groupFits =
+        std::max(roomBeside(group, true), roomBeside(group, false)) >= besideBoth;
     const QRect beside = groupFits ? group : askingFrame;
 
     // On the screen, the title bar first of all.
@@ -217,7 +221,10 @@ void HelpWindow::placeBeside(const QWidget* asking)
     const int room = right ? rightRoom : leftRoom;
     // With less room than the narrowest width it lies at the edge of the screen, as little over
     // the asking window as it can.
-    QRect placed = at(right, room < full.width() ? std::max(room, narrowest) : full.width(), false);
+    QRect placed =
+        at(right,
+           room < full.width() ? std::max(room, groupFits ? besideBoth : narrowest) : full.width(),
+           false);
 
     if (!groupFits && !owners.isEmpty()) {
         const auto covered = [&](const QRect& r) {

@@ -213,6 +213,8 @@ private slots:
         QTest::newRow("main window") << "main" << 10;
         // A tool window at the main window's right, with room on the main window's left only.
         QTest::newRow("tool window beside the main window") << "tool" << 370;
+        // The same with less room beside both than the help usually takes.
+        QTest::newRow("tool window beside the main window, little room") << "tool" << 310;
         // A tool window at the main window's left, with no room for the help beside both.
         QTest::newRow("tool window, no room beside both") << "toolLeft" << 300;
     }
