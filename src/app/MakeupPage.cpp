@@ -231,6 +231,8 @@ void MakeupPage::bEyesClick(QToolButton* button)
         Makeup1->SetBrushIntensity(1);
     }
     Makeup1->saveUndo();
+    // A new action begins: the colour picked next is its colour.
+    m_actionOpen = false;
 }
 
 void MakeupPage::setPanelColor(const QColor& colour)
@@ -254,6 +256,34 @@ void MakeupPage::HSVBoxMakeupChange(const QColor& colour)
     }
     setPanelColor(colour);
     const TColor value = FromQColor(colour);
+    {
+        RecipeStep step;
+        step.Colour = colour;
+        switch (MakeupTag) {
+        case 21:
+            step.Name = tr("Eye colour");
+            break;
+        case 22:
+            step.Name = tr("Lipstick");
+            break;
+        case 23:
+            step.Name = tr("Lip line");
+            break;
+        case 31:
+            step.Name = tr("Pencil");
+            break;
+        case 32:
+            step.Name = tr("Medium brush");
+            break;
+        case 33:
+            step.Name = tr("Big brush");
+            break;
+        default:
+            break;
+        }
+        if (!step.Name.isEmpty())
+            recordChange(step);
+    }
     if (!BrushActive) {
         switch (MakeupTag) {
         case 21:
@@ -366,6 +396,16 @@ void MakeupPage::TrackBar1Change(int position)
         SetMakeupCursors(0);
     }
     Makeup1->ChangeComplexion(position);
+    RecipeStep step;
+    step.Name = tr("Complexion");
+    step.Detail = tr("lightness %1").arg(position);
+    // Moving the slider on changes the one complexion step.
+    const bool complexionOpen = !m_recipe.isEmpty() && m_actionOpen &&
+                                m_recipe.last().size() == 1 &&
+                                m_recipe.last().first().Name == step.Name;
+    if (!complexionOpen)
+        m_actionOpen = false;
+    recordChange(step);
 }
 
 void MakeupPage::ResetComplexion()
@@ -376,6 +416,63 @@ void MakeupPage::ResetComplexion()
 void MakeupPage::bUndoMakeupClick()
 {
     Makeup1->restoreUndo();
+    if (!m_undone && !m_recipe.isEmpty())
+        m_recipe.removeLast();
+    m_undone = true;
+    m_actionOpen = false;
+}
+
+void MakeupPage::recordAction(const QList<RecipeStep>& steps)
+{
+    const qint64 face = Makeup1->loadedPicture().cacheKey();
+    if (face != m_recipeFace) {
+        m_recipe.clear();
+        m_recipeFace = face;
+    }
+    m_recipe.append(steps);
+    m_actionOpen = true;
+    m_undone = false;
+}
+
+void MakeupPage::recordChange(const RecipeStep& step)
+{
+    if (m_actionOpen && !m_recipe.isEmpty() && m_recipe.last().size() == 1 &&
+        m_recipeFace == Makeup1->loadedPicture().cacheKey()) {
+        m_recipe.last().first() = step;
+        return;
+    }
+    recordAction({step});
+}
+
+RecipeStep MakeupPage::kitRecipeStep(const KitStepSettings& settings, const QString& look) const
+{
+    RecipeStep step;
+    step.Name = MakeupKitPanel::stepName(settings.Step);
+    step.Colour = ToQColor(settings.Colour);
+    step.Intensity = settings.Intensity;
+    QStringList detail;
+    if (!look.isEmpty())
+        detail << look;
+    if (settings.Step == KitStep::Lipstick) {
+        const char* finishes[] = {"matte", "satin", "gloss"};
+        detail << tr(finishes[std::clamp(int(settings.Finish), 0, 2)]);
+    }
+    if (settings.Step == KitStep::Eyeliner)
+        detail << tr("%1 px%2")
+                      .arg(settings.LinerWidth)
+                      .arg(settings.LinerWing ? tr(", wing") : QString());
+    step.Detail = detail.join(QStringLiteral(", "));
+    return step;
+}
+
+QList<RecipeStep> MakeupPage::RecipeSteps() const
+{
+    if (m_recipeFace != Makeup1->loadedPicture().cacheKey())
+        return {};
+    QList<RecipeStep> steps;
+    for (const QList<RecipeStep>& action : m_recipe)
+        steps << action;
+    return steps;
 }
 
 void MakeupPage::SpeedButton1Click()
@@ -489,6 +586,7 @@ void MakeupPage::KitStepStarted(const KitStepSettings& settings)
     if (const MakeupKit* kit = CurrentKit()) {
         Makeup1->BeginKitStep();
         Makeup1->ApplyKitStep(*kit, settings);
+        recordAction({kitRecipeStep(settings)});
     }
 }
 
@@ -496,8 +594,10 @@ void MakeupPage::KitStepChanged(const KitStepSettings& settings)
 {
     if (!KitMayPaint())
         return;
-    if (const MakeupKit* kit = CurrentKit())
+    if (const MakeupKit* kit = CurrentKit()) {
         Makeup1->ApplyKitStep(*kit, settings);
+        recordChange(kitRecipeStep(settings));
+    }
 }
 
 void MakeupPage::KitLookChosen(int index)
@@ -506,8 +606,14 @@ void MakeupPage::KitLookChosen(int index)
     const QList<KitLook>& looks = KitLooks();
     if (index < 0 || index >= looks.size() || !KitMayPaint())
         return;
-    if (const MakeupKit* kit = CurrentKit())
+    if (const MakeupKit* kit = CurrentKit()) {
         Makeup1->ApplyKitLook(*kit, looks[index]);
+        QList<RecipeStep> steps;
+        for (const KitStepSettings& step : looks[index].Steps)
+            steps << kitRecipeStep(step, looks[index].Name);
+        recordAction(steps);
+        m_actionOpen = false;
+    }
 }
 
 void MakeupPage::KitSurpriseChosen()
@@ -522,7 +628,13 @@ void MakeupPage::KitSurpriseChosen()
     const SkinTone skin =
         kit->skinTone(Makeup1->loadedPicture().convertToFormat(QImage::Format_RGB32));
     RandomSource* random = m_context.random;
-    Makeup1->ApplyKitLook(*kit, SurpriseLook(skin, [random](int n) { return random->next(n); }));
+    const KitLook look = SurpriseLook(skin, [random](int n) { return random->next(n); });
+    Makeup1->ApplyKitLook(*kit, look);
+    QList<RecipeStep> steps;
+    for (const KitStepSettings& step : look.Steps)
+        steps << kitRecipeStep(step, tr("Surprise me"));
+    recordAction(steps);
+    m_actionOpen = false;
 }
 
 void MakeupPage::bHelpMakeupClick()

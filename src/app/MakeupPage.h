@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookRecipe.h"
+
 #include <QImage>
 #include <QList>
 #include <QWidget>
@@ -124,6 +126,10 @@ public:
     // The colour of PanelColor, shown as the last picked make-up colour.
     QColor panelColor() const;
 
+    // The make-up on the face on view, step by step as it went on, for the look's recipe:
+    // what an undo took off again is left out, and a face loaded anew starts an empty list.
+    QList<RecipeStep> RecipeSteps() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -134,9 +140,20 @@ private:
     void setPanelColor(const QColor& colour);
     // Shows the kit's window beside the main window.
     void placeMakeupKit();
+    // The recipe: a new undoable action with its steps, or the action under way changed.
+    void recordAction(const QList<RecipeStep>& steps);
+    void recordChange(const RecipeStep& step);
+    RecipeStep kitRecipeStep(const KitStepSettings& settings, const QString& look = {}) const;
 
     AppContext& m_context;
     TMakeup* Makeup1;
+    // The recipe's actions, each what one undo takes off; the face they were put on.
+    QList<QList<RecipeStep>> m_recipe;
+    qint64 m_recipeFace = 0;
+    // Whether the last action is still under way (its colour may change), and whether an undo
+    // has taken it off already (the single undo copy goes back no further).
+    bool m_actionOpen = false;
+    bool m_undone = false;
     MakeupPageHost& m_host;
     bool m_noFaceFound = false;     // the press of "Find eyes and lips" found no face
     bool m_findRegionsHeld = false; // "Find eyes and lips" is held down

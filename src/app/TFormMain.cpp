@@ -1,5 +1,7 @@
 #include "TFormMain.h"
 
+#include "PrinterFactory.h"
+
 #include "AppContext.h"
 #include "Cursors.h"
 #include "DialogService.h"
@@ -34,6 +36,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -491,6 +495,82 @@ void TFormMain::MenuSideBySideClick()
         return;
     }
     Gallery->AddSideBySide(Makeup1->loadedPicture());
+}
+
+LookRecipe TFormMain::CurrentRecipe() const
+{
+    LookRecipe recipe;
+    recipe.Before = Makeup1->loadedPicture();
+    recipe.After = Gallery->composedPicture();
+    const HairOverlay* overlay = HairFit->overlay();
+    const QFileInfo hair(overlay->Hair.FileName);
+    if (!overlay->Hair.FileName.isEmpty() && hair.isFile()) {
+        // The category by its folder, as the catalogue's list names it.
+        const QString folder = hair.dir().dirName();
+        static const QStringList folders = {QStringLiteral("Short"), QStringLiteral("Medium"),
+                                            QStringLiteral("Long"), QStringLiteral("Char"),
+                                            QStringLiteral("Male")};
+        static const QStringList names = {tr("Short"), tr("Medium"), tr("Long"), tr("Special"),
+                                          tr("Male")};
+        const qsizetype index = folders.indexOf(folder);
+        recipe.HairCategory = index >= 0 ? names[index] : folder;
+        bool numbered = false;
+        recipe.HairNumber = hair.completeBaseName().toInt(&numbered);
+        if (!numbered)
+            recipe.HairNumber = -1;
+        recipe.HairTint =
+            QColor(overlay->Hair.Tint.Red, overlay->Hair.Tint.Green, overlay->Hair.Tint.Blue);
+        recipe.NaturalHair = overlay->Natural();
+    }
+    recipe.Steps = MakeupPage1->RecipeSteps();
+    return recipe;
+}
+
+bool TFormMain::PrintLook(bool asPdf)
+{
+    EndHeldStates();
+    if (!Makeup1->Loaded || Makeup1->loadedPicture().isNull()) {
+        m_context.dialogs->information(this, tr("There is no face to print."));
+        return false;
+    }
+    const LookRecipe recipe = CurrentRecipe();
+    std::unique_ptr<QPrinter> printer = m_context.printers ? m_context.printers->create() : nullptr;
+    if (!printer)
+        return false;
+    if (asPdf) {
+        QString path = m_context.dialogs->saveFile(
+            this, tr("Save the look as PDF"),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+            tr("PDF document (*.pdf)"), tr("My look.pdf"), QStringLiteral("pdf"));
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        // The same drawing as on paper, through the printer's own PDF engine.
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+    } else if (!m_context.dialogs->print(this, printer.get())) {
+        return false;
+    }
+    QPainter painter;
+    bool done = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (printer->isValid() && painter.begin(printer.get())) {
+            const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+            DrawRecipePage(painter, QRectF(QPointF(0, 0), page.size()), printer->resolution(),
+                           recipe);
+            done = painter.end();
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (!done) {
+        m_context.dialogs->error(this,
+                                 asPdf ? tr("Cannot write \"%1\".").arg(printer->outputFileName())
+                                       : tr("The look could not be printed."));
+        return false;
+    }
+    return true;
 }
 
 void TFormMain::tbFaceExpertClick()

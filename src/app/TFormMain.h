@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookRecipe.h"
+
 #include "ColorValue.h"
 #include "MakeupPage.h"
 #include "RandomShow.h"
@@ -102,6 +104,8 @@ public:
     QAction* MenuSoftEdges = nullptr;
     QAction* MenuNaturalHair = nullptr;
     QAction* MenuSideBySide = nullptr;
+    QAction* MenuPrintLook = nullptr;
+    QAction* MenuSaveLookPdf = nullptr;
     QAction* MenuMakeupKit = nullptr;
     QAction* MenuHelp = nullptr;
     QAction* M45 = nullptr;
@@ -130,6 +134,10 @@ public:
     void SetComparing(bool on);
     bool Comparing() const { return m_comparing; }
     void MenuSideBySideClick() override;
+    // The look's recipe, on one page: printed through the print dialog, or written as a PDF
+    // file the user names. False when nothing was printed or written.
+    bool PrintLook(bool asPdf);
+    LookRecipe CurrentRecipe() const;
 
     // Help, support page, About.
     void MenuHelpClick();

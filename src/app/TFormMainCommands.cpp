@@ -67,6 +67,14 @@ void TFormMain::buildMenu()
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), 14);
     MenuSideBySide->setStatusTip(tr("Add the face as loaded and as it is now, side by side"));
     gallery->addSeparator();
+    MenuPrintLook =
+        addItem(gallery, QStringLiteral("MenuPrintLook"), tr("Print the &look"), {}, 14);
+    MenuPrintLook->setStatusTip(
+        tr("Print before and after, the hairstyle and every make-up step with its colour"));
+    MenuSaveLookPdf =
+        addItem(gallery, QStringLiteral("MenuSaveLookPdf"), tr("Save the look as P&DF"), {}, 14);
+    MenuSaveLookPdf->setStatusTip(tr("The look's recipe as a PDF file"));
+    gallery->addSeparator();
     MenuSlideShow = addItem(gallery, QStringLiteral("MenuSlideShow"), tr("Slide show"), {}, 14);
 
     QMenu* makeup = menuBar()->addMenu(tr("&Make-up"));
@@ -101,6 +109,8 @@ void TFormMain::buildMenu()
     connect(OpenGraphicFile, &QAction::triggered, this, &TFormMain::OpenGraphicFileClick);
     connect(ExitProgram, &QAction::triggered, this, &TFormMain::ExitProgramClick);
     connect(MenuSideBySide, &QAction::triggered, this, &TFormMain::MenuSideBySideClick);
+    connect(MenuPrintLook, &QAction::triggered, this, [this] { PrintLook(false); });
+    connect(MenuSaveLookPdf, &QAction::triggered, this, [this] { PrintLook(true); });
     connect(MenuMakeupKit, &QAction::triggered, this,
             [this] { MakeupPage1->MenuMakeupKitClick(); });
     connect(MenuHelp, &QAction::triggered, this, &TFormMain::MenuHelpClick);
