@@ -749,6 +749,7 @@ void TFormFaceExpert::tbCarveAutoClick()
     if (cut.isNull())
         return;
     m_restore = cut;
+    leaveRestore();
 
     Makeup1->clearSelection();
     Makeup1->setPictureSize(QSize(kFaceWidth, kFaceHeight));
@@ -836,6 +837,7 @@ QImage TFormFaceExpert::outsideOfPhotograph() const
 
 void TFormFaceExpert::takeFace(const QImage& face)
 {
+    leaveRestore();
     Makeup1->clearSelection();
     Makeup1->setPictureSize(QSize(kFaceWidth, kFaceHeight));
     {
@@ -881,6 +883,7 @@ void TFormFaceExpert::bCutByHandClick()
     if (cut.isNull())
         return;
     m_restore = cut;
+    leaveRestore();
     {
         QPainter painter(&Makeup1->picture());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -914,10 +917,16 @@ void TFormFaceExpert::setEraser()
     Makeup1->SetBrushIntensity(kEraserIntensity);
 }
 
-void TFormFaceExpert::chooseEraser(int size, int cursorNumber)
+void TFormFaceExpert::leaveRestore()
 {
     m_restoring = false;
+    m_restoreHeld = false;
     bRestore->setChecked(false);
+}
+
+void TFormFaceExpert::chooseEraser(int size, int cursorNumber)
+{
+    leaveRestore();
     Makeup1->SetTool(mtAirbrush);
     if (m_context.cursors)
         Makeup1->viewport()->setCursor(m_context.cursors->cursor(cursorNumber));

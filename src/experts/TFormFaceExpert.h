@@ -188,6 +188,8 @@ private:
     // Puts a finished face picture on the second tab as the carves do.
     void takeFace(const QImage& face);
     void paintRestore(QPoint viewPoint);
+    // Back to the erasers: a new face starts with them.
+    void leaveRestore();
     void setHint(const QString& text);
 
     AppContext& m_context;

@@ -298,27 +298,10 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
         }
     }
 
-    // The filling shows where the hair was, in proportion to how much hair there was, so the
-    // hair's soft edge becomes the filling's soft edge.
-    QImage out = placed;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(filled.constScanLine(y));
-        const QRgb* photo = reinterpret_cast<const QRgb*>(placed.constScanLine(y));
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (from[x] == photo[x])
-                continue;
-            // The ring of widening round the hair is taken whole: its pixels are tinted by the
-            // hair beside them, and a faint outline of the old hair would stay.
-            float a = 1.0f;
-            if (hole(x, y) && cover(s.Hair, x, y) > kHairFloor)
-                a = std::clamp((cover(s.Hair, x, y) - kHairFloor) * 4.0f + 0.5f, 0.0f, 1.0f);
-            const auto mix = [a](int f, int p) { return int(std::lround(a * f + (1 - a) * p)); };
-            line[x] =
-                qRgb(mix(qRed(from[x]), qRed(photo[x])), mix(qGreen(from[x]), qGreen(photo[x])),
-                     mix(qBlue(from[x]), qBlue(photo[x])));
-        }
-    }
+    // Wherever hair was found, however little, the filling is taken whole: a pixel of the
+    // hair's soft edge is part hair, and mixing it back in would leave a faint outline of the
+    // old hair. The filling meets the photograph in the photograph's own colours.
+    const QImage& out = filled;
     result.Face = out;
     return result;
 }

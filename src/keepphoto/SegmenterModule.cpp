@@ -386,6 +386,12 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     // Strands alone are single pixels: closed into the lock they belong to.
     cv::morphologyEx(hair, hair, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    // Under the chin, between the sides of the neck, lies the collar, not hair: hair falling
+    // forward comes down beside the neck.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (y + 0.5f > g.chinY + 0.1f * g.faceH && std::abs(x + 0.5f - g.cx) < 0.3f * g.faceW)
+                hair.at<float>(y, x) = 0;
     hair = cv::max(hair.mul(person), hairOnCrown);
 
     // ---- skin against clothes among the rest --------------------------------------------------
