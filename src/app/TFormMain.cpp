@@ -538,10 +538,12 @@ bool TFormMain::PrintLook(bool asPdf)
     if (!printer)
         return false;
     if (asPdf) {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QString path = m_context.dialogs->saveFile(
             this, tr("Save the look as PDF"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            tr("PDF document (*.pdf)"), tr("My look.pdf"), QStringLiteral("pdf"));
+            QDir(documents).exists() ? documents : QDir::homePath(),
+            tr("PDF document (*.pdf)|*.pdf"), tr("My look.pdf"), QStringLiteral("pdf"));
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
