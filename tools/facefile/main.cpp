@@ -244,7 +244,8 @@ int make(QStringList args)
         ApplyCarvingMask(face, mask);
     }
 
-    const ProposedRegions regions = RegionsFromLandmarks(placed->Points);
+    // The irises and the lips less the mouth opening, as "Find eyes and lips" proposes them.
+    const ProposedRegions regions = ProposeRegions(face, placed->Points);
     TRegionRecord record{};
     storeRegion(record.Regions[0], regions.LeftEye);
     storeRegion(record.Regions[1], regions.RightEye);
