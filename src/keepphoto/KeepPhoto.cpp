@@ -130,6 +130,16 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             spanLeft[size_t(y)] = std::min(spanLeft[size_t(y)], bodyLeft[size_t(k)]);
             spanRight[size_t(y)] = std::max(spanRight[size_t(y)], bodyRight[size_t(k)]);
         }
+    // Long hair can hide a shoulder down to the picture's edge, leaving nothing of it to see:
+    // the shoulders are then where shoulders usually are, widening from the neck.
+    for (int y = 0; y < h; ++y) {
+        const double below = (y + 0.5 - head.chinY) / head.faceH;
+        if (below <= 0)
+            continue;
+        const double half = head.faceW * (0.3 + 1.4 * std::clamp((below - 0.25) / 0.5, 0.0, 1.0));
+        spanLeft[size_t(y)] = std::min(spanLeft[size_t(y)], int(head.cx - half));
+        spanRight[size_t(y)] = std::max(spanRight[size_t(y)], int(head.cx + half));
+    }
 
     // Pixels a few steps from the hair are no source: a strand the segmentation missed there
     // would be copied into the hole and multiplied.

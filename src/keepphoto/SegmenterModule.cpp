@@ -238,7 +238,8 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                  cv::Scalar(255));
     cheeks &= faceCore;
 
-    // The middle of the chest gives the clothes' colour.
+    // The middle of the chest gives the clothes' colour: between the sides of the neck, where
+    // long hair falling forward does not reach.
     const float chest = g.chinY + 0.45f * g.faceH;
     std::vector<cv::Vec3f> skinSamples, clothesSamples;
     for (int y = 0; y < h; ++y) {
@@ -247,7 +248,7 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 continue;
             if (cheeks.at<uchar>(y, x))
                 skinSamples.push_back(labF.at<cv::Vec3f>(y, x));
-            else if (y > chest && std::abs(x - g.cx) < 0.55f * g.faceW)
+            else if (y > chest && std::abs(x - g.cx) < 0.3f * g.faceW)
                 clothesSamples.push_back(labF.at<cv::Vec3f>(y, x));
         }
     }
@@ -289,7 +290,7 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 m = cv::GC_FGD;
             else if ((fy < g.chinY &&
                       inEllipse(fx, fy, g.cx, g.browY, g.faceW * 0.92f, g.skullB * 1.45f)) ||
-                     (below >= 0 && across < 0.35f + 1.3f * std::min(1.0f, below / 0.9f)))
+                     (below >= 0 && across < 0.5f + 1.3f * std::min(1.0f, below / 0.7f)))
                 m = cv::GC_PR_FGD;
             else if ((fy < g.chinY + 0.2f * g.faceH &&
                       !inEllipse(fx, fy, g.cx, g.browY, g.faceW * 1.15f, g.skullB * 1.75f)) ||
@@ -319,9 +320,13 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 m = cv::GC_BGD;
             // Sure hair on the crown and beside the temples only; further out what is not skin
             // may as well be the backdrop, and is left for the cut to weigh.
-            else if (d > 5.0 && ((fy < hairline && inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.1f,
-                                                             g.skullB * 1.05f)) ||
-                                 (!inFace && fy < g.points[2].y && across > 0.5f && across < 0.7f)))
+            else if (d > 5.0 &&
+                     ((fy < hairline &&
+                       inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.1f, g.skullB * 1.05f)) ||
+                      (!inFace && fy < g.points[2].y && across > 0.5f && across < 0.7f) ||
+                      // Beside the neck, what is neither skin nor the clothes is long hair.
+                      (!inFace && fy > g.chinY && fy < g.chinY + 1.2f * g.faceH && across > 0.4f &&
+                       across < 0.9f && dc > 5.0)))
                 m = cv::GC_FGD, ++hairSeeds;
             else if (inFace && fy >= g.browY)
                 m = cv::GC_BGD; // eyes, lips and beard are the face's own
