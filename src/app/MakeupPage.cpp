@@ -19,7 +19,9 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QToolButton>
 
@@ -130,6 +132,20 @@ MakeupPage::MakeupPage(AppContext& context, TMakeup* faceView, MakeupPageHost& h
     connect(HSVBoxMakeup, &HsvColorBox::colorChanged, this,
             [this](int r, int g, int b) { HSVBoxMakeupChange(QColor(r, g, b)); });
     connect(bUndoMakeup, &QToolButton::clicked, this, &MakeupPage::bUndoMakeupClick);
+    // Ctrl+Z does what the Undo button of the window in front does: the kit's, or this page's
+    // while it is on view. One shortcut for both: the main window's shortcuts reach into the
+    // kit's window, and two of them for one key would cancel each other out.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setContext(Qt::ApplicationShortcut);
+    connect(undoKey, &QShortcut::activated, this, [this] {
+        QWidget* front = QApplication::activeWindow();
+        if (MakeupKitPanel1 && front == MakeupKitPanel1) {
+            if (MakeupKitPanel1->UndoButton->isEnabled())
+                MakeupKitPanel1->UndoButton->click();
+        } else if (front == window() && isVisible() && bUndoMakeup->isEnabled()) {
+            bUndoMakeup->click();
+        }
+    });
     connect(SpeedButton1, &QToolButton::clicked, this, &MakeupPage::SpeedButton1Click);
     connect(bHelpMakeup, &QToolButton::clicked, this, &MakeupPage::bHelpMakeupClick);
     connect(TrackBar1, &QSlider::valueChanged, this, &MakeupPage::TrackBar1Change);
