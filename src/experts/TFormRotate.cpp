@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,10 @@ TFormRotate::TFormRotate(AppContext& context, QWidget* parent)
     connect(UpDown1, &UpDown::showsPositionChanged, BitBtn3, &QPushButton::setEnabled);
     connect(CheckBox1, &QCheckBox::clicked, this, &TFormRotate::Edit1Change);
 
+    // Enter in the angle box turns by the angle typed: it presses OK while the box shows a
+    // number, rather than the dialog's default button, Cancel, which would lose it.
+    Edit1->installEventFilter(this);
+
     setTabOrder(Edit1, CheckBox1);
     setTabOrder(CheckBox1, BitBtn3);
     setTabOrder(BitBtn3, BitBtn2);
@@ -119,6 +124,18 @@ void TFormRotate::setPreviewSource(const QImage& picture)
     }
     ImageEn1->setPicture(m_previewSource);
     ImageEn1->fit();
+}
+
+bool TFormRotate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && BitBtn3->isEnabled()) {
+            BitBtn3->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormRotate::reject()

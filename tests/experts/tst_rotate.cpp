@@ -21,6 +21,8 @@ private slots:
     void thirtyDegreesGrowsWithWhiteCorners();
     void endingWithoutOkDoesNotRotate_data();
     void endingWithoutOkDoesNotRotate();
+    void enterInTheAngleBoxTurns_data();
+    void enterInTheAngleBoxTurns();
     void emptyPictureShowsNoDialog();
     void previewIsResampledAndTurned();
     void angleFollowsTheBoxWithinRange_data();
@@ -134,27 +136,28 @@ void TestRotate::thirtyDegreesGrowsWithWhiteCorners()
 void TestRotate::endingWithoutOkDoesNotRotate_data()
 {
     QTest::addColumn<int>("key"); // a key pressed in the angle box; 0 Cancel; -1 the close box
-    QTest::newRow("Enter in the angle box") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Esc") << int(Qt::Key_Escape);
-    QTest::newRow("Cancel button") << 0;
-    QTest::newRow("close box") << -1;
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Enter with no number in the box") << int(Qt::Key_Return) << "";
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << "90";
+    QTest::newRow("Cancel button") << 0 << "90";
+    QTest::newRow("close box") << -1 << "90";
 }
 
 void TestRotate::endingWithoutOkDoesNotRotate()
 {
     QFETCH(int, key);
+    QFETCH(QString, typed);
     TestContext t;
     TFormRotate dialog(t);
     PictureControl picture;
     const QImage source = distinct(QSize(40, 30));
     picture.setPicture(source);
     int result = -100;
-    t.modal.enqueue([key, &result](QDialog* d) {
+    t.modal.enqueue([key, typed, &result](QDialog* d) {
         auto* rotate = qobject_cast<TFormRotate*>(d);
         rotate->show();
         rotate->Edit1->setFocus();
-        rotate->Edit1->setText(QStringLiteral("90"));
+        rotate->Edit1->setText(typed);
         if (key > 0)
             QTest::keyClick(rotate->Edit1, Qt::Key(key));
         else if (key == 0)
@@ -168,6 +171,38 @@ void TestRotate::endingWithoutOkDoesNotRotate()
     QCOMPARE(result, 2);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(picture.picture(), source);
+}
+
+// Enter in the angle box, after a number typed there, turns by it as OK does.
+void TestRotate::enterInTheAngleBoxTurns_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TestRotate::enterInTheAngleBoxTurns()
+{
+    QFETCH(int, key);
+    TestContext t;
+    TFormRotate dialog(t);
+    PictureControl picture;
+    const QImage source = distinct(QSize(40, 30));
+    picture.setPicture(source);
+    int result = -100;
+    t.modal.enqueue([key, &result](QDialog* d) {
+        auto* rotate = qobject_cast<TFormRotate*>(d);
+        rotate->show();
+        rotate->Edit1->setFocus();
+        QTest::keyClick(rotate->Edit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(rotate->Edit1, QStringLiteral("90"));
+        QTest::keyClick(rotate->Edit1, Qt::Key(key));
+        result = rotate->result();
+        return result;
+    });
+    QVERIFY(RotateWorkingPicture(dialog, &t.modal, picture));
+    QCOMPARE(result, 1);
+    QCOMPARE(picture.picture().size(), QSize(30, 40));
 }
 
 void TestRotate::emptyPictureShowsNoDialog()
