@@ -124,6 +124,20 @@ QString tooLarge(qint64 w, qint64 h)
         .arg(h);
 }
 
+QString invalidSize(qint64 w, qint64 h)
+{
+    return QCoreApplication::translate(
+               "ImageIO", "The picture's header is invalid: it gives a size of %1 × %2 pixels.")
+        .arg(w)
+        .arg(h);
+}
+
+QString sizeRefusal(qint64 w, qint64 h)
+{
+    // A width or height of nothing or less is no size at all, however small.
+    return w <= 0 || h <= 0 ? invalidSize(w, h) : tooLarge(w, h);
+}
+
 QSize fitted(QSize size, QSize bound)
 {
     if (!bound.isValid() || bound.isEmpty() ||

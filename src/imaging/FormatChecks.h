@@ -13,6 +13,10 @@ namespace ImageIO::detail {
 bool acceptableSize(qint64 w, qint64 h);
 // The reason given for a picture larger than that.
 QString tooLarge(qint64 w, qint64 h);
+// The reason given for a header whose width or height is zero or negative.
+QString invalidSize(qint64 w, qint64 h);
+// The reason a size that is not acceptable is refused: invalid, or too large.
+QString sizeRefusal(qint64 w, qint64 h);
 // Size scaled down to fit Bound with its aspect kept; unchanged when it fits already or Bound
 // is not a valid size.
 QSize fitted(QSize size, QSize bound);

@@ -149,10 +149,10 @@ DecodeResult decodeWithQt(const QByteArray& data, const QString& format, QSize b
     qint64 declaredHeight = 0;
     if (probeSize(data, format, &declaredWidth, &declaredHeight) &&
         !acceptableSize(declaredWidth, declaredHeight))
-        return failure(format, tooLarge(declaredWidth, declaredHeight));
+        return failure(format, sizeRefusal(declaredWidth, declaredHeight));
     const QSize size = reader.size();
     if (size.isValid() && !acceptableSize(size.width(), size.height()))
-        return failure(format, tooLarge(size.width(), size.height()));
+        return failure(format, sizeRefusal(size.width(), size.height()));
 
     QString structure;
     if (format == QLatin1String("jpeg"))
