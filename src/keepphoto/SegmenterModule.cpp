@@ -199,6 +199,9 @@ cv::Mat cutAtHalf(const cv::Mat& image, const cv::Mat& mask, int iterations)
 void segment(const LumisageColourPicture& picture, const double values[136],
              const unsigned char* outside, const LumisageSegments& out)
 {
+    // The cuts draw their first colour clusters at random: seeded, the same photograph is
+    // always divided the same way, whatever was segmented before it.
+    cv::setRNGSeed(7);
     const int w = int(picture.width);
     const int h = int(picture.height);
     const cv::Mat bgra(h, w, CV_8UC4, const_cast<unsigned char*>(picture.pixels),
@@ -292,15 +295,20 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                       inEllipse(fx, fy, g.cx, g.browY, g.faceW * 0.92f, g.skullB * 1.45f)) ||
                      (below >= 0 && across < 0.5f + 1.3f * std::min(1.0f, below / 0.7f)))
                 m = cv::GC_PR_FGD;
-            else if ((fy < g.chinY + 0.2f * g.faceH &&
+            // Surely backdrop: far out beside the head above the mouth (lower down long hair
+            // may hang that far out), and high above the crown.
+            else if ((fy < g.points[51].y &&
                       !inEllipse(fx, fy, g.cx, g.browY, g.faceW * 1.15f, g.skullB * 1.75f)) ||
                      fy < skullTop - 0.4f * g.faceH)
                 m = cv::GC_BGD;
         }
     }
-    const cv::Mat person = cutAtHalf(image, mask, 3);
+    cv::Mat person = cutAtHalf(image, mask, 3);
 
     // ---- the person's own hair against the rest of the person ---------------------------------
+    // How far each pixel lies outside the face.
+    cv::Mat besideFace;
+    cv::distanceTransform(255 - face, besideFace, cv::DIST_L2, 3);
     cv::Mat hairMask(h, w, CV_8U, cv::Scalar(cv::GC_BGD));
     const float hairline = g.browY - 0.45f * g.faceH;
     int hairSeeds = 0;
@@ -324,6 +332,10 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                      ((fy < hairline &&
                        inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.1f, g.skullB * 1.05f)) ||
                       (!inFace && fy < g.points[2].y && across > 0.5f && across < 0.7f) ||
+                      // Beside the face, beyond where the ears reach, the person is hair
+                      // unless it is plainly skin: blonde hair passes the skin's colour test.
+                      (!inFace && fy < g.chinY && besideFace.at<float>(y, x) > 0.14f * g.faceW &&
+                       across < 0.9f && d > 1.5) ||
                       // Beside the neck, what is neither skin nor the clothes is long hair.
                       (!inFace && fy > g.chinY && fy < g.chinY + 1.2f * g.faceH && across > 0.4f &&
                        across < 0.9f && dc > 5.0)))
@@ -374,8 +386,11 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     // brow or along the nose stays skin.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (skin.valid && skin.distance(labF.at<cv::Vec3f>(y, x)) <
-                                  (face.at<uchar>(y, x) && y + 0.5f > g.browY ? 4.0 : 2.0))
+            if (skin.valid &&
+                skin.distance(labF.at<cv::Vec3f>(y, x)) <
+                    (face.at<uchar>(y, x) && y + 0.5f > g.browY                           ? 4.0
+                     : besideFace.at<float>(y, x) > 0.14f * g.faceW && y + 0.5f < g.chinY ? 1.0
+                                                                                          : 2.0))
                 hair.at<float>(y, x) = 0;
     // Hair of the skin's own colour beside the face and over the shoulders: told by its strands.
     for (int y = 0; y < h; ++y)
@@ -399,6 +414,44 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 hair.at<float>(y, x) = 0;
     hair = cv::max(hair.mul(person), hairOnCrown);
 
+    // Far out from the head the cuts reach into a backdrop of the hair's own kind of colour.
+    // There, hair must differ from the colours of the surely-background corners; what does not
+    // is taken for backdrop and stays as photographed.
+    std::vector<cv::Vec3f> backdrop;
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; x += 2)
+            if (mask.at<uchar>(y, x) == cv::GC_BGD && !away.at<uchar>(y, x) && y + 0.5f < g.browY)
+                backdrop.push_back(labF.at<cv::Vec3f>(y, x));
+    if (backdrop.size() >= 60) {
+        cv::Mat samples(int(backdrop.size()), 3, CV_32F, backdrop.data());
+        cv::Mat labels, centres;
+        const int k = 6;
+        cv::kmeans(samples, k, labels,
+                   cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 1.0), 1,
+                   cv::KMEANS_PP_CENTERS, centres);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (hair.at<float>(y, x) < 0.5f || hairOnCrown.at<float>(y, x) > 0.5f)
+                    continue;
+                const float fx = x + 0.5f;
+                const float fy = y + 0.5f;
+                if (inEllipse(fx, fy, g.cx, g.browY, g.faceW * 0.85f, g.skullB * 1.3f) ||
+                    fy > g.chinY)
+                    continue;
+                const cv::Vec3f c = labF.at<cv::Vec3f>(y, x);
+                float nearest = 1e9f;
+                for (int i = 0; i < centres.rows; ++i) {
+                    const cv::Vec3f m(centres.at<float>(i, 0), centres.at<float>(i, 1),
+                                      centres.at<float>(i, 2));
+                    nearest = std::min(nearest, float(cv::norm(c - m)));
+                }
+                if (nearest < 14.0f) {
+                    hair.at<float>(y, x) = 0;
+                    person.at<float>(y, x) = 0;
+                }
+            }
+    }
+
     // ---- skin against clothes among the rest --------------------------------------------------
     // Above the chin only the face, the bare skull and skin-coloured ears are skin; what else
     // the first cut took for the person there and is not hair is background after all.
@@ -415,7 +468,9 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 face.at<uchar>(y, x) ||
                 (fy < g.browY && inEllipse(fx, fy, g.cx, g.browY, g.skullA, g.skullB));
             if (fy < g.chinY - 0.1f * g.faceH) {
-                if (inHead || (ds < 4.0 && hair.at<float>(y, x) < 0.5f)) {
+                // Beyond where the ears reach only plain skin is skin.
+                const double plain = besideFace.at<float>(y, x) > 0.14f * g.faceW ? 1.5 : 4.0;
+                if (inHead || (ds < plain && hair.at<float>(y, x) < 0.5f)) {
                     skinOf.at<float>(y, x) = 1;
                 } else if (hair.at<float>(y, x) < 0.5f) {
                     personKept.at<float>(y, x) = 0;
