@@ -244,7 +244,7 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     // The middle of the chest gives the clothes' colour: between the sides of the neck, where
     // long hair falling forward does not reach.
     const float chest = g.chinY + 0.45f * g.faceH;
-    std::vector<cv::Vec3f> skinSamples, clothesSamples;
+    std::vector<cv::Vec3f> skinSamples, clothesSamples, wideClothesSamples;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             if (away.at<uchar>(y, x))
@@ -253,6 +253,9 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 skinSamples.push_back(labF.at<cv::Vec3f>(y, x));
             else if (y > chest && std::abs(x - g.cx) < 0.3f * g.faceW)
                 clothesSamples.push_back(labF.at<cv::Vec3f>(y, x));
+            // Across the chest too: a jacket over the shirt, and long hair lying on it.
+            if (y > chest && std::abs(x - g.cx) < 0.7f * g.faceW)
+                wideClothesSamples.push_back(labF.at<cv::Vec3f>(y, x));
         }
     }
     std::vector<float> cheekTexture;
@@ -267,9 +270,26 @@ void segment(const LumisageColourPicture& picture, const double values[136],
         smooth = std::max(3.0f, cheekTexture[cheekTexture.size() * 9 / 10]);
     }
     const auto strands = [&](int x, int y) { return texture.at<float>(y, x) > 1.8f * smooth; };
-    ColourModel skin, clothes;
+    ColourModel skin, clothes, wideClothes;
     skin.fitTrimmed(skinSamples);
     clothes.fitTrimmed(clothesSamples);
+    wideClothes.fitTrimmed(wideClothesSamples);
+    // The hair's colour, from the crown above the usual hairline where it is not skin.
+    ColourModel hairColour;
+    {
+        std::vector<cv::Vec3f> samples;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float fy = y + 0.5f;
+                if (away.at<uchar>(y, x) || fy > g.browY - 0.45f * g.faceH ||
+                    !inEllipse(x + 0.5f, fy, g.cx, g.browY, g.skullA, g.skullB))
+                    continue;
+                const cv::Vec3f c = labF.at<cv::Vec3f>(y, x);
+                if (!skin.valid || skin.distance(c) > 5.0)
+                    samples.push_back(c);
+            }
+        hairColour.fitTrimmed(samples);
+    }
 
     // ---- the person against the background -----------------------------------------------
     cv::Mat mask(h, w, CV_8U, cv::Scalar(cv::GC_PR_BGD));
@@ -334,11 +354,19 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                       (!inFace && fy < g.points[2].y && across > 0.5f && across < 0.7f) ||
                       // Beside the face, beyond where the ears reach, the person is hair
                       // unless it is plainly skin: blonde hair passes the skin's colour test.
-                      (!inFace && fy < g.chinY && besideFace.at<float>(y, x) > 0.14f * g.faceW &&
-                       across < 0.9f && d > 1.5) ||
-                      // Beside the neck, what is neither skin nor the clothes is long hair.
+                      // High shoulders reach up beside the jaw: not below the mouth, and not
+                      // what looks like the clothes.
+                      (!inFace && fy < g.points[57].y &&
+                       besideFace.at<float>(y, x) > 0.14f * g.faceW && across < 0.9f &&
+                       (!wideClothes.valid ||
+                        wideClothes.distance(labF.at<cv::Vec3f>(y, x)) > 3.0)) ||
+                      // Beside the neck, what has the crown's colour and is neither skin nor
+                      // like anything across the chest is long hair.
                       (!inFace && fy > g.chinY && fy < g.chinY + 1.2f * g.faceH && across > 0.4f &&
-                       across < 0.9f && dc > 5.0)))
+                       across < 0.9f && dc > 5.0 && hairColour.valid &&
+                       hairColour.distance(labF.at<cv::Vec3f>(y, x)) < 3.0 &&
+                       (!wideClothes.valid ||
+                        wideClothes.distance(labF.at<cv::Vec3f>(y, x)) > 3.0))))
                 m = cv::GC_FGD, ++hairSeeds;
             else if (inFace && fy >= g.browY)
                 m = cv::GC_BGD; // eyes, lips and beard are the face's own
@@ -347,7 +375,14 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                      (fy >= g.chinY && !inFace && fy < g.chinY + 1.2f * g.faceH && across < 1.0f))
                 // Below the chin what looks like the clothes is taken for them: a red jumper
                 // is no auburn hair.
-                m = d > 3.0 && !(fy > g.chinY && dc < 2.5) ? cv::GC_PR_FGD : cv::GC_PR_BGD;
+                // Below the chin, likely hair must look more like the crown than like anything
+                // across the chest: a dark jacket under dark hair stays a jacket.
+                m = d > 3.0 && !(fy > g.chinY && dc < 2.5) &&
+                            (fy <= g.chinY || !hairColour.valid || !wideClothes.valid ||
+                             hairColour.distance(labF.at<cv::Vec3f>(y, x)) + 1.0 <
+                                 wideClothes.distance(labF.at<cv::Vec3f>(y, x)))
+                        ? cv::GC_PR_FGD
+                        : cv::GC_PR_BGD;
             else
                 m = inFace ? cv::GC_BGD : cv::GC_PR_BGD;
         }
