@@ -20,7 +20,8 @@ struct Head
 {
     double cx = 0, browY = 0, chinY = 0, faceW = 0, faceH = 0;
     double skullA = 0, skullB = 0;
-    QPolygonF jaw; // the jaw line closed over the brows
+    double templeY = 0; // the ends of the jaw line, level with the eyes
+    QPolygonF jaw;      // the jaw line closed over the brows
 
     explicit Head(const FacePoints& p)
     {
@@ -32,17 +33,24 @@ struct Head
         faceW = std::max(8.0, std::hypot(pt(16).x() - pt(0).x(), pt(16).y() - pt(0).y()));
         faceH = std::max(8.0, chinY - browY);
         skullA = faceW * 0.5;
+        templeY = (pt(0).y() + pt(16).y()) / 2;
         skullB = faceH * 0.80;
         for (int i = 0; i <= 16; ++i)
             jaw << pt(i);
         for (int i = 26; i >= 17; --i)
             jaw << QPointF(pt(i).x(), pt(i).y() - 0.05 * faceH);
     }
+    // The bare head above the brows, and down the temples to the eyes, where it meets the
+    // jaw line: the skin there is rebuilt or carried on, so the head has no ledge at the brows.
     bool inSkull(double x, double y) const
     {
-        if (y > browY)
-            return false;
         const double dx = (x - cx) / skullA;
+        if (y > browY) {
+            if (y > templeY)
+                return false;
+            const double dy = (y - browY) / std::max(1.0, (templeY - browY) * 1.6);
+            return dx * dx + dy * dy <= 1.0;
+        }
         const double dy = (y - browY) / skullB;
         return dx * dx + dy * dy <= 1.0;
     }
