@@ -1,5 +1,9 @@
 #include "TFormMain.h"
 
+#include "FaceLandmarks.h"
+
+#include "FaceRegions.h"
+
 #include "PrinterFactory.h"
 
 #include "AppContext.h"
@@ -138,6 +142,12 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent) : QMainWindow(parent)
     auto* makeupLayout = new QVBoxLayout(TabSheetMakeup);
     makeupLayout->setContentsMargins(0, 0, 0, 0);
     makeupLayout->addWidget(MakeupPage1);
+    // "Fit to this face" needs the face's landmarks, found with the make-up page's model.
+    connect(PanelFrameControls->bFitToFace, &QToolButton::clicked, this, &TFormMain::FitHairToFace);
+    connect(MakeupPage1->Landmarks, &FaceLandmarks::loaded, this, [this](bool ok) {
+        m_landmarksFailed = !ok;
+        UpdateFitToFaceButton();
+    });
     buildPreviewPanel();
     RandomShow1 = new RandomShow(m_context, *this, this);
     if (auto* button = qobject_cast<QAbstractButton*>(ToolBar1->widgetForAction(tbRandomShow))) {
@@ -325,6 +335,7 @@ bool TFormMain::loadFaceFile(QString* error)
     const bool loaded = Makeup1->LoadFace(FaceFileName, error);
     if (loaded) {
         HairFit->overlay()->SetFacePicture(Makeup1->loadedPicture());
+        UpdateFitToFaceButton();
         RandomShow1->RandomMakeupApplied = false;
         setWindowTitle(QStringLiteral("Lumisage - ") + QFileInfo(FaceFileName).fileName());
     } else if (Makeup1->Loaded) {
@@ -495,6 +506,61 @@ void TFormMain::MenuSideBySideClick()
         return;
     }
     Gallery->AddSideBySide(Makeup1->loadedPicture());
+}
+
+std::optional<FacePoints> TFormMain::FacePointsOfView()
+{
+    const QImage face = Makeup1->loadedPicture();
+    if (!Makeup1->Loaded || face.isNull() || !MakeupPage1->Landmarks->ready())
+        return std::nullopt;
+    // Found once for each face.
+    if (m_fitFaceKey != face.cacheKey()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const std::optional<FaceDetection> found = MakeupPage1->Landmarks->detect(face);
+        QApplication::restoreOverrideCursor();
+        m_fitFaceKey = face.cacheKey();
+        m_fitFacePoints = found ? std::optional<FacePoints>(found->Points) : std::nullopt;
+    }
+    return m_fitFacePoints;
+}
+
+void TFormMain::UpdateFitToFaceButton()
+{
+    QToolButton* button = PanelFrameControls->bFitToFace;
+    const QString hint = tr("Fit to this face");
+    FaceLandmarks* landmarks = MakeupPage1->Landmarks;
+    QString reason;
+    if (!Makeup1->Loaded)
+        reason = tr("There is no face.");
+    else if (landmarks->ready() && !FacePointsOfView())
+        reason = tr("No face was found in the picture.");
+    else if (!landmarks->ready() && !landmarks->loading() && m_landmarksFailed)
+        reason = landmarks->reason();
+    button->setEnabled(reason.isEmpty());
+    button->setToolTip(reason.isEmpty() ? hint : hint + QLatin1Char('\n') + reason);
+}
+
+void TFormMain::FitHairToFace()
+{
+    EndHeldStates();
+    FaceLandmarks* landmarks = MakeupPage1->Landmarks;
+    if (!landmarks->ready()) {
+        // The model is read at the first need of it.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        landmarks->load();
+        landmarks->waitForLoaded();
+        QApplication::restoreOverrideCursor();
+        m_landmarksFailed = !landmarks->ready();
+    }
+    const std::optional<FacePoints> points = FacePointsOfView();
+    UpdateFitToFaceButton();
+    if (!points) {
+        m_context.dialogs->information(this, landmarks->ready()
+                                                 ? tr("No face was found in the picture.")
+                                                 : landmarks->reason());
+        return;
+    }
+    HairFit->overlay()->PlaceHair(HairBoundsForFace(*points));
 }
 
 LookRecipe TFormMain::CurrentRecipe() const

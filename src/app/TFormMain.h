@@ -1,6 +1,9 @@
 #pragma once
 
+#include "FaceLandmarks.h"
 #include "LookRecipe.h"
+
+#include <optional>
 
 #include "ColorValue.h"
 #include "MakeupPage.h"
@@ -137,6 +140,11 @@ public:
     // The look's recipe, on one page: printed through the print dialog, or written as a PDF
     // file the user names. False when nothing was printed or written.
     bool PrintLook(bool asPdf);
+    // "Fit to this face": the hairstyle scaled and placed to the face's own head from its
+    // landmarks, through the frame; the button is disabled, with the reason, when the face has
+    // none.
+    void FitHairToFace();
+    void UpdateFitToFaceButton();
     LookRecipe CurrentRecipe() const;
 
     // Help, support page, About.
@@ -157,6 +165,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The landmarks of the face on view, found once for each face; nothing without them.
+    std::optional<FacePoints> FacePointsOfView();
+    qint64 m_fitFaceKey = 0;
+    bool m_landmarksFailed = false;
+    std::optional<FacePoints> m_fitFacePoints;
     void FormCreate();
     // The face at start: the stored one, or the default face when it cannot be read.
     void LoadStartFace();

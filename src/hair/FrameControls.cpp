@@ -72,6 +72,9 @@ void drawDoubleArrow(QPainter& p, QPointF centre, QPointF axis, qreal reach, boo
     }
 }
 
+// The glyph and hint of the button that fits the hairstyle to the face's own head.
+constexpr int kFitToFaceGlyph = 100;
+
 QIcon glyphFor(int tag, QSize size)
 {
     QPixmap pixmap(size);
@@ -102,6 +105,16 @@ QIcon glyphFor(int tag, QSize size)
     case 10:
         drawDoubleArrow(p, c, QPointF(1, 1), reach + 2, tag == 9);
         break;
+    case kFitToFaceGlyph: {
+        // Fit to this face: a face between two arrows that close on it.
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, reach * 0.45, reach * 0.6);
+        p.drawLine(QPointF(1.5, c.y()), QPointF(c.x() - reach * 0.55, c.y()));
+        p.drawLine(QPointF(size.width() - 1.5, c.y()), QPointF(c.x() + reach * 0.55, c.y()));
+        drawArrowHead(p, QPointF(c.x() - reach * 0.62, c.y()), QPointF(1, 0), 3.0);
+        drawArrowHead(p, QPointF(c.x() + reach * 0.62, c.y()), QPointF(-1, 0), 3.0);
+        break;
+    }
     default: {
         // Reset: a frame filling the button.
         const QRectF r(c.x() - reach * 0.7, c.y() - reach, reach * 1.4, reach * 2);
@@ -138,8 +151,10 @@ QString hintFor(int tag)
         return QObject::tr("Make the hairstyle larger");
     case 10:
         return QObject::tr("Make the hairstyle smaller");
+    case kFitToFaceGlyph:
+        return QObject::tr("Fit to this face");
     default:
-        return QObject::tr("Fit the hairstyle to the face");
+        return QObject::tr("Put the hairstyle over the whole picture");
     }
 }
 
@@ -250,6 +265,9 @@ FrameControlsPanel::FrameControlsPanel(QWidget* parent) : QWidget(parent)
     SpeedButton9 = new QToolButton(this);
     SpeedButton9->setObjectName(QStringLiteral("SpeedButton9"));
     setUpFlatButton(SpeedButton9, 0, QRect(5, 234, 25, 85));
+    bFitToFace = new QToolButton(this);
+    bFitToFace->setObjectName(QStringLiteral("bFitToFace"));
+    setUpFlatButton(bFitToFace, kFitToFaceGlyph, QRect(5, 323, 25, 28));
 }
 
 QList<FrameButton*> FrameControlsPanel::frameButtons() const

@@ -59,6 +59,8 @@ public:
     FrameButton* b10;
     // Puts the hair picture back over the whole face picture.
     QToolButton* SpeedButton9;
+    // Scales and places the hairstyle to the face's own head, from its landmarks.
+    QToolButton* bFitToFace;
 
     // b1 .. b10 in Tag order.
     QList<FrameButton*> frameButtons() const;

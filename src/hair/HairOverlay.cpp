@@ -287,6 +287,14 @@ void HairOverlay::ResetHairRect()
     FrameBoxHair->Attach(ImageHair);
 }
 
+void HairOverlay::PlaceHair(const QRect& bounds)
+{
+    if (!ImageHair || bounds.isEmpty())
+        return;
+    ImageHair->setGeometry(bounds);
+    FrameBoxHair->Attach(ImageHair);
+}
+
 void HairOverlay::setSteps(int tag)
 {
     const QPoint step = FrameStepForTag(tag);

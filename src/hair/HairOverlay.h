@@ -95,6 +95,9 @@ public:
 
     // The hair picture over the whole face picture, and the frame around it.
     void ResetHairRect();
+    // The hair picture at Bounds (face picture pixels), and the frame around it, as a reset
+    // puts it over the whole picture: the frame buttons go on from there.
+    void PlaceHair(const QRect& bounds);
 
     // The frame buttons. A press starts the hold (one step per tick of TimerFrame), the
     // release ends it, and the click that follows a release over the button does one more

@@ -582,3 +582,38 @@ ProposedRegions ProposeRegions(const QImage& picture, const FacePoints& points)
     regions.Lips = ProposeLips(picture, points);
     return regions;
 }
+
+namespace {
+
+// The head's width at the temples, from the top ends of the face outline (0, 16) and the outer
+// ends of the brows (17, 26), which lie a little inside the head's sides.
+double templeWidth(const FacePoints& p)
+{
+    return (QLineF(p[0], p[16]).length() + 1.05 * QLineF(p[17], p[26]).length()) / 2;
+}
+
+// The model head of the catalogue, as the landmarks find it on the model faces made under the
+// oval shape: its temple width so measured, its eye line and its middle.
+constexpr double kModelTempleWidth = 102.7;
+constexpr double kModelEyeY = 156.0;
+constexpr double kModelCentreX = 114.0;
+
+} // namespace
+
+QRect HairBoundsForFace(const FacePoints& p)
+{
+    const double width = templeWidth(p);
+    if (!(width > 1))
+        return {};
+    const double scale = width / kModelTempleWidth;
+    double eyeY = 0;
+    for (int i = 36; i < 48; ++i)
+        eyeY += p[i].y() / 12;
+    // The head's middle: between the temples and between the eyes, which a turned head moves
+    // apart; the mean of the two.
+    const double centreX = ((p[0].x() + p[16].x()) / 2 + (p[39].x() + p[42].x()) / 2) / 2;
+    const double left = centreX - kModelCentreX * scale;
+    const double top = eyeY - kModelEyeY * scale;
+    return QRect(int(std::lround(left)), int(std::lround(top)), int(std::lround(228 * scale)),
+                 int(std::lround(314 * scale)));
+}

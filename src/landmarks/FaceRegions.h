@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPolygonF>
+#include <QRect>
 
 #include <optional>
 
@@ -53,6 +54,14 @@ inline constexpr int kLipInnerPoints = 8;
 inline constexpr int kLipPoints = kLipOuterPoints + kLipInnerPoints + 2;
 // The mouth opening as ProposeRegions finds it in the picture.
 inline constexpr int kFittedOpeningPoints = 40;
+
+// Where a hairstyle picture (228 x 314, drawn for the model head the catalogue is drawn to) goes
+// over a face so that it sits on this face's own head: scaled by the head's width at the
+// temples (the face outline's top ends and the brows' outer ends) against the model head's, the
+// model's eye line on the face's eye line and its middle on the face's middle. On the model
+// faces themselves it is the whole face picture, within a pixel or two. Empty when the points
+// give no width.
+QRect HairBoundsForFace(const FacePoints& points);
 
 // A closed polygon smoothed (Catmull-Rom through its corners) and resampled to `count` points
 // evenly spaced along its length.

@@ -1,17 +1,25 @@
 // Small things a user meets: Ctrl+Z on the Make-up page and in the kit, and the reason given
 // for a picture whose header gives an impossible size. Real keys and clicks on the widgets.
+#include "FaceFile.h"
 #include "FaceLandmarks.h"
+#include "FrameControls.h"
+#include "GalleryPanel.h"
+#include "HairFitting.h"
+#include "HairOverlay.h"
 #include "HsvColorBox.h"
 #include "MakeupKitPanel.h"
 #include "MakeupPage.h"
+#include "PictureControl.h"
 #include "TFormFaceExpert.h"
 #include "TFormMain.h"
 #include "TMakeup.h"
 #include "TestContext.h"
 #include "UserInput.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -107,6 +115,85 @@ private slots:
         QVERIFY(form.Makeup1->picture() != before);
         keyClick(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(form.Makeup1->picture(), before);
+    }
+
+    // "Fit to this face" places the hairstyle on the face's own head through the frame: on the
+    // model face it is the whole picture, on a face smaller in its picture it is smaller and
+    // still centred; the frame buttons go on from there and the gallery shows it. Without a
+    // face it says so and is disabled with the reason.
+    void fitToThisFace_data()
+    {
+        QTest::addColumn<double>("scale"); // the face's size in its picture against Vessa's
+        QTest::newRow("Vessa") << 1.0;
+        QTest::newRow("Vessa at 80 %") << 0.8;
+        QTest::newRow("no face") << 0.0;
+    }
+    void fitToThisFace()
+    {
+        if (!QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath)))
+            QSKIP("The 68-point landmark model is not installed on this machine.");
+        QFETCH(double, scale);
+        TestContext t;
+        install(t);
+        QImage hair(228, 314, QImage::Format_RGB32);
+        hair.fill(Qt::white);
+        for (int y = 20; y < 100; ++y)
+            for (int x = 40; x < 188; ++x)
+                if (y < 50 || x < 55 || x >= 173)
+                    hair.setPixel(x, y, qRgb(90, 50, 30));
+        QVERIFY(hair.save(t.path("Short/000.jpg"), "JPG", 95));
+        if (scale != 1.0) {
+            TRegionRecord record{};
+            QByteArray stream;
+            QVERIFY(ReadFaceFile(t.path("Faces/Vessa.eff"), record, stream));
+            const QImage vessa = QImage::fromData(stream);
+            QImage face(228, 314, QImage::Format_RGB32);
+            face.fill(scale > 0 ? Qt::white : QColor(200, 190, 170));
+            if (scale > 0) {
+                QPainter painter(&face);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.translate(114, 156);
+                painter.scale(scale, scale);
+                painter.translate(-114, -156);
+                painter.drawImage(0, 0, vessa);
+            }
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            face.save(&buffer, "PNG");
+            QVERIFY(t.writeFile("Faces/Mine.mff",
+                                QByteArray(reinterpret_cast<const char*>(&record), sizeof record) +
+                                    png));
+            t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
+        }
+        TFormMain form(t);
+        showActive(form);
+        QToolButton* fit = form.PanelFrameControls->bFitToFace;
+        QCOMPARE(form.PanelFrameControls->SpeedButton9->toolTip(),
+                 QStringLiteral("Put the hairstyle over the whole picture"));
+        QVERIFY(fit->isEnabled());
+        QTest::mouseClick(fit, Qt::LeftButton);
+        const QRect placed = form.HairFit->overlay()->ImageHair->geometry();
+        if (scale == 0.0) {
+            QCOMPARE(t.dialogs.texts(), QStringList({"No face was found in the picture."}));
+            QVERIFY(!fit->isEnabled());
+            QVERIFY(fit->toolTip().contains("No face was found"));
+            QCOMPARE(placed, QRect(0, 0, 228, 314));
+            return;
+        }
+        QVERIFY2(std::abs(placed.width() - 228 * scale) <= 6,
+                 qPrintable(QString("%1 x %2").arg(placed.width()).arg(placed.height())));
+        QVERIFY(std::abs(placed.height() - 314 * scale) <= 8);
+        QVERIFY2(std::abs(placed.center().x() - 114) <= 4, qPrintable(QString::number(placed.x())));
+        // The eye line stays where the model has it, scaled about the eyes.
+        QVERIFY(std::abs(placed.top() + 156 * scale - 156) <= 5);
+        // The frame buttons go on from the new place, and the gallery shows it.
+        FrameButton* wider = form.PanelFrameControls->b7;
+        QTest::mouseClick(wider, Qt::LeftButton, {}, wider->rect().center());
+        QCOMPARE(form.HairFit->overlay()->ImageHair->geometry(), placed.adjusted(0, 1, 0, -1));
+        const QImage shown =
+            form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(form.Gallery->composedPicture().copy(QRect(QPoint(0, 0), shown.size())), shown);
     }
 
     // A BMP whose header gives a negative width is said to have an invalid header, not to be
