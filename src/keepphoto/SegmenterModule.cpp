@@ -441,17 +441,6 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     // Strands alone are single pixels: closed into the lock they belong to.
     cv::morphologyEx(hair, hair, cv::MORPH_CLOSE,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-    // On the bare head above the brows whatever is plainly not skin is hair, whatever the cut
-    // said: the head is rebuilt as skin there anyway.
-    if (skin.valid)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const float fy = y + 0.5f;
-                if (!away.at<uchar>(y, x) && fy < g.browY - 0.05f * g.faceH &&
-                    inEllipse(x + 0.5f, fy, g.cx, g.browY, g.skullA, g.skullB) &&
-                    skin.distance(labF.at<cv::Vec3f>(y, x)) > 5.0)
-                    hair.at<float>(y, x) = 1;
-            }
     // Under the chin, between the sides of the neck, lies the collar, not hair: hair falling
     // forward comes down beside the neck.
     for (int y = 0; y < h; ++y)
