@@ -220,12 +220,17 @@ QString PhotoOpenFolder(const QString& lastPhotoFileName)
 }
 
 bool ExpertShortcut(int key, Qt::KeyboardModifiers modifiers, const std::function<void()>& open,
-                    HelpService* help)
+                    HelpService* help, const std::function<void()>& undo)
 {
     const Qt::KeyboardModifiers held =
         modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_O && held == Qt::ControlModifier) {
         open();
+        return true;
+    }
+    // The hidden edit box that holds the keyboard for the frame would take Ctrl+Z as its own.
+    if (key == Qt::Key_Z && held == Qt::ControlModifier && undo) {
+        undo();
         return true;
     }
     if (key == Qt::Key_F1) {

@@ -91,10 +91,11 @@ QString PhotoOpenFilter();
 // folder, else home.
 QString PhotoOpenFolder(const QString& lastPhotoFileName);
 
-// The keys both experts answer on their formatting page: Ctrl+O runs `open`, F1 shows the
-// experts' help topic. True when the key was one of them.
+// The keys both experts answer on their formatting page: Ctrl+O runs `open`, Ctrl+Z `undo`
+// (what the Undo button does), F1 shows the experts' help topic. True when the key was one of
+// them.
 bool ExpertShortcut(int key, Qt::KeyboardModifiers modifiers, const std::function<void()>& open,
-                    HelpService* help);
+                    HelpService* help, const std::function<void()>& undo = {});
 
 // Routes a key press watched on an expert window: its own keys first (`formKeyDown`, true when
 // taken), then every key but Tab typed into the hidden edit box `edit` goes to `editKeyDown`,

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,6 +91,11 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
     connect(bZoomIn, &QToolButton::clicked, this, &TFormAddHair::bZoomInClick);
     connect(bRotate, &QToolButton::clicked, this, &TFormAddHair::bRotateClick);
     connect(bUndo, &QToolButton::clicked, this, &TFormAddHair::bUndoClick);
+    // Ctrl+Z does what the Undo button does.
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, [this] {
+        if (bUndo->isEnabled())
+            bUndo->click();
+    });
     connect(bSave, &QToolButton::clicked, this, &TFormAddHair::bSaveClick);
     connect(bHelp, &QToolButton::clicked, this, &TFormAddHair::bHelpClick);
     connect(bClose, &QToolButton::clicked, this, &TFormAddHair::bCloseClick);
@@ -170,7 +176,11 @@ bool TFormAddHair::eventFilter(QObject* watched, QEvent* event)
 void TFormAddHair::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled)
 {
     const bool taken = ExpertShortcut(
-        key, modifiers, [this] { bOpenClick(); }, m_context.help);
+        key, modifiers, [this] { bOpenClick(); }, m_context.help,
+        [this] {
+            if (bUndo->isEnabled())
+                bUndo->click();
+        });
     if (handled)
         *handled = taken;
 }
@@ -205,6 +215,7 @@ void TFormAddHair::bOpenClick()
         return;
     }
     PhotoFileName = path;
+    m_unsaved = true;
 }
 
 void TFormAddHair::bZoomInClick()
@@ -237,37 +248,8 @@ void TFormAddHair::bUndoClick()
 
 void TFormAddHair::bSaveClick()
 {
-    if (!Panel2->hasPicture())
+    if (!SaveHairstyle())
         return;
-    // The hairstyle is the part of the photograph under the template: without the template
-    // there is nothing to save, and the user learns which file is missing.
-    QString error;
-    if (!Panel2->ensureTemplate(ShapeTemplateFile(InstallDir, 1), &error)) {
-        showError(error);
-        return;
-    }
-    TFormSaveHair* dialog = saveHairDialog();
-    if (ExecOver(*dialog, *this, m_context.modal) != 1)
-        return;
-
-    const QString folder = InstallLayout::HairCategoryFolder(InstallDir, dialog->category());
-    const QString path = HairstylePath(folder, NextHairstyleNumber(folder));
-    bool written = false;
-    {
-        BusyCursor busy;
-        const QImage hairstyle = Panel2->cutOutUnderTemplate(&error);
-        written = !hairstyle.isNull() && ImageIO::writeJpeg(hairstyle, path, 90, &error);
-    }
-    if (!written) {
-        showError(error);
-        return;
-    }
-    m_lastSaved = path;
-
-    // The working picture turns white but keeps its size, ready for the next photograph.
-    ImageFace->picture().fill(Qt::white);
-    ImageFace->pictureChanged();
-
     if (!m_context.dialogs)
         return;
     // Yes goes on with the next photograph and No closes the expert; the question dismissed
@@ -282,6 +264,42 @@ void TFormAddHair::bSaveClick()
     default:
         break;
     }
+}
+
+bool TFormAddHair::SaveHairstyle()
+{
+    if (!Panel2->hasPicture())
+        return false;
+    // The hairstyle is the part of the photograph under the template: without the template
+    // there is nothing to save, and the user learns which file is missing.
+    QString error;
+    if (!Panel2->ensureTemplate(ShapeTemplateFile(InstallDir, 1), &error)) {
+        showError(error);
+        return false;
+    }
+    TFormSaveHair* dialog = saveHairDialog();
+    if (ExecOver(*dialog, *this, m_context.modal) != 1)
+        return false;
+
+    const QString folder = InstallLayout::HairCategoryFolder(InstallDir, dialog->category());
+    const QString path = HairstylePath(folder, NextHairstyleNumber(folder));
+    bool written = false;
+    {
+        BusyCursor busy;
+        const QImage hairstyle = Panel2->cutOutUnderTemplate(&error);
+        written = !hairstyle.isNull() && ImageIO::writeJpeg(hairstyle, path, 90, &error);
+    }
+    if (!written) {
+        showError(error);
+        return false;
+    }
+    m_lastSaved = path;
+    m_unsaved = false;
+
+    // The working picture turns white but keeps its size, ready for the next photograph.
+    ImageFace->picture().fill(Qt::white);
+    ImageFace->pictureChanged();
+    return true;
 }
 
 void TFormAddHair::bHelpClick()

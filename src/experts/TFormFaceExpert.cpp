@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -269,6 +270,12 @@ void TFormFaceExpert::buildMakeupTab()
     connect(bBrush3, &QToolButton::clicked, this, &TFormFaceExpert::bBrush3Click);
     connect(bRestore, &QToolButton::clicked, this, &TFormFaceExpert::bRestoreClick);
     connect(ToolButton13, &QToolButton::clicked, this, &TFormFaceExpert::ToolButton13Click);
+    // Ctrl+Z does what the Undo button of the tab on view does.
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, [this] {
+        QToolButton* undo = PageControl1->currentWidget() == TabSheetMakeup ? ToolButton13 : bUndo;
+        if (undo->isEnabled() && undo->isVisible())
+            undo->click();
+    });
     connect(bSave, &QToolButton::clicked, this, &TFormFaceExpert::bSaveClick);
     connect(ToolButton15, &QToolButton::clicked, this, &TFormFaceExpert::ToolButton15Click);
 }
@@ -466,7 +473,13 @@ bool TFormFaceExpert::eventFilter(QObject* watched, QEvent* event)
 void TFormFaceExpert::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled)
 {
     const bool taken = ExpertShortcut(
-        key, modifiers, [this] { bOpenClick(); }, m_context.help);
+        key, modifiers, [this] { bOpenClick(); }, m_context.help,
+        [this] {
+            QToolButton* undo =
+                PageControl1->currentWidget() == TabSheetMakeup ? ToolButton13 : bUndo;
+            if (undo->isEnabled())
+                undo->click();
+        });
     if (handled)
         *handled = taken;
 }

@@ -34,6 +34,7 @@ private slots:
     void showingLoadsTheOvalTemplate();
     void missingTemplateIsReported();
     void nothingHappensBeforeAPhotograph();
+    void ctrlZUndoes();
     void openPlacesThePhotograph();
     void savesThePartUnderTheTemplate();
     void numbering_data();
@@ -155,6 +156,25 @@ void TestAddHair::nothingHappensBeforeAPhotograph()
     QCOMPARE(f.FrameBoxFormat->Frame.FrameRect, frame);
     QVERIFY(f.ImageFace->picture().isNull());
     QVERIFY(QDir(e->t.path("Short")).entryList(QDir::Files).isEmpty());
+}
+
+// Ctrl+Z does what the Undo button does: the photograph back after a save whitened it.
+void TestAddHair::ctrlZUndoes()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    const QImage photo = quarters(QSize(120, 90));
+    openPhoto(*e, photo);
+    e->t.modal.enqueue(saveAs(0));
+    e->t.dialogs.answers << DialogService::No;
+    f.bSave->click();
+    f.show();
+    QVERIFY(f.ImageFace->picture() != photo);
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.ImageFace->picture(), photo);
 }
 
 void TestAddHair::openPlacesThePhotograph()
