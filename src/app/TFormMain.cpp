@@ -436,6 +436,26 @@ void TFormMain::ExitProgramClick()
 void TFormMain::closeEvent(QCloseEvent* event)
 {
     EndHeldStates();
+    // A photograph in the hairstyle expert that was not saved is asked about first: Yes saves it
+    // through the expert's Save, No closes, Cancel (or the question dismissed) stays.
+    if (Forms.FormAddHair && Forms.FormAddHair->isVisible() &&
+        Forms.FormAddHair->HasUnsavedPhotograph() && m_context.dialogs) {
+        switch (m_context.dialogs->warningYesNoCancel(
+            this, tr("The hairstyle expert holds a photograph that is not saved as a hairstyle. "
+                     "Do you save it?"))) {
+        case DialogService::Yes:
+            if (!Forms.FormAddHair->SaveHairstyle()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case DialogService::No:
+            break;
+        default:
+            event->ignore();
+            return;
+        }
+    }
     MakeupPage1->LeaveOutlineMode();
     MakeupPage1->SavePendingRegions();
     FormCloseQuery();

@@ -59,6 +59,11 @@ public:
     void bRotateClick();
     void bUndoClick();
     void bSaveClick();
+    // Saves the photograph under the template as a new hairstyle through the category dialog,
+    // as Save does, without asking about the next one; false when nothing was saved.
+    bool SaveHairstyle();
+    // A photograph was opened and not saved as a hairstyle since.
+    bool HasUnsavedPhotograph() const { return m_unsaved; }
     void bHelpClick();
     void bCloseClick();
 
@@ -77,4 +82,5 @@ private:
     TFormRotate* m_rotateDialog = nullptr;
     QString m_lastSaved;
     bool m_placed = false;
+    bool m_unsaved = false;
 };

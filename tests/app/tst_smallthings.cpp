@@ -1,5 +1,6 @@
 // Small things a user meets: Ctrl+Z on the Make-up page and in the kit, and the reason given
 // for a picture whose header gives an impossible size. Real keys and clicks on the widgets.
+#include "../experts/ExpertFixtures.h"
 #include "FaceFile.h"
 #include "FaceLandmarks.h"
 #include "FrameControls.h"
@@ -10,16 +11,20 @@
 #include "MakeupKitPanel.h"
 #include "MakeupPage.h"
 #include "PictureControl.h"
+#include "TFormAddHair.h"
 #include "TFormFaceExpert.h"
 #include "TFormMain.h"
+#include "TFormSaveHair.h"
 #include "TMakeup.h"
 #include "TestContext.h"
 #include "UserInput.h"
 
 #include <QBuffer>
+#include <QButtonGroup>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -194,6 +199,57 @@ private slots:
         const QImage shown =
             form.Makeup1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(form.Gallery->composedPicture().copy(QRect(QPoint(0, 0), shown.size())), shown);
+    }
+
+    // Closing the main window while the hairstyle expert holds a photograph not saved asks
+    // first: Cancel stays, No closes, Yes saves it as a hairstyle through the expert's Save.
+    void unsavedHairstylePhotographIsAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Cancel stays") << int(DialogService::Cancel);
+        QTest::newRow("No closes") << int(DialogService::No);
+        QTest::newRow("Yes saves") << int(DialogService::Yes);
+    }
+    void unsavedHairstylePhotographIsAskedAbout()
+    {
+        QFETCH(int, answer);
+        TestContext t;
+        install(t);
+        QVERIFY(ExpertFixtures::writeAllShapes(t));
+        TFormMain form(t);
+        TFormAddHair expert(t, &form);
+        TMainForms forms;
+        forms.FormAddHair = &expert;
+        form.setForms(forms);
+        showActive(form);
+        expert.show();
+        QImage photo(300, 400, QImage::Format_RGB32);
+        photo.fill(QColor(60, 40, 30));
+        QVERIFY(photo.save(t.path("photo.png")));
+        t.dialogs.fileNames << t.path("photo.png");
+        QTest::mouseClick(expert.bOpen, Qt::LeftButton);
+        QVERIFY(expert.HasUnsavedPhotograph());
+
+        t.dialogs.answers = {DialogService::Answer(answer)};
+        if (answer == DialogService::Yes)
+            t.modal.enqueue([](QDialog* dialog) {
+                auto* category = qobject_cast<TFormSaveHair*>(dialog);
+                category->RadioGroup1Items->button(0)->click();
+                category->BitBtn1->click();
+                return dialog->result();
+            });
+        form.close();
+        QCOMPARE(t.dialogs.count(DialogCall::WarningYesNoCancel), 1);
+        QCOMPARE(form.isVisible(), answer == DialogService::Cancel);
+        QCOMPARE(QFile::exists(t.path("Short/000.jpg")), answer == DialogService::Yes);
+        // Saved or left, nothing is asked again.
+        if (answer != DialogService::Cancel) {
+            t.dialogs.clear();
+            form.show();
+            form.close();
+            QCOMPARE(t.dialogs.count(DialogCall::WarningYesNoCancel),
+                     answer == DialogService::Yes ? 0 : 1);
+        }
     }
 
     // A BMP whose header gives a negative width is said to have an invalid header, not to be
