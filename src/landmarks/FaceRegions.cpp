@@ -47,10 +47,13 @@ QPolygonF eyeRegion(const FacePoints& p, int left, int browLeft)
     return SmoothClosed(corners, kRegionPoints);
 }
 
-// The hue angle of a colour in CIELAB, in degrees: lips lie nearer red (small angles) than the
-// skin around them, which lies nearer yellow; grey and near-grey (teeth, shadows) count as
-// yellow, never as lip.
-double lipHue(QRgb rgb)
+// A colour in CIELAB: lightness, and the two colour axes.
+struct Lab
+{
+    double L, a, b;
+};
+
+Lab labOf(QRgb rgb)
 {
     auto linear = [](int c) {
         const double v = c / 255.0;
@@ -61,11 +64,18 @@ double lipHue(QRgb rgb)
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.089;
     auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
-    const double a = 500 * (f(x) - f(y));
-    const double bStar = 200 * (f(y) - f(z));
-    if (std::hypot(a, bStar) < 6)
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// The hue angle of a colour in CIELAB, in degrees: lips lie nearer red (small angles) than the
+// skin around them, which lies nearer yellow; grey and near-grey (teeth, shadows) count as
+// yellow, never as lip.
+double lipHue(QRgb rgb)
+{
+    const Lab lab = labOf(rgb);
+    if (std::hypot(lab.a, lab.b) < 6)
         return 90;
-    return std::atan2(bStar, a) * 180 / M_PI;
+    return std::atan2(lab.b, lab.a) * 180 / M_PI;
 }
 
 // The value below which the given share of the values lie.
@@ -281,20 +291,10 @@ struct LabLC
     double C;
 };
 
-LabLC labOf(QRgb rgb)
+LabLC lightnessAndChroma(QRgb rgb)
 {
-    auto linear = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    const double r = linear(qRed(rgb)), g = linear(qGreen(rgb)), b = linear(qBlue(rgb));
-    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.9505;
-    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.089;
-    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
-    const double a = 500 * (f(x) - f(y));
-    const double bStar = 200 * (f(y) - f(z));
-    return {116 * f(y) - 16, std::hypot(a, bStar)};
+    const Lab lab = labOf(rgb);
+    return {lab.L, std::hypot(lab.a, lab.b)};
 }
 
 QImage rgbPicture(const QImage& picture)
@@ -339,7 +339,8 @@ std::optional<QPolygonF> mouthOpening(const QImage& rgb, const FacePoints& p)
         for (int x = 0; x < w; ++x) {
             const QPointF at(area.left() + x, area.top() + y);
             const size_t i = size_t(y) * w + x;
-            lab[i] = labOf(reinterpret_cast<const QRgb*>(rgb.constScanLine(at.y()))[int(at.x())]);
+            lab[i] = lightnessAndChroma(
+                reinterpret_cast<const QRgb*>(rgb.constScanLine(int(at.y())))[int(at.x())]);
             inOuter[i] = outer.containsPoint(at, Qt::OddEvenFill);
             inInner[i] = inner.containsPoint(at, Qt::OddEvenFill);
             if (inOuter[i] && !inInner[i]) {
