@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QImage ReadPictureFile(const QString& path, QString* error)
@@ -40,13 +41,23 @@ FormattingArea::FormattingArea(QPoint templatePosition, QWidget* parent) : QFram
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    PanePaint = new QWidget(this);
+    // A photograph larger than the area scrolls, by its bars and the wheel: the white panel
+    // grows to take in the picture, the template and the frame, and never shrinks below the
+    // area's own size.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("PictureScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_scroll);
+    PanePaint = new QWidget;
     PanePaint->setObjectName(QStringLiteral("PanePaint"));
     PanePaint->setAutoFillBackground(true);
     QPalette palette = PanePaint->palette();
     palette.setColor(QPalette::Window, Qt::white);
     PanePaint->setPalette(palette);
-    layout->addWidget(PanePaint);
+    m_scroll->setWidget(PanePaint);
+    m_scroll->viewport()->installEventFilter(this);
 
     ImageFace = new PictureControl(PanePaint);
     ImageFace->setObjectName(QStringLiteral("ImageFace"));
@@ -66,14 +77,34 @@ FormattingArea::FormattingArea(QPoint templatePosition, QWidget* parent) : QFram
     FrameBoxFormat->setGeometry(PanePaint->rect());
     PanePaint->installEventFilter(this);
     FrameBoxFormat->installEventFilter(this);
+    ImageFace->installEventFilter(this);
+    ImageShape->installEventFilter(this);
 
     bringToFront();
+    updateExtent();
+}
+
+void FormattingArea::updateExtent()
+{
+    const QSize view = m_scroll->viewport()->size();
+    QRect content = ImageShape->geometry();
+    if (hasPicture())
+        content |= ImageFace->geometry();
+    // Room for the frame's handles beyond the picture.
+    const QSize needed(content.right() + 12, content.bottom() + 12);
+    const QSize size = needed.expandedTo(view);
+    if (PanePaint->size() != size)
+        PanePaint->resize(size);
 }
 
 bool FormattingArea::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PanePaint && event->type() == QEvent::Resize)
         FrameBoxFormat->setGeometry(PanePaint->rect());
+    if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize) ||
+        ((watched == ImageFace || watched == ImageShape) &&
+         (event->type() == QEvent::Move || event->type() == QEvent::Resize)))
+        updateExtent();
     if (watched == FrameBoxFormat) {
         switch (event->type()) {
         case QEvent::WindowBlocked:    // a modal dialog opened over the window

@@ -6,6 +6,7 @@
 #include <QString>
 
 class PictureControl;
+class QScrollArea;
 class TFrameBox;
 
 // The picture area both experts format a photograph in: a lowered panel holding the white
@@ -67,6 +68,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Sizes the white panel to take in the picture and the template, at least the view's size.
+    void updateExtent();
+    QScrollArea* m_scroll = nullptr;
 };
 
 // Reads a picture file chosen by its extension as an opaque 24-bit picture (transparent parts

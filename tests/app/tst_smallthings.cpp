@@ -15,6 +15,7 @@
 #include "TFormFaceExpert.h"
 #include "TFormMain.h"
 #include "TFormSaveHair.h"
+#include "TFrameBox.h"
 #include "TMakeup.h"
 #include "TestContext.h"
 #include "UserInput.h"
@@ -25,11 +26,14 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cstring>
 
@@ -250,6 +254,51 @@ private slots:
             QCOMPARE(t.dialogs.count(DialogCall::WarningYesNoCancel),
                      answer == DialogService::Yes ? 0 : 1);
         }
+    }
+
+    // A photograph larger than the face expert's picture area scrolls there, by the wheel, so
+    // that the frame's far corner can be reached and dragged.
+    void largePhotographScrolls()
+    {
+        TestContext t;
+        install(t);
+        QVERIFY(ExpertFixtures::writeAllShapes(t));
+        TFormFaceExpert expert(t);
+        expert.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&expert));
+        QImage photo(1280, 799, QImage::Format_RGB32);
+        photo.fill(QColor(120, 100, 90));
+        QVERIFY(photo.save(t.path("large.png")));
+        t.dialogs.fileNames << t.path("large.png");
+        QTest::mouseClick(expert.bOpen, Qt::LeftButton);
+        auto* scroll = expert.findChild<QScrollArea*>(QStringLiteral("PictureScroll"));
+        QVERIFY(scroll);
+        QScrollBar* down = scroll->verticalScrollBar();
+        QScrollBar* across = scroll->horizontalScrollBar();
+        QVERIFY(down->maximum() > 0);
+        QVERIFY(across->maximum() > 0);
+        // The wheel over the picture scrolls down. A wheel event sent by a test is not passed
+        // on from the frame box to the picture area as the user's is, so it goes to the area.
+        TFrameBox* box = expert.FrameBoxFormat;
+        QWidget* area = scroll->viewport();
+        for (int i = 0; i < 40 && down->value() < down->maximum(); ++i) {
+            const QPoint at = area->rect().center();
+            QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area, &wheel);
+        }
+        QCOMPARE(down->value(), down->maximum());
+        across->setValue(across->maximum());
+        // The frame's bottom-right handle is now on view, and a drag on it resizes the frame.
+        const EdgeRect before = box->Frame.FrameRect;
+        const QPoint handle(before.Right + 3, before.Bottom + 3);
+        const QPoint inView = scroll->viewport()->mapFromGlobal(box->mapToGlobal(handle));
+        QVERIFY2(scroll->viewport()->rect().contains(inView),
+                 qPrintable(QString("%1,%2").arg(inView.x()).arg(inView.y())));
+        QTest::mousePress(box, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(box, handle - QPoint(60, 40));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, handle - QPoint(60, 40));
+        QVERIFY(box->Frame.FrameRect.Right < before.Right - 30);
     }
 
     // A BMP whose header gives a negative width is said to have an invalid header, not to be
