@@ -430,7 +430,10 @@ void TFormMain::OpenGraphicFileClick()
 
 void TFormMain::ExitProgramClick()
 {
-    close();
+    // Closed once the menu that chose EXIT has gone: a question asked while closing (an
+    // unsaved photograph in the hairstyle expert) comes up and paints as any other.
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event)
@@ -440,9 +443,11 @@ void TFormMain::closeEvent(QCloseEvent* event)
     // through the expert's Save, No closes, Cancel (or the question dismissed) stays.
     if (Forms.FormAddHair && Forms.FormAddHair->isVisible() &&
         Forms.FormAddHair->HasUnsavedPhotograph() && m_context.dialogs) {
+        // Asked over the expert, whose photograph it is.
         switch (m_context.dialogs->warningYesNoCancel(
-            this, tr("The hairstyle expert holds a photograph that is not saved as a hairstyle. "
-                     "Do you save it?"))) {
+            Forms.FormAddHair,
+            tr("The hairstyle expert holds a photograph that is not saved as a hairstyle. "
+               "Do you save it?"))) {
         case DialogService::Yes:
             if (!Forms.FormAddHair->SaveHairstyle()) {
                 event->ignore();
