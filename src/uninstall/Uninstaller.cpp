@@ -77,26 +77,66 @@ void removeSettings(const UninstallEnvironment& environment)
 }
 
 // True when Group (a folder, or a link to one) holds both menu entries of Lumisage.
-bool holdsOurEntries(const QString& group)
+// The program an entry's Exec line starts: its first word, or the quoted path with the
+// desktop-entry escapes undone; empty when the entry has none.
+QString execProgram(const QString& entryPath)
 {
-    for (const char* entry : kGroupEntries) {
-        const QFileInfo info(group + QLatin1Char('/') + QString::fromLatin1(entry));
+    QFile file(entryPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024)
+        return QString();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.startsWith(QLatin1String("Exec=")))
+            continue;
+        const QString command = line.mid(5).trimmed();
+        if (!command.startsWith(QLatin1Char('"')))
+            return command.section(QLatin1Char(' '), 0, 0);
+        QString path;
+        for (qsizetype i = 1; i < command.size(); ++i) {
+            const QChar c = command.at(i);
+            if (c == QLatin1Char('\\') && i + 1 < command.size()) {
+                path += command.at(++i);
+                continue;
+            }
+            if (c == QLatin1Char('"'))
+                return path;
+            path += c;
+        }
+        return QString();
+    }
+    return QString();
+}
+
+// Whether Group holds our two menu entries, each starting the program of its name in this
+// installation: a group of the same name that belongs to another installation stays.
+bool holdsOurEntries(const QString& group, const UninstallEnvironment& environment)
+{
+    const QString installDir = QFileInfo(environment.programDir).canonicalFilePath();
+    const QString programs[] = {environment.programFileName, environment.uninstallerFileName};
+    for (int i = 0; i < 2; ++i) {
+        const QFileInfo info(group + QLatin1Char('/') + QString::fromLatin1(kGroupEntries[i]));
         if (!(info.exists() || info.isSymLink()) || info.isDir())
+            return false;
+        const QString started = QFileInfo(execProgram(info.filePath())).canonicalFilePath();
+        if (installDir.isEmpty() || started.isEmpty() ||
+            started != QFileInfo(installDir + QLatin1Char('/') + programs[i]).canonicalFilePath())
             return false;
     }
     return true;
 }
 
 // The program group of Lumisage: the entry named exactly "Lumisage" in the first programs folder
-// where it is a folder (or a link to one) holding both our menu entries; an empty text when no
-// programs folder has one. Other entries of the programs folders do not count.
+// where it is a folder (or a link to one) holding both our menu entries, pointing at this
+// installation; an empty text when no programs folder has one. Other entries of the programs
+// folders do not count.
 QString findProgramGroup(const UninstallEnvironment& environment)
 {
     for (const QString& folder : environment.programsFolders) {
         if (folder.isEmpty())
             continue;
         const QString group = AddTrailingBackslash(folder) + QString::fromLatin1(kGroupName);
-        if (QFileInfo(group).isDir() && holdsOurEntries(group))
+        if (QFileInfo(group).isDir() && holdsOurEntries(group, environment))
             return group;
     }
     return QString();
@@ -240,13 +280,15 @@ public:
         if (entry.kind != TTreeEntry::File && entry.kind != TTreeEntry::Link)
             return false;
         const QString parent = parentOf(path);
+        // Of the gallery only its numbered pictures ("0001.jpg", ...): anything else there is
+        // the user's.
         if (parent == QLatin1String(kPreviewFolder))
-            return true;
+            return isNumberedPicture(path.mid(parent.size() + 1), 4);
         if (parent == QLatin1String(kFacesFolder))
             return path.endsWith(QLatin1String(".mff"), Qt::CaseInsensitive);
         for (const char* category : kCategoryFolders) {
             if (parent == QLatin1String(category))
-                return path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+                return isNumberedPicture(path.mid(parent.size() + 1), 3);
         }
         return false;
     }
@@ -256,6 +298,20 @@ public:
     bool isLast(const QString& path) const { return m_last.contains(path); }
 
 private:
+    // A picture the program numbers: Digits digits or more, then ".jpg".
+    static bool isNumberedPicture(const QString& name, int digits)
+    {
+        if (!name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            return false;
+        const QString number = name.left(name.size() - 4);
+        if (number.size() < digits)
+            return false;
+        for (const QChar c : number)
+            if (!c.isDigit() || c.unicode() > '9')
+                return false;
+        return true;
+    }
+
     static QString parentOf(const QString& path)
     {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -310,10 +366,10 @@ UninstallEnvironment UninstallEnvironment::fromSystem()
 #else
     environment.programFileName = QStringLiteral("Lumisage");
     environment.uninstallerFileName = QStringLiteral("UninstallLumisage");
-    // The system-wide menu folder comes first, as the common program groups always have.
-    environment.programsFolders << QStringLiteral("/usr/share/applications")
-                                << QStandardPaths::writableLocation(
-                                       QStandardPaths::ApplicationsLocation);
+    // Only the user's own menu folder: a system-wide group belongs to the system's packages,
+    // which remove their own.
+    environment.programsFolders << QStandardPaths::writableLocation(
+        QStandardPaths::ApplicationsLocation);
 #endif
     return environment;
 }
@@ -323,6 +379,9 @@ int RunUninstall(const UninstallEnvironment& environment, UninstallUi& ui)
     const QString caption = tr("Uninstall");
     // The installation removed is the one this uninstaller lies in.
     const QString ownDir = QFileInfo(environment.programDir).canonicalFilePath();
+    // Its program group is told by its entries naming this installation's programs: found
+    // while they are still there.
+    const QString ownGroup = findProgramGroup(environment);
     QString question = tr("Are you sure you want to uninstall Lumisage?");
     if (!ownDir.isEmpty())
         question += QStringLiteral("\n\n") + shown(ownDir) + QStringLiteral("\n\n") +
@@ -385,7 +444,7 @@ int RunUninstall(const UninstallEnvironment& environment, UninstallUi& ui)
 
     removeSettings(environment);
 
-    const QString group = findProgramGroup(environment);
+    const QString group = ownGroup;
     if (group.isEmpty())
         return 0;
     if (QFileInfo(group).isSymLink()) {

@@ -28,8 +28,8 @@ struct UninstallEnvironment
     QString settingsFile;
     // The user's home folder; it is never deleted.
     QString homeDir;
-    // The folders that may hold the program group "Lumisage", in the order they are tried:
-    // the system-wide applications folder, then the user's.
+    // The folders that may hold the program group "Lumisage", in the order they are tried: the
+    // user's applications folder (a system-wide group is never ours to remove).
     QStringList programsFolders;
     // The roots of the file systems; empty to ask the system.
     QStringList driveRoots;

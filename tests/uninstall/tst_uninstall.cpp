@@ -46,6 +46,20 @@ bool touch(const QString& path, const QByteArray& content = "data")
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
+// The two menu entries of a program group, starting the programs of the installation in
+// InstallDir as an installation writes them (the path quoted).
+bool writeGroup(const QString& group, const QString& installDir)
+{
+    for (const char* program : {"Lumisage", "UninstallLumisage"}) {
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + QByteArray(program) +
+                                 "\nExec=\"" + QDir(installDir).filePath(program).toUtf8() + "\"\n";
+        if (!touch(group + QLatin1Char('/') + QLatin1String(program) + QStringLiteral(".desktop"),
+                   entry))
+            return false;
+    }
+    return true;
+}
+
 // Every file and folder below Root, as paths relative to it (symbolic links not followed).
 QStringList listTree(const QString& root)
 {
@@ -193,8 +207,7 @@ private slots:
         m_outside = root + QStringLiteral("/outside/");
 
         QVERIFY(layOutInstallation(m_install));
-        QVERIFY(touch(m_group + QStringLiteral("/Lumisage.desktop")));
-        QVERIFY(touch(m_group + QStringLiteral("/UninstallLumisage.desktop")));
+        QVERIFY(writeGroup(m_group, m_install));
         QVERIFY(touch(m_userApps + QStringLiteral("/other-program.desktop")));
         QVERIFY(QDir().mkpath(m_systemApps));
         QVERIFY(touch(m_systemApps + QStringLiteral("/editor.desktop")));
@@ -305,6 +318,10 @@ private slots:
             << "userFiles" << QStringList{".hidden", "Faces/notes.txt", "notes.txt"};
         QTest::newRow("a folder of the user's in the gallery")
             << "galleryFolder" << QStringList{"Preview/album"};
+        QTest::newRow("files of the user's in the gallery and the catalogue")
+            << "galleryFiles"
+            << QStringList{"Long/my photo.jpg", "Preview/1.jpg", "Preview/notes.txt",
+                           "Preview/photo.png"};
         QTest::newRow("an installed file changed since")
             << "changed" << QStringList{"Help/index.html"};
         QTest::newRow("links of the user's") << "userLinks" << QStringList{"dangling", "sub"};
@@ -326,6 +343,11 @@ private slots:
         } else if (kind == QLatin1String("closedFolder")) {
             QVERIFY(touch(m_install + QStringLiteral("Char/001.jpg")));
             QVERIFY(setMode(m_install + QStringLiteral("Char"), {}));
+        } else if (kind == QLatin1String("galleryFiles")) {
+            for (const char* file :
+                 {"Preview/notes.txt", "Preview/photo.png", "Preview/1.jpg", "Long/my photo.jpg",
+                  "Preview/0007.jpg", "Preview/12345.jpg", "Long/004.jpg"})
+                QVERIFY(touch(m_install + QString::fromLatin1(file)));
         } else if (kind == QLatin1String("galleryLinks")) {
             QVERIFY(QFile::link(m_outside, m_install + QStringLiteral("Preview/0002.jpg")));
             QVERIFY(QFile::link(m_outside + QStringLiteral("keep.jpg"),
@@ -674,7 +696,21 @@ private slots:
         QTest::newRow("stray entries in the system-wide folder") << "stray" << true << true;
         QTest::newRow("a group linked from elsewhere") << "linked" << true << true;
         QTest::newRow("a folder Lumisage of another program") << "foreign" << false << false;
+        QTest::newRow("another installation's group") << "another" << false << false;
     }
+    // The running uninstaller looks for its group in the user's own menu folder only: a
+    // system-wide group is the system's packages' to remove.
+    void systemWideMenuIsNeverLookedIn()
+    {
+        const UninstallEnvironment environment = UninstallEnvironment::fromSystem();
+        QVERIFY(!environment.programsFolders.isEmpty());
+        for (const QString& folder : environment.programsFolders)
+            QVERIFY2(folder.startsWith(QDir::homePath()) ||
+                         !qEnvironmentVariableIsEmpty("XDG_DATA_HOME"),
+                     qPrintable(folder));
+        QVERIFY(!environment.programsFolders.contains(QStringLiteral("/usr/share/applications")));
+    }
+
     void programGroup()
     {
         QFETCH(QString, case_);
@@ -682,16 +718,14 @@ private slots:
         QFETCH(bool, success);
         const QString system = m_systemApps + QStringLiteral("/Lumisage");
         const QString elsewhere = m_home + QStringLiteral("/menus/Lumisage");
-        QVERIFY(touch(elsewhere + QStringLiteral("/Lumisage.desktop")));
-        QVERIFY(touch(elsewhere + QStringLiteral("/UninstallLumisage.desktop")));
+        QVERIFY(writeGroup(elsewhere, m_install));
         QVERIFY(touch(elsewhere + QStringLiteral("/notes.txt")));
         const QStringList elsewhereBefore = listTree(elsewhere);
         QStringList systemBefore;
         if (case_ == QLatin1String("none")) {
             QVERIFY(QDir(m_group).removeRecursively());
         } else if (case_ == QLatin1String("system") || case_ == QLatin1String("both")) {
-            QVERIFY(touch(system + QStringLiteral("/Lumisage.desktop")));
-            QVERIFY(touch(system + QStringLiteral("/UninstallLumisage.desktop")));
+            QVERIFY(writeGroup(system, m_install));
             if (case_ == QLatin1String("system"))
                 QVERIFY(QDir(m_group).removeRecursively());
         } else if (case_ == QLatin1String("stray")) {
@@ -703,6 +737,10 @@ private slots:
             QVERIFY(QFile::link(elsewhere, m_group));
         } else if (case_ == QLatin1String("foreign")) {
             QVERIFY(QFile::remove(m_group + QStringLiteral("/UninstallLumisage.desktop")));
+        } else if (case_ == QLatin1String("another")) {
+            // The same two names, starting the programs of an installation elsewhere.
+            QVERIFY(layOutInstallation(m_outside + QStringLiteral("other/")));
+            QVERIFY(writeGroup(m_group, m_outside + QStringLiteral("other/")));
         }
         const QStringList groupBefore = listTree(m_group);
 
