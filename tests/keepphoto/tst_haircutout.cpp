@@ -1,0 +1,209 @@
+#include "HairCompositor.h"
+#include "HairCutOut.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr QRgb kSkin = 0xffe1b496;       // (225, 180, 150)
+constexpr QRgb kBackground = 0xffdcdcd2; // (220, 220, 210): a pale wall
+constexpr QRgb kClothes = 0xff3050a0;    // (48, 80, 160)
+constexpr QRgb kHair = 0xff3c2819;       // (60, 40, 25): dark brown
+
+// Landmarks of a face drawn to the face picture's head: eyes at (90, 156) and (138, 156), the
+// mouth at (114, 206), the jaw an ellipse's lower half from the eye line down to the chin.
+FacePoints drawnPoints()
+{
+    FacePoints p;
+    const double cx = 114, cy = 150, a = 52, b = 88;
+    for (int i = 0; i <= 16; ++i) {
+        const double t = std::numbers::pi - i * std::numbers::pi / 16;
+        p[size_t(i)] = QPointF(cx + a * std::cos(t), cy + b * std::sin(t));
+    }
+    for (int i = 0; i < 5; ++i) {
+        p[size_t(17 + i)] = QPointF(70 + i * 8.5, 140 - (i == 2 ? 3 : i % 4 ? 2 : 0));
+        p[size_t(22 + i)] = QPointF(124 + i * 8.5, 140 - (i == 2 ? 3 : i % 4 ? 2 : 0));
+    }
+    for (int i = 0; i < 4; ++i)
+        p[size_t(27 + i)] = QPointF(114, 146 + i * 12);
+    for (int i = 0; i < 5; ++i)
+        p[size_t(31 + i)] = QPointF(102 + i * 6, 188 + (i == 2 ? 2 : 0));
+    const auto eye = [&](int first, QPointF c) {
+        const double angles[6] = {180, 240, 300, 0, 60, 120};
+        for (int i = 0; i < 6; ++i) {
+            const double t = angles[i] * std::numbers::pi / 180;
+            p[size_t(first + i)] = c + QPointF(10 * std::cos(t), 4 * std::sin(t));
+        }
+    };
+    eye(36, QPointF(89.5, 155.5));
+    eye(42, QPointF(137.5, 155.5));
+    for (int i = 0; i < 12; ++i) {
+        const double t = std::numbers::pi - i * 2 * std::numbers::pi / 12;
+        p[size_t(48 + i)] = QPointF(113.5 + 22 * std::cos(t), 205.5 - 8 * std::sin(t));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const double t = std::numbers::pi - i * 2 * std::numbers::pi / 8;
+        p[size_t(60 + i)] = QPointF(113.5 + 14 * std::cos(t), 205.5 - 2 * std::sin(t));
+    }
+    return p;
+}
+
+// The hair: the crown down onto the forehead, and two long locks beside the face falling over
+// the shoulders.
+QPainterPath drawnHair()
+{
+    QPainterPath hair;
+    hair.addEllipse(QPointF(114, 120), 72, 82);
+    QPainterPath locks;
+    locks.addRoundedRect(QRectF(38, 110, 26, 190), 10, 10);
+    locks.addRoundedRect(QRectF(164, 110, 26, 190), 10, 10);
+    QPainterPath cut;
+    cut.addRect(QRectF(0, 128, 228, 200));
+    return hair.subtracted(cut).united(locks);
+}
+
+// A head of dark hair with lighter and darker strands, a face with dark eyes and brows, a neck
+// and clothes, on a pale background.
+QImage drawnPhotograph()
+{
+    QImage picture(228, 314, QImage::Format_RGB32);
+    picture.fill(kBackground);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QPainterPath clothes;
+    clothes.moveTo(70, 262);
+    clothes.lineTo(158, 262);
+    clothes.lineTo(228, 300);
+    clothes.lineTo(228, 314);
+    clothes.lineTo(0, 314);
+    clothes.lineTo(0, 300);
+    clothes.closeSubpath();
+    painter.setBrush(QColor(kClothes));
+    painter.drawPath(clothes);
+    painter.setBrush(QColor(kSkin));
+    painter.drawRect(QRectF(92, 220, 44, 50));
+    painter.drawEllipse(QPointF(114, 150), 54, 90);
+    // Dark eyes and brows, which are not hair.
+    painter.setBrush(QColor(40, 30, 25));
+    painter.drawEllipse(QPointF(90, 156), 6, 3);
+    painter.drawEllipse(QPointF(138, 156), 6, 3);
+    painter.drawRect(QRectF(72, 140, 32, 3));
+    painter.drawRect(QRectF(124, 140, 32, 3));
+    painter.setBrush(QColor(kHair));
+    painter.drawPath(drawnHair());
+    painter.setClipPath(drawnHair());
+    QRandomGenerator random(7);
+    for (int i = 0; i < 160; ++i) {
+        const int x = random.bounded(30, 200);
+        const QColor c = QColor(kHair).lighter(random.bounded(70, 150));
+        painter.setPen(QPen(c, 1));
+        painter.drawLine(QPointF(x, 30), QPointF(x + random.bounded(-8, 8), 300));
+    }
+    painter.end();
+    return picture;
+}
+
+bool isWhite(QRgb c)
+{
+    return c == qRgb(255, 255, 255);
+}
+
+} // namespace
+
+class TestHairCutOut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onlyTheHairStaysDarkTheRestWhite();
+    void nothingToCut();
+};
+
+void TestHairCutOut::onlyTheHairStaysDarkTheRestWhite()
+{
+    const QImage photo = drawnPhotograph();
+    const HairCutOutResult result = CutOutHair(photo, drawnPoints());
+    QVERIFY2(result.ok(), qPrintable(result.Error));
+    const QImage& hair = result.Picture;
+    QCOMPARE(hair.size(), photo.size());
+    QCOMPARE(hair.format(), QImage::Format_RGB32);
+    // The transparent colour of every look.
+    QVERIFY(isWhite(hair.pixel(5, 5)));
+
+    // The hair, away from its edge, is all there and darker than the threshold in every
+    // channel, grey, and keeps its strands: it is not one flat shade.
+    const QPainterPath area = drawnHair();
+    int inside = 0, dark = 0, lightest = 0, darkest = 255;
+    for (int y = 0; y < 314; ++y)
+        for (int x = 0; x < 228; ++x) {
+            const QPointF at(x + 0.5, y + 0.5);
+            if (!area.contains(at))
+                continue;
+            bool deep = true;
+            for (const QPointF d : {QPointF(-3, 0), QPointF(3, 0), QPointF(0, -3), QPointF(0, 3)})
+                deep = deep && area.contains(at + d);
+            if (!deep)
+                continue;
+            ++inside;
+            const QRgb c = hair.pixel(x, y);
+            QCOMPARE(qRed(c), qGreen(c));
+            QCOMPARE(qGreen(c), qBlue(c));
+            if (qRed(c) < HairCompositor::kThreshold) {
+                ++dark;
+                lightest = std::max(lightest, qRed(c));
+                darkest = std::min(darkest, qRed(c));
+            }
+        }
+    QVERIFY(inside > 8000);
+    QVERIFY2(dark * 100 > inside * 95,
+             qPrintable(QStringLiteral("%1 of %2").arg(dark).arg(inside)));
+    QVERIFY2(lightest - darkest > 15,
+             qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+    QVERIFY(result.HairPixels > inside);
+    QVERIFY(result.HairPixels < inside * 2);
+
+    // Everything that is not hair is white: the face with its eyes and brows, the neck, the
+    // clothes and the background.
+    for (const QPoint at : {QPoint(90, 156), QPoint(138, 156), QPoint(88, 141), QPoint(114, 180),
+                            QPoint(114, 206), QPoint(114, 245), QPoint(114, 300), QPoint(12, 200),
+                            QPoint(214, 250), QPoint(220, 20), QPoint(5, 305)})
+        QVERIFY2(isWhite(hair.pixel(at)), qPrintable(QStringLiteral("(%1, %2) is %3")
+                                                         .arg(at.x())
+                                                         .arg(at.y())
+                                                         .arg(qRed(hair.pixel(at)))));
+
+    // The edge is a ramp from the hair to white, not a step: some pixels lie between.
+    int ramp = 0;
+    for (int y = 0; y < 314; ++y)
+        for (int x = 0; x < 228; ++x) {
+            const int v = qRed(hair.pixel(x, y));
+            ramp += v > 190 && v < 250;
+        }
+    QVERIFY2(ramp > 100, qPrintable(QString::number(ramp)));
+
+    // Laid over a face in the keyed look, it is the hair that shows: tinted where the hair
+    // was, the face itself untouched.
+    HairCompositor::Look look;
+    const QImage drawn = HairCompositor::DrawnHair(hair, look);
+    QCOMPARE(qAlpha(drawn.pixel(114, 180)), 0);
+    QCOMPARE(qAlpha(drawn.pixel(5, 5)), 0);
+    QCOMPARE(qAlpha(drawn.pixel(114, 60)), 255);
+    QCOMPARE(qAlpha(drawn.pixel(51, 250)), 255);
+}
+
+void TestHairCutOut::nothingToCut()
+{
+    const HairCutOutResult result = CutOutHair(QImage(), drawnPoints());
+    QVERIFY(!result.ok());
+    QVERIFY(!result.Error.isEmpty());
+}
+
+QTEST_MAIN(TestHairCutOut)
+#include "tst_haircutout.moc"
