@@ -54,7 +54,8 @@ void TFormMain::buildMenu()
     Addhairstyle1 = addItem(open, QStringLiteral("Addhairstyle1"), tr("Create hairstyle"),
                             QKeySequence(Qt::CTRL | Qt::Key_H), 15);
     file->addSeparator();
-    ExitProgram = addItem(file, QStringLiteral("ExitProgram"), tr("EXIT"), {}, 0);
+    ExitProgram = addItem(file, QStringLiteral("ExitProgram"), tr("EXIT"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Q), 0);
 
     QMenu* gallery = menuBar()->addMenu(tr("Gallery"));
     MenuAdd = addItem(gallery, QStringLiteral("MenuAdd"), tr("&Add"),
@@ -217,8 +218,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         if (widget && widget->window() == this && !qobject_cast<QMenu*>(widget) &&
             (key->modifiers() & Qt::ControlModifier)) {
             const QKeySequence pressed(key->keyCombination());
-            for (QAction* action : {OpenFaceFile, OpenGraphicFile, Addhairstyle1, MenuAdd,
-                                    MenuExport, MenuPrint, MenuSideBySide, MenuMakeupKit})
+            for (QAction* action :
+                 {OpenFaceFile, OpenGraphicFile, Addhairstyle1, MenuAdd, MenuExport, MenuPrint,
+                  MenuSideBySide, MenuMakeupKit, ExitProgram})
                 if (action->shortcut() == pressed && action->isEnabled())
                     return true;
         }

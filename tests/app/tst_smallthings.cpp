@@ -7,6 +7,7 @@
 #include "GalleryPanel.h"
 #include "HairFitting.h"
 #include "HairOverlay.h"
+#include "HairstylePage.h"
 #include "HsvColorBox.h"
 #include "MakeupKitPanel.h"
 #include "MakeupPage.h"
@@ -22,8 +23,10 @@
 
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -299,6 +302,20 @@ private slots:
         QTest::mouseMove(box, handle - QPoint(60, 40));
         QTest::mouseRelease(box, Qt::LeftButton, {}, handle - QPoint(60, 40));
         QVERIFY(box->Frame.FrameRect.Right < before.Right - 30);
+    }
+
+    // Ctrl+Q does what File > EXIT does, whichever control has the focus.
+    void ctrlQExits()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        QTest::mouseClick(form.HairstylePage1->cbHairDir->lineEdit(), Qt::LeftButton);
+        QSignalSpy closed(&form, &TFormMain::closed);
+        keyClick(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(closed.size(), 1);
+        QVERIFY(!form.isVisible());
     }
 
     // A BMP whose header gives a negative width is said to have an invalid header, not to be
