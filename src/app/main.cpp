@@ -39,6 +39,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -63,8 +64,34 @@ void waitUntilExposed(QWidget& window)
 
 } // namespace
 
+// "--help" and "--version" answer on the terminal and end the program before any window; true
+// when one of them was given (the exit code then goes in *code).
+static bool answerOnTerminal(int argc, char** argv, int* code)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Lumisage %s\n", LUMISAGE_VERSION);
+            *code = 0;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: lumisage [--help] [--version]\n"
+                        "Try hairstyles and make-up on a photograph of a face.\n\n"
+                        "  --help     show this text and end\n"
+                        "  --version  show the version and end\n\n"
+                        "Without options Lumisage opens its window with the face last used.\n");
+            *code = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 int main(int argc, char** argv)
 {
+    if (int code = 0; answerOnTerminal(argc, argv, &code))
+        return code;
+
     // Qt takes the first thread that makes one of its objects for the main thread: this one
     // makes its own before the helpers below make theirs.
     QThread::currentThread();
