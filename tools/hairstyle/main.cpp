@@ -1,0 +1,140 @@
+// lumisage-hairstyle: makes hairstyle pictures from the command line.
+//   lumisage-hairstyle make PHOTO OUT.jpg [--face N] [--shapes DIR] [--sheet PNG]
+//       a hairstyle picture cut out of a photograph the way the hairstyle expert's "Cut out the
+//       hair" makes it: the face found and fitted under the Oval shape, only its hair kept.
+//       Prints one line: the face used, the hair pixels and the milliseconds taken.
+#include "FaceFit.h"
+#include "FaceLandmarks.h"
+#include "FormattingArea.h"
+#include "HairCompositor.h"
+#include "HairCutOut.h"
+#include "ImageIO.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: lumisage-hairstyle make PHOTO OUT.jpg [--face N] [--shapes DIR] "
+                 "[--sheet PNG]\n"
+                 "           --face N      the Nth face found, the largest first (default 1)\n"
+                 "           --shapes DIR  the installation whose Shapes folder to use\n"
+                 "           --sheet PNG   also the placed photograph, the hairstyle and the\n"
+                 "                         hairstyle laid over the photograph side by side\n");
+    return 2;
+}
+
+int make(QStringList args)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int faceNumber = 1;
+#ifdef LUMISAGE_STAGE_DIR
+    QString installDir = QStringLiteral(LUMISAGE_STAGE_DIR);
+#else
+    QString installDir = QCoreApplication::applicationDirPath();
+#endif
+    QString sheetPath;
+    QStringList files;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == QLatin1String("--face") && !args.isEmpty()) {
+            bool ok = false;
+            faceNumber = args.takeFirst().toInt(&ok);
+            if (!ok || faceNumber < 1)
+                return usage();
+        } else if (arg == QLatin1String("--shapes") && !args.isEmpty()) {
+            installDir = args.takeFirst();
+        } else if (arg == QLatin1String("--sheet") && !args.isEmpty()) {
+            sheetPath = args.takeFirst();
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() != 2)
+        return usage();
+
+    FaceLandmarks landmarks;
+    landmarks.load();
+    QString error;
+    const QImage photo = ReadPictureFile(files[0], &error);
+    if (photo.isNull()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(files[0]), qPrintable(error));
+        return 1;
+    }
+    landmarks.waitForLoaded();
+    if (!landmarks.ready()) {
+        std::fprintf(stderr, "%s\n", qPrintable(landmarks.reason()));
+        return 1;
+    }
+    const std::vector<FaceDetection> faces = landmarks.detectAll(photo);
+    if (faces.empty()) {
+        std::fprintf(stderr, "%s: no face was found\n", qPrintable(files[0]));
+        return 1;
+    }
+    if (faceNumber > int(faces.size())) {
+        std::fprintf(stderr, "%s: there are only %d faces\n", qPrintable(files[0]),
+                     int(faces.size()));
+        return 1;
+    }
+    const std::optional<PlacedFace> placed =
+        PlaceFace(photo, faces[size_t(faceNumber - 1)].Points, ShapeFeatures(installDir, 1));
+    if (!placed) {
+        std::fprintf(stderr, "%s: the face is too small to be fitted\n", qPrintable(files[0]));
+        return 1;
+    }
+    const HairCutOutResult cut = CutOutHair(placed->Picture, placed->Points, placed->Outside);
+    if (!cut.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(cut.Error));
+        return 1;
+    }
+    if (!ImageIO::writeJpeg(cut.Picture, files[1], 90, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(files[1]), qPrintable(error));
+        return 1;
+    }
+    const qint64 elapsed = clock.elapsed();
+    if (!sheetPath.isEmpty()) {
+        // For checking by eye: the placed photograph, the hairstyle as saved, and the saved
+        // file in the keyed look over the photograph, where it should sit on its own hair.
+        const QImage saved = ReadPictureFile(files[1], &error);
+        const QSize size = cut.Picture.size();
+        QImage sheet(size.width() * 3, size.height(), QImage::Format_RGB32);
+        QPainter painter(&sheet);
+        painter.drawImage(0, 0, placed->Picture);
+        painter.drawImage(size.width(), 0, saved);
+        painter.end();
+        const QImage over = HairCompositor::ComposeHair(
+            placed->Picture, HairCompositor::DrawnHair(saved, HairCompositor::Look{}),
+            QRectF(QPointF(0, 0), size), false);
+        painter.begin(&sheet);
+        painter.drawImage(size.width() * 2, 0, over);
+        painter.end();
+        sheet.save(sheetPath);
+    }
+    std::printf("face used %d of %d, hair pixels %d, %lld ms\n", faceNumber, int(faces.size()),
+                cut.HairPixels, static_cast<long long>(elapsed));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("make"))
+        return make(args);
+    return usage();
+}
