@@ -416,6 +416,11 @@ void TFormMain::OpenGraphicFileClick()
     if (path.isEmpty())
         return;
     m_pictureFolder = QFileInfo(path).absolutePath();
+    OpenPhotographInExpert(path);
+}
+
+void TFormMain::OpenPhotographInExpert(const QString& path)
+{
     // A photograph becomes a face in the face expert.
     if (!Forms.FormFaceExpert)
         return;
@@ -426,6 +431,26 @@ void TFormMain::OpenGraphicFileClick()
     if (!Forms.FormFaceExpert->OpenPhotograph(path))
         return;
     tbFaceExpertShow();
+}
+
+void TFormMain::OpenGivenFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        m_context.dialogs->error(this,
+                                 tr("Cannot open file \"%1\". The file does not exist.").arg(path));
+        return;
+    }
+    const QString suffix = file.suffix().toLower();
+    if (suffix == QLatin1String("mff") || suffix == QLatin1String("eff")) {
+        // A face file becomes the current face, as the open face dialog makes it.
+        MakeupPage1->LeaveOutlineMode();
+        FaceFileName = file.absoluteFilePath();
+        LoadCurrentFace();
+        return;
+    }
+    m_pictureFolder = file.absolutePath();
+    OpenPhotographInExpert(file.absoluteFilePath());
 }
 
 void TFormMain::ExitProgramClick()

@@ -122,6 +122,11 @@ public:
     // Loads FaceFileName into the face view; false, with the face on view and its name kept,
     // when it cannot be loaded.
     bool LoadCurrentFace() override;
+    // A file given on the command line: a face file becomes the current face, a photograph
+    // opens in the face expert.
+    void OpenGivenFile(const QString& path);
+    // Opens a photograph in the face expert, as Open graphic file does once it is chosen.
+    void OpenPhotographInExpert(const QString& path);
     void OpenFaceFileClick();
     void OpenGraphicFileClick();
     void ExitProgramClick();

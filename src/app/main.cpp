@@ -75,11 +75,13 @@ static bool answerOnTerminal(int argc, char** argv, int* code)
             return true;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: lumisage [--help] [--version]\n"
+            std::printf("Usage: lumisage [--help] [--version] [FILE]\n"
                         "Try hairstyles and make-up on a photograph of a face.\n\n"
                         "  --help     show this text and end\n"
                         "  --version  show the version and end\n\n"
-                        "Without options Lumisage opens its window with the face last used.\n");
+                        "Without options Lumisage opens its window with the face last used.\n"
+                        "A face file (.mff, .eff) given as FILE becomes the current face; a\n"
+                        "photograph opens in the face expert.\n");
             *code = 0;
             return true;
         }
@@ -228,6 +230,13 @@ int main(int argc, char** argv)
     TFormRotate formRotate(context, &formMain);
     formMain.setForms({&formPreview, &formFaceExpert, &formAddHair, &formSaveHair, &formAbout,
                        &formOpenFace, &formRotate});
+
+    // A file named on the command line ("lumisage FILE", the menu entry's %f) opens once the
+    // windows are there.
+    if (argc > 1 && argv[1][0] != '-') {
+        const QString given = QString::fromLocal8Bit(argv[1]);
+        QTimer::singleShot(0, &formMain, [&formMain, given] { formMain.OpenGivenFile(given); });
+    }
 
     const int result = app.exec();
     // Everything the program keeps is written by now. A landmark model still loading would
