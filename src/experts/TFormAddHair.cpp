@@ -5,11 +5,16 @@
 #include "ExpertDialogs.h"
 #include "ExpertIcons.h"
 #include "ExpertPictures.h"
+#include "FaceFit.h"
+#include "FaceLandmarks.h"
 #include "FormattingArea.h"
+#include "HairCompositor.h"
+#include "HairCutOut.h"
 #include "HelpService.h"
 #include "ImageIO.h"
 #include "InstallLayout.h"
 #include "PictureControl.h"
+#include "PictureView.h"
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
 #include "TFrameBox.h"
@@ -75,6 +80,9 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
     bRotate = addToolButton(ToolBar1, tr("Rotate"), ExpertIcon("rotate"));
     bUndo = addToolButton(ToolBar1, tr("Undo"), ExpertIcon("undo"));
     bSave = addToolButton(ToolBar1, tr("Save hairstyle"), ExpertIcon("save"));
+    bCutOutHair = addToolButton(ToolBar1, tr("Cut out the hair"), ExpertIcon("carve-auto"));
+    bCutOutHair->setObjectName(QStringLiteral("bCutOutHair"));
+    bCutOutHair->setText(tr("Cut out the hair"));
     bHelp = addToolButton(ToolBar1, tr("Help"), ExpertIcon("help"));
     bClose = addToolButton(ToolBar1, tr("Close"), ExpertIcon("close"));
     Edit1->lower();
@@ -97,6 +105,7 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
             bUndo->click();
     });
     connect(bSave, &QToolButton::clicked, this, &TFormAddHair::bSaveClick);
+    connect(bCutOutHair, &QToolButton::clicked, this, &TFormAddHair::bCutOutHairClick);
     connect(bHelp, &QToolButton::clicked, this, &TFormAddHair::bHelpClick);
     connect(bClose, &QToolButton::clicked, this, &TFormAddHair::bCloseClick);
     connect(FrameBoxFormat, &TFrameBox::mouseDown, this, &TFormAddHair::FrameBoxFormatMouseDown);
@@ -125,6 +134,29 @@ TFormSaveHair* TFormAddHair::saveHairDialog()
     return m_saveHair;
 }
 
+void TFormAddHair::setLandmarks(FaceLandmarks* landmarks)
+{
+    if (m_landmarks == landmarks)
+        return;
+    if (m_landmarks)
+        disconnect(m_landmarks, nullptr, this, nullptr);
+    m_landmarks = landmarks;
+    if (m_landmarks)
+        connect(m_landmarks, &FaceLandmarks::loaded, this, &TFormAddHair::updateCutOutButton);
+    updateCutOutButton();
+}
+
+void TFormAddHair::updateCutOutButton()
+{
+    // The button stays enabled while the model loads or when it is missing: a click says why
+    // nothing can be cut out rather than leaving the user to guess at a greyed button.
+    const QString hint = tr("Cut out the hair");
+    if (m_landmarks && !m_landmarks->ready() && !m_landmarks->loading())
+        bCutOutHair->setToolTip(hint + QLatin1Char('\n') + m_landmarks->reason());
+    else
+        bCutOutHair->setToolTip(hint);
+}
+
 void TFormAddHair::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -143,6 +175,14 @@ void TFormAddHair::showEvent(QShowEvent* event)
 void TFormAddHair::FormShow()
 {
     Panel2->bringToFront();
+    // The owner's landmarks when none were handed over (the main window keeps them on its
+    // make-up page), so the model is loaded once for the program.
+    if (!m_landmarks) {
+        if (QWidget* owner = parentWidget())
+            setLandmarks(owner->findChild<FaceLandmarks*>());
+    }
+    if (m_landmarks)
+        m_landmarks->load();
     // The photograph, its path and the frame stay as the last use left them.
     QString error;
     if (!Panel2->loadTemplate(ShapeTemplateFile(InstallDir, 1), &error))
@@ -266,6 +306,99 @@ void TFormAddHair::bSaveClick()
     }
 }
 
+void TFormAddHair::setMainFaceView(const PictureView* view)
+{
+    m_mainFaceView = view;
+}
+
+QImage TFormAddHair::currentFace()
+{
+    if (!m_mainFaceView && parentWidget()) {
+        const QList<PictureView*> views =
+            parentWidget()->findChildren<PictureView*>(QStringLiteral("Makeup1"));
+        if (!views.isEmpty())
+            m_mainFaceView = views.constFirst();
+    }
+    if (!m_mainFaceView)
+        return {};
+    const QImage& face = m_mainFaceView->picture();
+    if (face.size() != QSize(kShapePictureWidth, kShapePictureHeight))
+        return {};
+    return face.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage TFormAddHair::cutOutHair() const
+{
+    if (m_cutHair.isNull() || ImageFace->picture().cacheKey() != m_cutPictureKey)
+        return {};
+    return m_cutHair;
+}
+
+bool TFormAddHair::bCutOutHairClick()
+{
+    if (!Panel2->hasPicture())
+        return false;
+    const auto tell = [this](const QString& text) {
+        if (m_context.dialogs)
+            m_context.dialogs->information(this, text);
+    };
+    if (!m_landmarks) {
+        tell(tr("The face landmarks are not available, so the face cannot be found."));
+        return false;
+    }
+    if (!m_landmarks->ready()) {
+        if (m_landmarks->loading()) {
+            BusyCursor busy;
+            m_landmarks->waitForLoaded();
+        }
+        if (!m_landmarks->ready()) {
+            tell(tr("The face cannot be found: %1").arg(m_landmarks->reason()));
+            return false;
+        }
+    }
+    BusyCursor busy;
+    const QImage photo = ImageFace->picture().convertToFormat(QImage::Format_RGB32);
+    const std::vector<FaceDetection> faces = m_landmarks->detectAll(photo);
+    if (faces.empty()) {
+        tell(tr("No face was found in the picture, so its hair cannot be cut out. Save keeps "
+                "the part under the outline."));
+        return false;
+    }
+    // The face lying nearest where the template wants the eyes: the one the user placed there.
+    const FaceFeatures target = ShapeFeatures(InstallDir, 1);
+    const QPointF eyes = (target.LeftEye + target.RightEye) / 2.0 + QPointF(ImageShape->pos()) -
+                         QPointF(ImageFace->pos());
+    const QPointF at(eyes.x() * photo.width() / std::max(1, ImageFace->width()),
+                     eyes.y() * photo.height() / std::max(1, ImageFace->height()));
+    const int chosen = std::max(0, ChooseFace(faces, at));
+    const std::optional<PlacedFace> placed = PlaceFace(photo, faces[size_t(chosen)].Points, target);
+    if (!placed) {
+        tell(tr("The face is too small in the picture to be fitted."));
+        return false;
+    }
+    const HairCutOutResult cut = CutOutHair(placed->Picture, placed->Points, placed->Outside);
+    if (!cut.ok()) {
+        showError(cut.Error);
+        return false;
+    }
+
+    // The preview: the hair as the face view draws it, over the current face or, with none,
+    // over the photograph's own face, lying exactly under the template.
+    QImage face = currentFace();
+    if (face.isNull())
+        face = placed->Picture;
+    const QImage preview = HairCompositor::ComposeHair(
+        face, HairCompositor::DrawnHair(cut.Picture, HairCompositor::Look{}),
+        QRectF(QPointF(0, 0), QSizeF(cut.Picture.size())), false);
+    ImageFace->setPicture(preview);
+    ImageFace->setGeometry(QRect(ImageShape->pos(), preview.size()));
+    FrameBoxFormat->Attach(ImageFace);
+    FrameBoxFormat->RepaintBox();
+    m_cutHair = cut.Picture;
+    m_cutPictureKey = ImageFace->picture().cacheKey();
+    return true;
+}
+
 bool TFormAddHair::SaveHairstyle()
 {
     if (!Panel2->hasPicture())
@@ -286,7 +419,10 @@ bool TFormAddHair::SaveHairstyle()
     bool written = false;
     {
         BusyCursor busy;
-        const QImage hairstyle = Panel2->cutOutUnderTemplate(&error);
+        // The hair cut out while its preview is still shown; otherwise the part under the
+        // template, as always.
+        const QImage cut = cutOutHair();
+        const QImage hairstyle = cut.isNull() ? Panel2->cutOutUnderTemplate(&error) : cut;
         written = !hairstyle.isNull() && ImageIO::writeJpeg(hairstyle, path, 90, &error);
     }
     if (!written) {
@@ -295,6 +431,7 @@ bool TFormAddHair::SaveHairstyle()
     }
     m_lastSaved = path;
     m_unsaved = false;
+    m_cutHair = QImage();
 
     // The working picture turns white but keeps its size, ready for the next photograph.
     ImageFace->picture().fill(Qt::white);

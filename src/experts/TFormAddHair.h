@@ -1,11 +1,16 @@
 #pragma once
 
+#include "FaceLandmarks.h"
+
 #include <QDialog>
+#include <QImage>
+#include <QPointer>
 #include <QString>
 
 struct AppContext;
 class FormattingArea;
 class PictureControl;
+class PictureView;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
@@ -15,7 +20,9 @@ class TFrameBox;
 
 // The hairstyle expert, a window beside the main window: the user fits a photograph of a
 // hairstyle under the oval face-shape outline with the frame and saves the part under the
-// outline as the next numbered hairstyle picture of a category.
+// outline as the next numbered hairstyle picture of a category. "Cut out the hair" instead
+// fits the photograph's face from its landmarks and keeps only its hair, shown over the current
+// face until it is saved the same way.
 class TFormAddHair : public QDialog
 {
     Q_OBJECT
@@ -28,6 +35,13 @@ public:
     void setSaveHairDialog(TFormSaveHair* dialog) { m_saveHair = dialog; }
     void setRotateDialog(TFormRotate* dialog) { m_rotateDialog = dialog; }
     TFormSaveHair* saveHairDialog();
+    // The face landmarks behind "Cut out the hair". Without them the expert uses those of its
+    // owner window, as the face expert does.
+    void setLandmarks(FaceLandmarks* landmarks);
+    FaceLandmarks* landmarks() const { return m_landmarks; }
+    // The main window's face view, whose face the cut-out hair is shown over. Without one, the
+    // owner window's view "Makeup1"; without that, the photograph's own face.
+    void setMainFaceView(const PictureView* view);
 
     QString InstallDir;
     QString PhotoFileName;
@@ -38,6 +52,7 @@ public:
     QToolButton* bRotate = nullptr;
     QToolButton* bUndo = nullptr;
     QToolButton* bSave = nullptr;
+    QToolButton* bCutOutHair = nullptr;
     QToolButton* bHelp = nullptr;
     QToolButton* bClose = nullptr;
     FormattingArea* Panel2 = nullptr;
@@ -59,6 +74,12 @@ public:
     void bRotateClick();
     void bUndoClick();
     void bSaveClick();
+    // Fits the photograph's face under the Oval shape, cuts its hair out and shows it over the
+    // current face; Save then saves that hair. False, with the user told why, when there is no
+    // face to fit or the hair cannot be cut out.
+    bool bCutOutHairClick();
+    // The hair cut out last, while the working picture still shows it; null otherwise.
+    QImage cutOutHair() const;
     // Saves the photograph under the template as a new hairstyle through the category dialog,
     // as Save does, without asking about the next one; false when nothing was saved.
     bool SaveHairstyle();
@@ -76,6 +97,8 @@ protected:
 
 private:
     void showError(const QString& text);
+    void updateCutOutButton();
+    QImage currentFace();
 
     AppContext& m_context;
     TFormSaveHair* m_saveHair = nullptr;
@@ -83,4 +106,9 @@ private:
     QString m_lastSaved;
     bool m_placed = false;
     bool m_unsaved = false;
+    QPointer<FaceLandmarks> m_landmarks;
+    QPointer<const PictureView> m_mainFaceView;
+    // The hair cut out, and the working picture (its cache key) that shows it over the face.
+    QImage m_cutHair;
+    qint64 m_cutPictureKey = 0;
 };

@@ -1,5 +1,7 @@
 #include "ExpertFixtures.h"
 #include "ExpertPictures.h"
+#include "FaceLandmarks.h"
+#include "HairCompositor.h"
 #include "ImageIO.h"
 #include "PictureControl.h"
 #include "TFormAddHair.h"
@@ -56,6 +58,8 @@ private slots:
     void losingThePressEndsTheDrag();
     void pictureTooLargeToResampleSavesNothing();
     void missingTemplateIsNamedOnSave();
+    void cutOutTheHairThenSave();
+    void cutOutWithoutLandmarksSaysWhy();
 
 private:
     struct Expert
@@ -706,6 +710,74 @@ void TestAddHair::missingTemplateIsNamedOnSave()
     QVERIFY(t.modal.shown.isEmpty());
     QVERIFY(QDir(t.path("Short")).entryList(QDir::Files).isEmpty());
     QCOMPARE(f.ImageFace->picture(), quarters(QSize(100, 100)));
+}
+
+// "Cut out the hair" on the repository's portrait: the face is found and fitted, the preview
+// lies under the template, and Save writes the hair alone through the category dialog.
+void TestAddHair::cutOutTheHairThenSave()
+{
+    if (!QFile::exists(FaceLandmarks::modelPath()))
+        QSKIP("The face landmark model is not installed.");
+    FaceLandmarks landmarks;
+    landmarks.load();
+    landmarks.waitForLoaded();
+    QVERIFY2(landmarks.ready(), qPrintable(landmarks.reason()));
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    f.setLandmarks(&landmarks);
+    const QImage photo(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg"));
+    QVERIFY(!photo.isNull());
+    openPhoto(*e, photo.convertToFormat(QImage::Format_RGB32));
+    // Nothing is cut out before the button is clicked, and Save would keep the rectangle.
+    QVERIFY(f.cutOutHair().isNull());
+
+    click(f.bCutOutHair);
+    QVERIFY2(e->t.dialogs.calls.size() == 1, qPrintable(e->t.dialogs.texts().join('|')));
+    const QImage hair = f.cutOutHair();
+    QVERIFY(!hair.isNull());
+    QCOMPARE(hair.size(), QSize(228, 314));
+    QCOMPARE(hair.pixel(5, 5), qRgb(255, 255, 255));
+    // The face itself is white, and there is hair darker than the threshold above it.
+    QCOMPARE(hair.pixel(114, 190), qRgb(255, 255, 255));
+    int dark = 0;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 228; ++x)
+            dark += qRed(hair.pixel(x, y)) < HairCompositor::kThreshold;
+    QVERIFY2(dark > 1000, qPrintable(QString::number(dark)));
+    // The preview lies exactly under the template.
+    QCOMPARE(f.ImageFace->geometry(), QRect(f.ImageShape->pos(), QSize(228, 314)));
+    QVERIFY(f.HasUnsavedPhotograph());
+
+    e->t.modal.enqueue(saveAs(0));
+    e->t.dialogs.answers << DialogService::No;
+    click(f.bSave);
+    QCOMPARE(e->t.modal.shownClasses, QStringList{"TFormSaveHair"});
+    const QString file = e->t.path("Short/000.jpg");
+    QCOMPARE(f.lastSavedFile(), file);
+    const ImageIO::DecodeResult saved = ImageIO::readFile(file);
+    QCOMPARE(saved.image.size(), QSize(228, 314));
+    int off = 0;
+    for (int y = 0; y < 314; ++y)
+        for (int x = 0; x < 228; ++x)
+            off += std::abs(qRed(saved.image.pixel(x, y)) - qRed(hair.pixel(x, y))) > 24;
+    QVERIFY2(off < 228 * 314 / 100, qPrintable(QString::number(off)));
+    QVERIFY(qRed(saved.image.pixel(5, 5)) > 250);
+    QVERIFY(!f.HasUnsavedPhotograph());
+    QVERIFY(f.cutOutHair().isNull());
+}
+
+// Without landmarks the button says why nothing was cut out, and the photograph stays.
+void TestAddHair::cutOutWithoutLandmarksSaysWhy()
+{
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    const QImage photo = quarters(QSize(300, 400));
+    openPhoto(*e, photo);
+    click(f.bCutOutHair);
+    QCOMPARE(e->t.dialogs.count(DialogCall::Information), 1);
+    QVERIFY(e->t.dialogs.texts().constLast().contains("landmarks"));
+    QCOMPARE(f.ImageFace->picture(), photo);
+    QVERIFY(f.cutOutHair().isNull());
 }
 
 QTEST_MAIN(TestAddHair)
