@@ -36,10 +36,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QSettings>
@@ -49,6 +52,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -79,6 +83,7 @@ TFormMain::TFormMain(AppContext& context, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Lumisage"));
+    setAcceptDrops(true);
     FormCreate();
 
     auto* client = new QWidget(this);
@@ -431,6 +436,35 @@ void TFormMain::OpenPhotographInExpert(const QString& path)
     if (!Forms.FormFaceExpert->OpenPhotograph(path))
         return;
     tbFaceExpertShow();
+}
+
+namespace {
+
+// The one local file a drag carries, if it carries exactly one.
+QString droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().first().isLocalFile())
+        return QString();
+    return data->urls().first().toLocalFile();
+}
+
+} // namespace
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over, so that the drag's source is not kept waiting on a dialog.
+    QTimer::singleShot(0, this, [this, path] { OpenGivenFile(path); });
 }
 
 void TFormMain::OpenGivenFile(const QString& path)

@@ -24,9 +24,13 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +40,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <cstring>
@@ -316,6 +321,46 @@ private slots:
         keyClick(Qt::Key_Q, Qt::ControlModifier);
         QTRY_COMPARE(closed.size(), 1);
         QVERIFY(!form.isVisible());
+    }
+
+    // A face file dropped on the window becomes the face; a drag of several files or of a
+    // web address is refused; a dropped file that has gone is reported, not opened.
+    void droppedFaceFileOpens()
+    {
+        TestContext t;
+        install(t);
+        QVERIFY(
+            t.copyFile(QStringLiteral(LUMISAGE_STAGE_DIR "/Faces/Vessa.eff"), "Dropped/Other.eff"));
+        TFormMain form(t);
+        showActive(form);
+        QVERIFY(form.acceptDrops());
+
+        auto drag = [&](const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            const QPoint at = form.rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &drop);
+            return drop.isAccepted();
+        };
+
+        const QString other = t.path("Dropped/Other.eff");
+        QVERIFY(!drag({QUrl::fromLocalFile(other), QUrl::fromLocalFile(other)}));
+        QVERIFY(!drag({QUrl(QStringLiteral("https://example.org/face.eff"))}));
+        QVERIFY(drag({QUrl::fromLocalFile(other)}));
+        QTRY_COMPARE(QFileInfo(form.FaceFileName).absoluteFilePath(),
+                     QFileInfo(other).absoluteFilePath());
+        QVERIFY(form.windowTitle().endsWith(QStringLiteral("Other.eff")));
+
+        const int before = int(t.dialogs.texts().size());
+        QVERIFY(QFile::remove(other));
+        QVERIFY(drag({QUrl::fromLocalFile(other)}));
+        QTRY_COMPARE(int(t.dialogs.texts().size()), before + 1);
+        QVERIFY(t.dialogs.texts().last().contains(QStringLiteral("does not exist")));
     }
 
     // A BMP whose header gives a negative width is said to have an invalid header, not to be
