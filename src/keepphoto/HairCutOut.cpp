@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,71 @@ QImage faceArea(const FacePoints& p, QSize size)
     return area.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Hair the segmenter found away from the head (people in the background, a dark print on a
+// top) is not this person's: only the hair joined to the head stays. A pixel at least this much
+// hair joins its neighbours; the soft edge around what stays is kept within kEdgeReach pixels.
+constexpr float kJoinCover = 0.3f;
+constexpr int kEdgeReach = 3;
+
+// Marks the hair joined to the head: grown from the hair over the crown and at the temples,
+// through pixels of at least kJoinCover, then widened by kEdgeReach for the soft edge.
+std::vector<uchar> hairOnTheHead(const std::vector<float>& cover, int w, int h, const FacePoints& p)
+{
+    const auto pt = [&](int i) { return p[size_t(i)]; };
+    double browY = 0;
+    for (int i = 17; i <= 26; ++i)
+        browY += pt(i).y() / 10;
+    const double faceW = std::max(8.0, pt(16).x() - pt(0).x());
+    const double faceH = std::max(8.0, pt(8).y() - browY);
+    // The head above the brows, a little wider than the face: hair of the head grows there.
+    const int x0 = std::max(0, int(pt(0).x() - 0.25 * faceW));
+    const int x1 = std::min(w - 1, int(pt(16).x() + 0.25 * faceW));
+    const int y0 = std::max(0, int(browY - 1.1 * faceH));
+    const int y1 = std::min(h - 1, int(browY + 0.15 * faceH));
+
+    std::vector<uchar> joined(size_t(w) * size_t(h), 0);
+    std::vector<int> queue;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (cover[i] >= kJoinCover) {
+                joined[i] = 1;
+                queue.push_back(int(i));
+            }
+        }
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const int i = queue[next];
+        const int x = i % w;
+        const int y = i / w;
+        const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& n : around) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h)
+                continue;
+            const size_t j = size_t(n[1]) * size_t(w) + size_t(n[0]);
+            if (!joined[j] && cover[j] >= kJoinCover) {
+                joined[j] = 1;
+                queue.push_back(int(j));
+            }
+        }
+    }
+    // Widened along rows, then along columns: a square of 2 * kEdgeReach + 1.
+    std::vector<uchar> wide(joined.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (joined[size_t(y) * size_t(w) + size_t(x)])
+                for (int dx = std::max(0, x - kEdgeReach); dx <= std::min(w - 1, x + kEdgeReach);
+                     ++dx)
+                    wide[size_t(y) * size_t(w) + size_t(dx)] = 1;
+    std::fill(joined.begin(), joined.end(), uchar(0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (wide[size_t(y) * size_t(w) + size_t(x)])
+                for (int dy = std::max(0, y - kEdgeReach); dy <= std::min(h - 1, y + kEdgeReach);
+                     ++dy)
+                    joined[size_t(dy) * size_t(w) + size_t(x)] = 1;
+    return joined;
+}
+
 int luma(QRgb c)
 {
     return (qRed(c) * 77 + qGreen(c) * 150 + qBlue(c) * 29 + 128) >> 8;
@@ -73,20 +139,31 @@ HairCutOutResult CutOutHair(const QImage& placedInput, const FacePoints& points,
                             : outside.convertToFormat(QImage::Format_Grayscale8);
     const QImage face = faceArea(points, placed.size());
 
-    QImage picture(placed.size(), QImage::Format_RGB32);
-    int hairPixels = 0;
+    std::vector<float> cover(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
-        const auto* photo = reinterpret_cast<const QRgb*>(placed.constScanLine(y));
         const uchar* hair = result.Segments.Hair.constScanLine(y);
         const uchar* faceLine = face.constScanLine(y);
         const uchar* awayLine = away.isNull() ? nullptr : away.constScanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        float* line = cover.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) {
             float a =
                 std::clamp((hair[x] / 255.0f - kCoverSlack) / (1.0f - 2 * kCoverSlack), 0.0f, 1.0f);
             a *= 1.0f - faceLine[x] / 255.0f;
             if (awayLine && awayLine[x])
                 a = 0.0f;
+            line[x] = a;
+        }
+    }
+    const std::vector<uchar> onHead = hairOnTheHead(cover, w, h, points);
+
+    QImage picture(placed.size(), QImage::Format_RGB32);
+    int hairPixels = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* photo = reinterpret_cast<const QRgb*>(placed.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            const float a = onHead[i] ? cover[i] : 0.0f;
             // The photograph's lightness, squeezed under the threshold: strands and shading
             // keep their order and most of their contrast, and black hair stays near black.
             const float lightness = luma(photo[x]) * (kCutHairLightest / 255.0f);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -123,6 +124,7 @@ class TestHairCutOut : public QObject
 
 private slots:
     void onlyTheHairStaysDarkTheRestWhite();
+    void hairAwayFromTheHeadIsLeftOut();
     void nothingToCut();
 };
 
@@ -196,6 +198,36 @@ void TestHairCutOut::onlyTheHairStaysDarkTheRestWhite()
     QCOMPARE(qAlpha(drawn.pixel(5, 5)), 0);
     QCOMPARE(qAlpha(drawn.pixel(114, 60)), 255);
     QCOMPARE(qAlpha(drawn.pixel(51, 250)), 255);
+}
+
+// Hair of someone behind, or a dark print on the clothes, that does not join the head is not
+// this person's hair: it stays white, and the head's own hair is still there (the segmenter
+// draws its line a little differently with more dark in the picture).
+void TestHairCutOut::hairAwayFromTheHeadIsLeftOut()
+{
+    QImage photo = drawnPhotograph();
+    const HairCutOutResult alone = CutOutHair(photo, drawnPoints());
+    QVERIFY2(alone.ok(), qPrintable(alone.Error));
+    {
+        QPainter painter(&photo);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(kHair));
+        painter.drawEllipse(QPointF(22, 80), 13, 18);
+        painter.drawEllipse(QPointF(206, 80), 13, 18);
+    }
+    const HairCutOutResult result = CutOutHair(photo, drawnPoints());
+    QVERIFY2(result.ok(), qPrintable(result.Error));
+    for (const QPoint at : {QPoint(22, 80), QPoint(206, 80), QPoint(22, 66), QPoint(206, 94)})
+        QVERIFY2(isWhite(result.Picture.pixel(at)),
+                 qPrintable(QStringLiteral("(%1, %2) is %3")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(qRed(result.Picture.pixel(at)))));
+    QVERIFY(qRed(result.Picture.pixel(114, 60)) < 180);
+    QVERIFY(qRed(result.Picture.pixel(51, 250)) < 180);
+    QVERIFY2(std::abs(result.HairPixels - alone.HairPixels) * 10 < alone.HairPixels,
+             qPrintable(QStringLiteral("%1 vs %2").arg(result.HairPixels).arg(alone.HairPixels)));
 }
 
 void TestHairCutOut::nothingToCut()
