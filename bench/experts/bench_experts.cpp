@@ -8,15 +8,18 @@
 // does the user's steps once on FILE and prints the milliseconds of opening (decode, place,
 // first paint) and of carving, for timing side by side with other programs and for measuring
 // the peak memory with /usr/bin/time -v. "bench_experts --open-fit-and-keep FILE" does the same
-// for Keep the photo: open, Fit the face automatically, Keep the photo.
+// for Keep the photo: open, Fit the face automatically, Keep the photo, and
+// "bench_experts --open-and-cut-hair FILE" for the hairstyle expert's Cut out the hair.
 //
 // Carve and Keep the photo are timed side by side, each alone (after the four halvings) and
 // after a fit of the face on the full photograph, the landmark model loaded beforehand.
 #include "AppContext.h"
 #include "FaceLandmarks.h"
+#include "FormattingArea.h"
 #include "ImageIO.h"
 #include "PictureControl.h"
 #include "PixelOps.h"
+#include "TFormAddHair.h"
 #include "TFormFaceExpert.h"
 #include "TMakeup.h"
 
@@ -109,6 +112,7 @@ struct Setup
     AppContext context;
     FaceLandmarks landmarks;
     std::unique_ptr<TFormFaceExpert> expert;
+    std::unique_ptr<TFormAddHair> hairExpert;
 
     Setup()
     {
@@ -143,8 +147,22 @@ struct Setup
         expert->setLandmarks(&landmarks);
         expert->PrepareFace(QImage());
         expert->show();
+        hairExpert = std::make_unique<TFormAddHair>(context);
+        hairExpert->setLandmarks(&landmarks);
         landmarks.waitForLoaded();
         expert->UpdateFitFaceButton();
+    }
+
+    // The photograph opened in the hairstyle expert, as its Open button does.
+    bool openInHairExpert()
+    {
+        QString error;
+        if (!hairExpert->Panel2->openPhoto(photoPath, &error)) {
+            std::fprintf(stderr, "hairstyle expert: %s\n", qPrintable(error));
+            return false;
+        }
+        QApplication::processEvents();
+        return true;
     }
 };
 
@@ -248,12 +266,28 @@ void BM_FitThenKeepPhoto(benchmark::State& state)
     BM_FitThen<true>(state);
 }
 
+// Cut out the hair on the full photograph: the face found, placed on the Oval head, the hair
+// segmented and cut out. The photograph is opened again, untimed, before each run.
+void BM_CutOutHair(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.hairExpert->show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool opened = s.openInHairExpert();
+        state.ResumeTiming();
+        if (!opened || !s.hairExpert->bCutOutHairClick())
+            state.SkipWithError("no hair was cut out");
+    }
+}
+
 BENCHMARK(BM_OpenPhotograph)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAndCarve)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CarveOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeepPhotoOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FitThenCarve)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FitThenKeepPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CutOutHair)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -312,6 +346,23 @@ int main(int argc, char** argv)
         if (!s.expert->Carved)
             return 1;
         std::printf("open %.1f ms, fit %.1f ms, keep the photo %.1f ms\n", open, fit, keep);
+        g_setup.reset();
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--open-and-cut-hair") == 0) {
+        qputenv("LUMISAGE_BENCH_PHOTO", argv[2]);
+        Setup& s = setup();
+        s.hairExpert->show();
+        QElapsedTimer timer;
+        timer.start();
+        if (!s.openInHairExpert())
+            return 1;
+        const double open = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        if (!s.hairExpert->bCutOutHairClick())
+            return 1;
+        const double cut = timer.nsecsElapsed() / 1e6;
+        std::printf("open %.1f ms, cut out the hair %.1f ms\n", open, cut);
         g_setup.reset();
         return 0;
     }
