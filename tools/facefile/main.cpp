@@ -7,6 +7,7 @@
 //       the face found and fitted under the Oval shape, carved with its mask or kept whole with
 //       its own hair taken away, the make-up regions proposed from its landmarks. Prints one
 //       line: the faces found, the face used, its eye positions and the milliseconds taken.
+#include "../common/PhotoFace.h"
 #include "ExpertPictures.h"
 #include "FaceFile.h"
 #include "FaceFit.h"
@@ -171,36 +172,12 @@ int make(QStringList args)
     if (files.size() != 2)
         return usage();
 
-    FaceLandmarks landmarks;
-    landmarks.load();
-    QString error;
-    const QImage photo = ReadPictureFile(files[0], &error);
-    if (photo.isNull()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(files[0]), qPrintable(error));
-        return 1;
-    }
-    landmarks.waitForLoaded();
-    if (!landmarks.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(landmarks.reason()));
-        return 1;
-    }
-    const std::vector<FaceDetection> faces = landmarks.detectAll(photo);
-    if (faces.empty()) {
-        std::fprintf(stderr, "%s: no face was found\n", qPrintable(files[0]));
-        return 1;
-    }
-    if (faceNumber > int(faces.size())) {
-        std::fprintf(stderr, "%s: there are only %d faces\n", qPrintable(files[0]),
-                     int(faces.size()));
-        return 1;
-    }
-    const FaceDetection& chosen = faces[size_t(faceNumber - 1)];
+    int faceCount = 0;
     const std::optional<PlacedFace> placed =
-        PlaceFace(photo, chosen.Points, ShapeFeatures(installDir, 1));
-    if (!placed) {
-        std::fprintf(stderr, "%s: the face is too small to be fitted\n", qPrintable(files[0]));
+        PlacePhotoFace(files[0], faceNumber, installDir, &faceCount);
+    if (!placed)
         return 1;
-    }
+    QString error;
 
     QImage face;
     if (keep) {
@@ -257,7 +234,7 @@ int make(QStringList args)
         return 1;
     }
     const FaceFeatures eyes = FeaturesFromLandmarks(placed->Points);
-    std::printf("faces %d, face used %d, eyes %.1f,%.1f %.1f,%.1f, %lld ms\n", int(faces.size()),
+    std::printf("faces %d, face used %d, eyes %.1f,%.1f %.1f,%.1f, %lld ms\n", faceCount,
                 faceNumber, eyes.LeftEye.x(), eyes.LeftEye.y(), eyes.RightEye.x(),
                 eyes.RightEye.y(), static_cast<long long>(clock.elapsed()));
     return 0;

@@ -3,6 +3,7 @@
 //       a hairstyle picture cut out of a photograph the way the hairstyle expert's "Cut out the
 //       hair" makes it: the face found and fitted under the Oval shape, only its hair kept.
 //       Prints one line: the face used, the hair pixels and the milliseconds taken.
+#include "../common/PhotoFace.h"
 #include "FaceFit.h"
 #include "FaceLandmarks.h"
 #include "FormattingArea.h"
@@ -63,35 +64,12 @@ int make(QStringList args)
     if (files.size() != 2)
         return usage();
 
-    FaceLandmarks landmarks;
-    landmarks.load();
-    QString error;
-    const QImage photo = ReadPictureFile(files[0], &error);
-    if (photo.isNull()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(files[0]), qPrintable(error));
-        return 1;
-    }
-    landmarks.waitForLoaded();
-    if (!landmarks.ready()) {
-        std::fprintf(stderr, "%s\n", qPrintable(landmarks.reason()));
-        return 1;
-    }
-    const std::vector<FaceDetection> faces = landmarks.detectAll(photo);
-    if (faces.empty()) {
-        std::fprintf(stderr, "%s: no face was found\n", qPrintable(files[0]));
-        return 1;
-    }
-    if (faceNumber > int(faces.size())) {
-        std::fprintf(stderr, "%s: there are only %d faces\n", qPrintable(files[0]),
-                     int(faces.size()));
-        return 1;
-    }
+    int faceCount = 0;
     const std::optional<PlacedFace> placed =
-        PlaceFace(photo, faces[size_t(faceNumber - 1)].Points, ShapeFeatures(installDir, 1));
-    if (!placed) {
-        std::fprintf(stderr, "%s: the face is too small to be fitted\n", qPrintable(files[0]));
+        PlacePhotoFace(files[0], faceNumber, installDir, &faceCount);
+    if (!placed)
         return 1;
-    }
+    QString error;
     const HairCutOutResult cut = CutOutHair(placed->Picture, placed->Points, placed->Outside);
     if (!cut.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(cut.Error));
@@ -120,7 +98,7 @@ int make(QStringList args)
         painter.end();
         sheet.save(sheetPath);
     }
-    std::printf("face used %d of %d, hair pixels %d, %lld ms\n", faceNumber, int(faces.size()),
+    std::printf("face used %d of %d, hair pixels %d, %lld ms\n", faceNumber, faceCount,
                 cut.HairPixels, static_cast<long long>(elapsed));
     return 0;
 }
