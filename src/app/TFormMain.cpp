@@ -203,6 +203,8 @@ void TFormMain::setForms(const TMainForms& forms)
     if (Forms.FormAddHair) {
         Forms.FormAddHair->setRotateDialog(Forms.FormRotate);
         Forms.FormAddHair->setSaveHairDialog(Forms.FormSaveHair);
+        Forms.FormAddHair->setMainFaceView(Makeup1);
+        Forms.FormAddHair->setLandmarks(MakeupPage1->Landmarks);
     }
 }
 
