@@ -522,10 +522,18 @@ void TFormMain::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    event->accept();
+    EndWithoutAsking();
+}
+
+void TFormMain::EndWithoutAsking()
+{
+    EndHeldStates();
     MakeupPage1->LeaveOutlineMode();
     MakeupPage1->SavePendingRegions();
+    // The check of the installation is waited for: a program ended at once must still record
+    // where it is installed.
     FormCloseQuery();
-    event->accept();
     emit closed();
 }
 

@@ -125,6 +125,9 @@ public:
     // A file given on the command line: a face file becomes the current face, a photograph
     // opens in the face expert.
     void OpenGivenFile(const QString& path);
+    // Ends the program as closing its window does, without asking anything: the process was
+    // asked to end (log-out, a terminal's Ctrl+C). What closing keeps is kept.
+    void EndWithoutAsking();
     // Opens a photograph in the face expert, as Open graphic file does once it is chosen.
     void OpenPhotographInExpert(const QString& path);
     void OpenFaceFileClick();

@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "CursorTable.h"
 #include "DesktopWebOpener.h"
+#include "EndSignals.h"
 #include "ExecModalRunner.h"
 #include "FaceFile.h"
 #include "FaceLandmarks.h"
@@ -198,6 +199,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&formMain, &TFormMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    EndSignals::Watch(&formMain, [&formMain] { formMain.EndWithoutAsking(); });
 
     // The main window takes the face read ahead when it opens that same file.
     faceReader.join();

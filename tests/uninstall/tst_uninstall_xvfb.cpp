@@ -85,8 +85,8 @@ QMap<QString, qint64> readManifest(const QString& installDir)
     return listed;
 }
 
-// Starts Program, waits until it shows a window (it has read and written its settings by then)
-// and ends it.
+// Starts Program, waits until it shows a window and ends it as the desktop's log-out does
+// (SIGTERM), at once: the program must end normally and keep what it writes on the way out.
 bool startAndEnd(const QString& program, const QProcessEnvironment& environment)
 {
     QProcess process;
@@ -113,7 +113,9 @@ bool startAndEnd(const QString& program, const QProcessEnvironment& environment)
     if (!process.waitForFinished(kProcessTimeoutMs))
         process.kill();
     process.waitForFinished();
-    return shown;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qWarning("%s did not end normally on SIGTERM", qPrintable(program));
+    return shown && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QString recordedInstallDir(const QString& settingsFile)
