@@ -3,6 +3,7 @@
 #include "RandomSource.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "CursorTable.h"
 #include "DialogService.h"
 #include "FaceLandmarks.h"
@@ -387,13 +388,16 @@ bool MakeupPage::ProposeRegions()
 {
     if (!Landmarks->ready() || !Makeup1->Loaded)
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QImage picture = Makeup1->picture();
-    const std::optional<FaceDetection> found = Landmarks->detect(picture);
-    // The irises and the lips less the mouth opening, found in the picture.
-    const ProposedRegions regions =
-        found ? ::ProposeRegions(picture, found->Points) : ProposedRegions();
-    QApplication::restoreOverrideCursor();
+    std::optional<FaceDetection> found;
+    ProposedRegions regions;
+    {
+        BusyCursor busy;
+        found = Landmarks->detect(picture);
+        // The irises and the lips less the mouth opening, found in the picture.
+        if (found)
+            regions = ::ProposeRegions(picture, found->Points);
+    }
     if (!found)
         return false;
     // An outline half drawn gives way to the proposal.
@@ -561,7 +565,7 @@ void MakeupPage::UpdateMakeupKit()
     } else if (m_kitFace.isNull() || m_kitFace != Makeup1->loadedPicture()) {
         // The landmarks are found once for each face, on the face as loaded, and kept here
         // only: face files stay as they are.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        BusyCursor busy;
         const QImage face = Makeup1->loadedPicture();
         const std::optional<FaceDetection> found = Landmarks->detect(face);
         m_kitFace = face;
@@ -569,7 +573,6 @@ void MakeupPage::UpdateMakeupKit()
         // Every step's area is made now, with the landmarks, rather than at its first click.
         if (m_kit)
             m_kit->prepare(face.convertToFormat(QImage::Format_RGB32));
-        QApplication::restoreOverrideCursor();
     }
     if (reason.isEmpty() && !CurrentKit())
         reason = tr("No face was found in the picture.");

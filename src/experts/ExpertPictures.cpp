@@ -194,20 +194,6 @@ QString PhotoOpenFilter()
     return parts.join(QLatin1Char('|'));
 }
 
-BusyCursor::BusyCursor()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_set = true;
-    }
-}
-
-BusyCursor::~BusyCursor()
-{
-    if (m_set)
-        QGuiApplication::restoreOverrideCursor();
-}
-
 QString PhotoOpenFolder(const QString& lastPhotoFileName)
 {
     const QString folder = QFileInfo(lastPhotoFileName).absolutePath();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusyCursor.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -103,16 +105,3 @@ bool ExpertShortcut(int key, Qt::KeyboardModifiers modifiers, const std::functio
 bool ExpertKeyPress(QObject* watched, QEvent* event, const QObject* edit,
                     const std::function<bool(int, Qt::KeyboardModifiers)>& formKeyDown,
                     const std::function<void(int, Qt::KeyboardModifiers)>& editKeyDown);
-
-// A busy cursor for the lifetime of the object, when the program has a screen.
-class BusyCursor
-{
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_set = false;
-};

@@ -1,5 +1,6 @@
 #include "FormattingArea.h"
 
+#include "BusyCursor.h"
 #include "ExpertPictures.h"
 #include "ImageIO.h"
 #include "PictureControl.h"

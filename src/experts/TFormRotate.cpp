@@ -1,6 +1,7 @@
 #include "TFormRotate.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "ExpertDialogs.h"
 #include "ExpertPictures.h"
 #include "ImageIO.h"

@@ -1,6 +1,7 @@
 #include "GalleryPanel.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "DialogService.h"
 #include "GalleryStore.h"
 #include "HelpService.h"
@@ -12,7 +13,6 @@
 #include "ThumbnailView.h"
 #include "Utils.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,15 +33,6 @@ namespace {
 constexpr int kFaceWidth = 228;
 constexpr int kFaceHeight = 314;
 const QSize kButtonSize(39, 38);
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // A one-pixel frame around Rect (its right and bottom edges inside), drawn with the brush.
 void frameRect(QPainter& painter, const QRect& rect, const QColor& colour)

@@ -1,6 +1,7 @@
 #include "TFormPreview.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "DialogService.h"
 #include "GalleryPrint.h"
 #include "HelpService.h"
@@ -11,7 +12,6 @@
 #include "PrinterFactory.h"
 #include "Utils.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,16 +26,6 @@ namespace {
 
 // The gallery's page of the help.
 constexpr int kGalleryHelpContext = 14;
-
-// Shows the busy cursor for as long as it lives.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 QString nativeName(const QString& path)
 {
