@@ -5,6 +5,7 @@
 #include "ImageIO.h"
 #include "PixelOps.h"
 #include "RandomSource.h"
+#include "Rounding.h"
 #include "ViewMath.h"
 
 #include <QFileInfo>
@@ -99,7 +100,7 @@ bool TMakeup::LoadFace(const QString& fileName, QString* error)
     m_loaded = picture();
     saveUndo();
     FaceCenterX = picture().width() / 2;
-    FaceCenterY = static_cast<int>(std::nearbyint(picture().height() * 0.6));
+    FaceCenterY = roundHalfEvenToInt(picture().height() * 0.6);
     const int frame = 2 * frameWidth();
     resize(picture().width() + frame, picture().height() + frame);
     return true;

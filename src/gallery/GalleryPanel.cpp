@@ -9,6 +9,7 @@
 #include "ImageIO.h"
 #include "PictureControl.h"
 #include "PictureView.h"
+#include "Rounding.h"
 #include "TFormPreview.h"
 #include "ThumbnailView.h"
 #include "Utils.h"
@@ -58,8 +59,7 @@ QSize GalleryThumbSize(int stripWidth, int columns)
     columns = std::max(columns, 1);
     const int width = std::max(0, (stripWidth - 35) / columns);
     // Halves to even, as every computed size of the program.
-    const int height =
-        static_cast<int>(std::nearbyint(static_cast<double>(width) * kFaceHeight / kFaceWidth));
+    const int height = roundHalfEvenToInt(static_cast<double>(width) * kFaceHeight / kFaceWidth);
     return {width, height};
 }
 

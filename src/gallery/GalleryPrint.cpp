@@ -1,5 +1,7 @@
 #include "GalleryPrint.h"
 
+#include "Rounding.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -7,19 +9,9 @@
 
 namespace GalleryPrint {
 
-namespace {
-
-// The nearest integer, halves to even (the default rounding mode of the floating-point unit).
-int roundHalfEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-
-} // namespace
-
 int PrintedWidth(int dpiX)
 {
-    return roundHalfEven(static_cast<double>(dpiX * 70) * 0.04);
+    return roundHalfEvenToInt(static_cast<double>(dpiX * 70) * 0.04);
 }
 
 QSize PrintedSize(int dpiX, QSize picture)
@@ -28,7 +20,7 @@ QSize PrintedSize(int dpiX, QSize picture)
         return {};
     const int width = PrintedWidth(dpiX);
     const double aspect = static_cast<double>(picture.height()) / picture.width();
-    return {width, roundHalfEven(width * aspect)};
+    return {width, roundHalfEvenToInt(width * aspect)};
 }
 
 void FrameGalleryPicture(QImage& picture)

@@ -1,23 +1,9 @@
 #include "FrameGeometry.h"
 
+#include "Rounding.h"
+
 #include <cmath>
 #include <limits>
-
-bool RoundHalfEven(double value, int* result)
-{
-    if (!std::isfinite(value))
-        return false;
-    // Rounded by hand, so the result does not depend on the floating-point rounding mode.
-    double rounded = std::floor(value);
-    const double fraction = value - rounded;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0))
-        rounded += 1.0;
-    if (rounded < static_cast<double>(std::numeric_limits<int>::min()) ||
-        rounded > static_cast<double>(std::numeric_limits<int>::max()))
-        return false;
-    *result = static_cast<int>(rounded);
-    return true;
-}
 
 HandleRectArray FrameHandleRects(const EdgeRect& f)
 {
@@ -69,7 +55,7 @@ namespace {
 // The height of a corner drag, in rows beyond the fixed side: round(width / aspect).
 bool DerivedHeight(const EdgeRect& r, double aspectRatio, int* rows)
 {
-    return RoundHalfEven(static_cast<double>(RectWidth(r)) / aspectRatio, rows);
+    return roundHalfEvenToInt(static_cast<double>(RectWidth(r)) / aspectRatio, rows);
 }
 
 double Proportion(const EdgeRect& r)
@@ -159,7 +145,7 @@ bool ZoomFrameRect(EdgeRect& frame, const EdgeRect& saved, int dx, int dy)
     r.Right += dx;
     r.Top -= dy;
     int rows = 0;
-    if (!RoundHalfEven(RectWidth(r) * ratio, &rows))
+    if (!roundHalfEvenToInt(RectWidth(r) * ratio, &rows))
         return false;
     r.Bottom = r.Top + rows;
     frame = r;

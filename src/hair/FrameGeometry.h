@@ -37,10 +37,6 @@ inline bool PtInRect(const EdgeRect& r, QPoint p)
     return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
 }
 
-// Rounds to the nearest integer, halves to even (2.5 -> 2, 3.5 -> 4). Values outside the int
-// range, infinities and NaN give false and leave *result alone.
-bool RoundHalfEven(double value, int* result);
-
 // The eight handle squares around a frame, numbered 1..8 (index 0..7): corners 1, 3, 6, 8,
 // sides 2, 4, 5, 7. Each is drawn as a 7 x 7 outline and hit on its 6 x 6 inside.
 using HandleRectArray = std::array<EdgeRect, 8>;

@@ -10,6 +10,7 @@
 #include "HsvColorBox.h"
 #include "InstallLayout.h"
 #include "PictureControl.h"
+#include "Rounding.h"
 #include "TFrameBox.h"
 #include "ThumbnailView.h"
 #include "Utils.h"
@@ -52,7 +53,7 @@ QSize CatalogueThumbSize(int viewWidth, int columns, int horizBorder)
     columns = std::max(1, columns);
     const int width = std::max(1, (viewWidth - (columns - 1) * horizBorder - 35) / columns);
     int height = width;
-    RoundHalfEven(width * double(kFacePictureHeight) / double(kFacePictureWidth), &height);
+    roundHalfEvenToInt(width * double(kFacePictureHeight) / double(kFacePictureWidth), &height);
     return {width, height};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rounding.h"
+
 #include <QImage>
 #include <QRgb>
 
@@ -21,38 +23,14 @@ inline bool toWorkingFormat(QImage& image)
     return !image.isNull();
 }
 
-// Num / Den rounded to the nearest integer, halves to even; Den > 0.
-inline long long divRoundHalfEven(long long num, long long den)
-{
-    long long q = num / den;
-    long long r = num % den;
-    if (r < 0) {
-        r += den;
-        --q;
-    }
-    const long long twice = 2 * r;
-    if (twice > den || (twice == den && (q & 1)))
-        ++q;
-    return q;
-}
-
 inline int clamp255(long long v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int>(v));
 }
 
-// Nearest integer, halves to even, for |v| < 2^22: adding 1.5 * 2^23 leaves no fraction bits,
-// so the addition itself rounds (to even, the default mode); cheaper than a call to lrintf.
-// Value-changing reassociation is off without -ffast-math, so the steps stay as written.
-inline int roundHalfEven(float v)
-{
-    const float shifted = v + 12582912.0f;
-    return static_cast<int>(shifted - 12582912.0f);
-}
-
 inline int clamp255f(float v)
 {
-    const int r = roundHalfEven(v);
+    const int r = roundHalfEvenSmall(v);
     return r < 0 ? 0 : (r > 255 ? 255 : r);
 }
 

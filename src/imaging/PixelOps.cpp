@@ -344,7 +344,7 @@ void contrast(QImage& image, double factor)
         for (int v = 0; v < 256; ++v) {
             const long long d = v - mean;
             const long long moved = exactTenths ? divRoundHalfEven(d * n10, 10)
-                                                : static_cast<long long>(std::llrint(d * factor));
+                                                : static_cast<long long>(roundHalfEven(d * factor));
             luts[c][v] = static_cast<uchar>(clamp255(mean + moved));
         }
     }

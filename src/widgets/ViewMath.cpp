@@ -1,5 +1,7 @@
 #include "ViewMath.h"
 
+#include "Rounding.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -20,15 +22,6 @@ int64_t floorDiv(int64_t a, int64_t b)
 }
 
 } // namespace
-
-int64_t roundHalfEven(int64_t numerator, int64_t denominator)
-{
-    int64_t q = floorDiv(numerator, denominator);
-    const int64_t twiceRest = 2 * (numerator - q * denominator); // 0 .. 2 * denominator - 2
-    if (twiceRest > denominator || (twiceRest == denominator && (q % 2 != 0)))
-        ++q;
-    return q;
-}
 
 int zoomedLength(int length, int zoomPercent)
 {
@@ -60,7 +53,7 @@ QPoint viewToPicture(QPoint view, QPoint offset, int zoomPercent)
 {
     const int zoom = std::max(1, zoomPercent);
     const auto convert = [zoom](int v, int off) {
-        return static_cast<int>(roundHalfEven((int64_t(v) + off) * 100, zoom));
+        return static_cast<int>(divRoundHalfEven((int64_t(v) + off) * 100, zoom));
     };
     return {convert(view.x(), offset.x()), convert(view.y(), offset.y())};
 }
@@ -219,10 +212,10 @@ QRect fitInto(QSize picture, const QRect& box)
     if (picture.isEmpty() || box.isEmpty())
         return {};
     int w = box.width();
-    int h = static_cast<int>(roundHalfEven(int64_t(picture.height()) * w, picture.width()));
+    int h = static_cast<int>(divRoundHalfEven(int64_t(picture.height()) * w, picture.width()));
     if (h > box.height()) {
         h = box.height();
-        w = static_cast<int>(roundHalfEven(int64_t(picture.width()) * h, picture.height()));
+        w = static_cast<int>(divRoundHalfEven(int64_t(picture.width()) * h, picture.height()));
     }
     w = std::max(1, w);
     h = std::max(1, h);

@@ -13,10 +13,6 @@
 // checked with plain tables.
 namespace ViewMath {
 
-// Numerator / Denominator rounded to the nearest integer, halves to the even neighbour.
-// Denominator must be positive.
-int64_t roundHalfEven(int64_t numerator, int64_t denominator);
-
 // ---- picture view -------------------------------------------------------------------------
 
 // A picture length shown at Zoom percent (truncated), never more than the largest widget

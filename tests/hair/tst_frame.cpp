@@ -83,9 +83,6 @@ private slots:
     void newTracker();
     void attachTakesBoundsAndApplyLaysPictureInside();
 
-    void roundHalfEven_data();
-    void roundHalfEven();
-
     void dragHandle_data();
     void dragHandle();
     void cornerDragsKeepProportionOfSideDrag();
@@ -155,30 +152,6 @@ void TestFrame::attachTakesBoundsAndApplyLaysPictureInside()
     f.Attach(&picture);
     f.ApplyToPicture();
     QCOMPARE(picture.geometry(), QRect(2, 2, 96, 46));
-}
-
-void TestFrame::roundHalfEven_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("0.5") << 0.5 << 0;
-    QTest::newRow("1.5") << 1.5 << 2;
-    QTest::newRow("2.5") << 2.5 << 2;
-    QTest::newRow("12.5") << 12.5 << 12;
-    QTest::newRow("13.5") << 13.5 << 14;
-    QTest::newRow("-2.5") << -2.5 << -2;
-    QTest::newRow("-3.5") << -3.5 << -4;
-    QTest::newRow("2.49") << 2.49 << 2;
-    QTest::newRow("2.51") << 2.51 << 3;
-}
-
-void TestFrame::roundHalfEven()
-{
-    QFETCH(double, value);
-    QFETCH(int, expected);
-    int result = 12345;
-    QVERIFY(RoundHalfEven(value, &result));
-    QCOMPARE(result, expected);
 }
 
 void TestFrame::dragHandle_data()

@@ -23,28 +23,6 @@ class TestViewMath : public QObject
     Q_OBJECT
 
 private slots:
-    void roundsHalvesToEven_data()
-    {
-        QTest::addColumn<qint64>("numerator");
-        QTest::addColumn<qint64>("denominator");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("exact") << qint64(9) << qint64(3) << qint64(3);
-        QTest::newRow("below half") << qint64(16) << qint64(3) << qint64(5);
-        QTest::newRow("above half") << qint64(17) << qint64(3) << qint64(6);
-        QTest::newRow("half to even down") << qint64(5) << qint64(2) << qint64(2);
-        QTest::newRow("half to even up") << qint64(7) << qint64(2) << qint64(4);
-        QTest::newRow("negative half") << qint64(-5) << qint64(2) << qint64(-2);
-        QTest::newRow("negative half up") << qint64(-3) << qint64(2) << qint64(-2);
-        QTest::newRow("negative below half") << qint64(-16) << qint64(3) << qint64(-5);
-    }
-    void roundsHalvesToEven()
-    {
-        QFETCH(qint64, numerator);
-        QFETCH(qint64, denominator);
-        QFETCH(qint64, expected);
-        QCOMPARE(roundHalfEven(numerator, denominator), expected);
-    }
-
     void convertsViewToPicture_data()
     {
         QTest::addColumn<QPoint>("view");
