@@ -4,11 +4,14 @@
 #include "OvalHead.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 
 #include <algorithm>
 
@@ -84,6 +87,36 @@ QImage portrait()
     return out;
 }
 
+// The icon, the portrait on a rounded, softly lit tile, painted in a 256 x 256 square.
+void paintIcon(QPainter& painter, const QImage& face)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QLinearGradient tile(0, 0, 0, 256);
+    tile.setColorAt(0, QColor(255, 236, 214));
+    tile.setColorAt(1, QColor(232, 176, 132));
+    painter.setPen(QPen(QColor(150, 92, 60), 6));
+    painter.setBrush(tile);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(6, 6, 244, 244), 44, 44);
+    painter.drawPath(rounded);
+    painter.setClipPath(rounded);
+    // Head and shoulders fill the tile, crown at the top.
+    const QRectF below(0, OvalHead::kSkullTopY - 30, OvalHead::kWidth,
+                       OvalHead::kHeight - (OvalHead::kSkullTopY - 30));
+    painter.drawImage(QRectF(20, 6, 216, 216.0 * below.height() / below.width()), face, below);
+}
+
+QImage iconPicture(const QImage& face, int size)
+{
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.scale(size / 256.0, size / 256.0);
+    paintIcon(painter, face);
+    return icon;
+}
+
 } // namespace
 
 bool drawArtwork(const QString& folder)
@@ -91,27 +124,7 @@ bool drawArtwork(const QString& folder)
     const QDir dir(folder);
     const QImage face = portrait();
 
-    // The icon: the portrait on a rounded, softly lit tile.
-    QImage icon(256, 256, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    {
-        QPainter painter(&icon);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QLinearGradient tile(0, 0, 0, 256);
-        tile.setColorAt(0, QColor(255, 236, 214));
-        tile.setColorAt(1, QColor(232, 176, 132));
-        painter.setPen(QPen(QColor(150, 92, 60), 6));
-        painter.setBrush(tile);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(6, 6, 244, 244), 44, 44);
-        painter.drawPath(rounded);
-        painter.setClipPath(rounded);
-        // Head and shoulders fill the tile, crown at the top.
-        const QRectF below(0, OvalHead::kSkullTopY - 30, OvalHead::kWidth,
-                           OvalHead::kHeight - (OvalHead::kSkullTopY - 30));
-        painter.drawImage(QRectF(20, 6, 216, 216.0 * below.height() / below.width()), face, below);
-    }
+    const QImage icon = iconPicture(face, 256);
 
     // The banner: the portrait's head on the left, the name and what the program does beside it.
     QImage banner(310, 50, QImage::Format_ARGB32_Premultiplied);
@@ -143,6 +156,44 @@ bool drawArtwork(const QString& folder)
     }
     return icon.save(dir.filePath(QStringLiteral("Lumisage.png"))) &&
            banner.save(dir.filePath(QStringLiteral("Banner.png")));
+}
+
+bool drawThemeIcons(const QString& root, const QString& name)
+{
+    const QImage face = portrait();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(root).arg(size);
+        if (!QDir().mkpath(folder) ||
+            !iconPicture(face, size)
+                 .save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
+            return false;
+    }
+    // The scalable one: the tile and its outline as paths, the portrait as the picture it is
+    // drawn from, which a desktop scales as it needs.
+    const QString folder = root + QStringLiteral("/scalable/apps");
+    if (!QDir().mkpath(folder))
+        return false;
+    QSvgGenerator svg;
+    svg.setFileName(folder + QLatin1Char('/') + name + QStringLiteral(".svg"));
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRect(0, 0, 256, 256));
+    svg.setTitle(QStringLiteral("Lumisage"));
+    svg.setDescription(QStringLiteral("The icon of Lumisage"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    paintIcon(painter, face);
+    if (!painter.end())
+        return false;
+    // The generator gives the size in millimetres; an icon theme's is in pixels.
+    QFile file(svg.fileName());
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QRegularExpression(QStringLiteral("width=\"[0-9.]+mm\" height=\"[0-9.]+mm\"")),
+                 QStringLiteral("width=\"256\" height=\"256\""));
+    const QByteArray bytes = text.toUtf8();
+    return file.resize(0) && file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 } // namespace Hair

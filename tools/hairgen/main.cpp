@@ -2,6 +2,8 @@
 // folders ("Short", "Medium", "Long", "Char", "Male") into OUTROOT/<folder>/000.jpg, 001.jpg ...
 // (228 x 314, JPEG quality 90).
 // lumisage-hairgen --artwork FOLDER: draws the About banner and the program icon.
+// lumisage-hairgen --theme-icons ROOT NAME: draws the program icon at every size of an icon
+// theme into ROOT (NxN/apps/NAME.png, scalable/apps/NAME.svg).
 #include "Artwork.h"
 #include "HairRender.h"
 #include "HairStyle.h"
@@ -29,9 +31,18 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--theme-icons") == 0) {
+        if (!Hair::drawThemeIcons(QString::fromLocal8Bit(argv[2]),
+                                  QString::fromLocal8Bit(argv[3]))) {
+            std::fprintf(stderr, "cannot draw the theme icons into %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: lumisage-hairgen OUTROOT CATEGORY...\n"
-                             "       lumisage-hairgen --artwork FOLDER\n");
+                             "       lumisage-hairgen --artwork FOLDER\n"
+                             "       lumisage-hairgen --theme-icons ROOT NAME\n");
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
