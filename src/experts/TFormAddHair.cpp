@@ -8,6 +8,7 @@
 #include "FaceFit.h"
 #include "FaceLandmarks.h"
 #include "FormattingArea.h"
+#include "HairBrush.h"
 #include "HairCompositor.h"
 #include "HairCutOut.h"
 #include "HelpService.h"
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -31,6 +34,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The brush's radius in pixels of the hairstyle picture.
+constexpr int kHairBrushRadius = 7;
 
 QToolButton* addToolButton(QToolBar* bar, const QString& hint, const QIcon& icon)
 {
@@ -80,9 +86,19 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
     bRotate = addToolButton(ToolBar1, tr("Rotate"), ExpertIcon("rotate"));
     bUndo = addToolButton(ToolBar1, tr("Undo"), ExpertIcon("undo"));
     bSave = addToolButton(ToolBar1, tr("Save hairstyle"), ExpertIcon("save"));
-    bCutOutHair = addToolButton(ToolBar1, tr("Cut out the hair"), ExpertIcon("carve-auto"));
+    bCutOutHair = addToolButton(ToolBar1, tr("Cut out the hair"), ExpertIcon("hair-cut-out"));
     bCutOutHair->setObjectName(QStringLiteral("bCutOutHair"));
     bCutOutHair->setText(tr("Cut out the hair"));
+    bHairBrushAdd = addToolButton(ToolBar1, tr("Paint hair back where the cut left it out"),
+                                  ExpertIcon("hair-brush-add"));
+    bHairBrushAdd->setObjectName(QStringLiteral("bHairBrushAdd"));
+    bHairBrushTake = addToolButton(ToolBar1, tr("Take away what the cut took for hair"),
+                                   ExpertIcon("hair-brush-take"));
+    bHairBrushTake->setObjectName(QStringLiteral("bHairBrushTake"));
+    for (QToolButton* brush : {bHairBrushAdd, bHairBrushTake}) {
+        brush->setCheckable(true);
+        brush->setEnabled(false);
+    }
     bHelp = addToolButton(ToolBar1, tr("Help"), ExpertIcon("help"));
     bClose = addToolButton(ToolBar1, tr("Close"), ExpertIcon("close"));
     Edit1->lower();
@@ -106,6 +122,9 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
     });
     connect(bSave, &QToolButton::clicked, this, &TFormAddHair::bSaveClick);
     connect(bCutOutHair, &QToolButton::clicked, this, &TFormAddHair::bCutOutHairClick);
+    connect(bHairBrushAdd, &QToolButton::clicked, this, [this] { chooseHairBrush(bHairBrushAdd); });
+    connect(bHairBrushTake, &QToolButton::clicked, this,
+            [this] { chooseHairBrush(bHairBrushTake); });
     connect(bHelp, &QToolButton::clicked, this, &TFormAddHair::bHelpClick);
     connect(bClose, &QToolButton::clicked, this, &TFormAddHair::bCloseClick);
     connect(FrameBoxFormat, &TFrameBox::mouseDown, this, &TFormAddHair::FrameBoxFormatMouseDown);
@@ -202,6 +221,27 @@ void TFormAddHair::keyPressEvent(QKeyEvent* event)
 
 bool TFormAddHair::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    const bool brushing = bHairBrushAdd->isChecked() || bHairBrushTake->isChecked();
+    if (brushing && (watched == FrameBoxFormat || watched == ImageFace) &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+         type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)) {
+        // While a brush is chosen the picture is painted on, and the frame stays where it is.
+        const auto* e = static_cast<QMouseEvent*>(event);
+        const QPointF at = toCutPicture(static_cast<QWidget*>(watched), e->position().toPoint());
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+            e->button() == Qt::LeftButton && !cutOutHair().isNull()) {
+            m_brushUndo.append(m_cutHair);
+            m_brushHeld = true;
+            m_lastBrush = at;
+            paintHairBrush(at);
+        } else if (type == QEvent::MouseMove && m_brushHeld) {
+            paintHairBrush(at);
+        } else if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
+            m_brushHeld = false;
+        }
+        return true;
+    }
     const bool used = ExpertKeyPress(
         watched, event, Edit1,
         [this](int key, Qt::KeyboardModifiers modifiers) {
@@ -256,6 +296,7 @@ void TFormAddHair::bOpenClick()
     }
     PhotoFileName = path;
     m_unsaved = true;
+    dropCut();
 }
 
 void TFormAddHair::bZoomInClick()
@@ -263,6 +304,7 @@ void TFormAddHair::bZoomInClick()
     if (!Panel2->hasPicture())
         return;
     Panel2->halve();
+    dropCut();
 }
 
 void TFormAddHair::bRotateClick()
@@ -272,15 +314,25 @@ void TFormAddHair::bRotateClick()
     if (!m_rotateDialog)
         m_rotateDialog = SharedRotateDialog(m_context, this);
     QString error;
-    if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error) &&
-        !error.isEmpty())
-        showError(error);
+    if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error)) {
+        if (!error.isEmpty())
+            showError(error);
+        return;
+    }
+    dropCut();
 }
 
 void TFormAddHair::bUndoClick()
 {
+    // The brush's strokes go back one by one before the photograph does.
+    if (!m_brushUndo.isEmpty() && !cutOutHair().isNull()) {
+        m_cutHair = m_brushUndo.takeLast();
+        showCut();
+        return;
+    }
     if (!Panel2->hasPicture() || PhotoFileName.isEmpty())
         return;
+    dropCut();
     QString error;
     if (!Panel2->reloadPhoto(PhotoFileName, &error))
         showError(error);
@@ -387,16 +439,99 @@ bool TFormAddHair::bCutOutHairClick()
     QImage face = currentFace();
     if (face.isNull())
         face = placed->Picture;
-    const QImage preview = HairCompositor::ComposeHair(
-        face, HairCompositor::DrawnHair(cut.Picture, HairCompositor::Look{}),
-        QRectF(QPointF(0, 0), QSizeF(cut.Picture.size())), false);
-    ImageFace->setPicture(preview);
-    ImageFace->setGeometry(QRect(ImageShape->pos(), preview.size()));
+    m_cutFace = face.size() == cut.Picture.size() ? face : face.scaled(cut.Picture.size());
+    m_cutPlaced = placed->Picture.convertToFormat(QImage::Format_RGB32);
+    m_cutHair = cut.Picture;
+    m_brushUndo.clear();
+    ImageFace->setGeometry(QRect(ImageShape->pos(), cut.Picture.size()));
+    showCut();
     FrameBoxFormat->Attach(ImageFace);
     FrameBoxFormat->RepaintBox();
-    m_cutHair = cut.Picture;
-    m_cutPictureKey = ImageFace->picture().cacheKey();
+    updateHairBrush();
     return true;
+}
+
+void TFormAddHair::showCut()
+{
+    const QImage preview = HairCompositor::ComposeHair(
+        m_cutFace, HairCompositor::DrawnHair(m_cutHair, HairCompositor::Look{}),
+        QRectF(QPointF(0, 0), QSizeF(m_cutHair.size())), false);
+    ImageFace->setPicture(preview);
+    m_cutPictureKey = ImageFace->picture().cacheKey();
+}
+
+void TFormAddHair::dropCut()
+{
+    m_cutHair = QImage();
+    m_cutFace = QImage();
+    m_cutPlaced = QImage();
+    m_brushUndo.clear();
+    m_brushHeld = false;
+    updateHairBrush();
+}
+
+void TFormAddHair::updateHairBrush()
+{
+    const bool cut = !m_cutHair.isNull();
+    for (QToolButton* brush : {bHairBrushAdd, bHairBrushTake}) {
+        brush->setEnabled(cut);
+        if (!cut)
+            brush->setChecked(false);
+    }
+    chooseHairBrush(nullptr);
+}
+
+void TFormAddHair::chooseHairBrush(QToolButton* button)
+{
+    // One brush at a time; clicking the chosen one again puts the frame back under the mouse.
+    if (button && button->isChecked()) {
+        QToolButton* other = button == bHairBrushAdd ? bHairBrushTake : bHairBrushAdd;
+        other->setChecked(false);
+    }
+    m_brushHeld = false;
+    const bool brushing = bHairBrushAdd->isChecked() || bHairBrushTake->isChecked();
+    if (!brushing) {
+        FrameBoxFormat->unsetCursor();
+        return;
+    }
+    // A ring the size of the brush, as it lies on the picture.
+    const int diameter = 2 * kHairBrushRadius + 1;
+    QPixmap ring(diameter + 2, diameter + 2);
+    ring.fill(Qt::transparent);
+    {
+        QPainter painter(&ring);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 3));
+        painter.drawEllipse(QRectF(1.5, 1.5, diameter - 1, diameter - 1));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawEllipse(QRectF(1.5, 1.5, diameter - 1, diameter - 1));
+    }
+    FrameBoxFormat->setCursor(QCursor(ring));
+}
+
+QPointF TFormAddHair::toCutPicture(const QWidget* from, QPoint at) const
+{
+    const QPoint onControl = ImageFace->mapFromGlobal(from->mapToGlobal(at));
+    const QSize picture = ImageFace->picture().size();
+    return {(onControl.x() + 0.5) * picture.width() / std::max(1, ImageFace->width()),
+            (onControl.y() + 0.5) * picture.height() / std::max(1, ImageFace->height())};
+}
+
+void TFormAddHair::paintHairBrush(QPointF onPicture)
+{
+    const HairBrushMode mode =
+        bHairBrushAdd->isChecked() ? HairBrushMode::Add : HairBrushMode::TakeAway;
+    // The dabs along the way, a third of the brush apart, so a quick stroke leaves no gaps.
+    const QPointF step = onPicture - m_lastBrush;
+    const int steps =
+        std::max(1, int(std::ceil(std::hypot(step.x(), step.y()) / (kHairBrushRadius / 3.0))));
+    QRect changed;
+    for (int i = 1; i <= steps; ++i)
+        changed |= PaintHairBrush(m_cutHair, m_cutPlaced, m_lastBrush + step * i / steps,
+                                  kHairBrushRadius, mode);
+    m_lastBrush = onPicture;
+    if (!changed.isEmpty())
+        showCut();
 }
 
 bool TFormAddHair::SaveHairstyle()
@@ -431,7 +566,7 @@ bool TFormAddHair::SaveHairstyle()
     }
     m_lastSaved = path;
     m_unsaved = false;
-    m_cutHair = QImage();
+    dropCut();
 
     // The working picture turns white but keeps its size, ready for the next photograph.
     ImageFace->picture().fill(Qt::white);

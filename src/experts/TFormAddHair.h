@@ -53,6 +53,10 @@ public:
     QToolButton* bUndo = nullptr;
     QToolButton* bSave = nullptr;
     QToolButton* bCutOutHair = nullptr;
+    // The brush that mends the cut: paints the photograph's hair back, or takes away what the
+    // cut took for hair. Each is checked to paint on the picture instead of moving the frame.
+    QToolButton* bHairBrushAdd = nullptr;
+    QToolButton* bHairBrushTake = nullptr;
     QToolButton* bHelp = nullptr;
     QToolButton* bClose = nullptr;
     FormattingArea* Panel2 = nullptr;
@@ -99,6 +103,15 @@ private:
     void showError(const QString& text);
     void updateCutOutButton();
     QImage currentFace();
+    // The brush buttons follow whether a cut is shown; a cut gone unchecks them.
+    void updateHairBrush();
+    void chooseHairBrush(QToolButton* button);
+    // Paints one stroke of the brush from the last point to `onPicture`, then shows the result.
+    void paintHairBrush(QPointF onPicture);
+    QPointF toCutPicture(const QWidget* from, QPoint at) const;
+    // The hair cut out laid over the face again, after the brush changed it.
+    void showCut();
+    void dropCut();
 
     AppContext& m_context;
     TFormSaveHair* m_saveHair = nullptr;
@@ -111,4 +124,9 @@ private:
     // The hair cut out, and the working picture (its cache key) that shows it over the face.
     QImage m_cutHair;
     qint64 m_cutPictureKey = 0;
+    QImage m_cutFace;   // the face the cut is shown over
+    QImage m_cutPlaced; // the photograph placed on the head, which the brush paints hair from
+    QList<QImage> m_brushUndo; // the cut before each brush stroke, for Undo
+    bool m_brushHeld = false;
+    QPointF m_lastBrush;
 };

@@ -4,6 +4,7 @@
 #include "HairCompositor.h"
 #include "ImageIO.h"
 #include "PictureControl.h"
+#include "PictureView.h"
 #include "TFormAddHair.h"
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
@@ -60,6 +61,7 @@ private slots:
     void missingTemplateIsNamedOnSave();
     void cutOutTheHairThenSave();
     void cutOutWithoutLandmarksSaysWhy();
+    void brushMendsTheCut();
 
 private:
     struct Expert
@@ -76,6 +78,8 @@ private:
     static void click(QToolButton* button);
     // A press in the picture area, which gives the frame box the keyboard.
     static void focusFrame(TFormAddHair& f);
+    // A stroke of the mouse over the picture, from and to pixels of the picture shown.
+    static void stroke(TFormAddHair& f, QPoint from, QPoint to);
 };
 
 std::unique_ptr<TestAddHair::Expert> TestAddHair::makeExpert()
@@ -118,6 +122,23 @@ void TestAddHair::focusFrame(TFormAddHair& f)
     // Below the photograph and the template, where a press moves nothing.
     const QPoint free(5, f.FrameBoxFormat->height() - 5);
     QTest::mouseClick(f.FrameBoxFormat, Qt::LeftButton, {}, free);
+}
+
+void TestAddHair::stroke(TFormAddHair& f, QPoint from, QPoint to)
+{
+    // The frame box lies over the picture and takes the mouse.
+    const auto onBox = [&f](QPoint p) {
+        return f.FrameBoxFormat->mapFromGlobal(f.ImageFace->mapToGlobal(p));
+    };
+    QWidget* box = f.FrameBoxFormat;
+    QTest::mousePress(box, Qt::LeftButton, {}, onBox(from));
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint at = from + (to - from) * i / 8;
+        QMouseEvent move(QEvent::MouseMove, onBox(at), box->mapToGlobal(onBox(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &move);
+    }
+    QTest::mouseRelease(box, Qt::LeftButton, {}, onBox(to));
 }
 
 void TestAddHair::showingLoadsTheOvalTemplate()
@@ -778,6 +799,108 @@ void TestAddHair::cutOutWithoutLandmarksSaysWhy()
     QVERIFY(e->t.dialogs.texts().constLast().contains("landmarks"));
     QCOMPARE(f.ImageFace->picture(), photo);
     QVERIFY(f.cutOutHair().isNull());
+}
+
+// The brush mends the cut where it is wrong: taking away turns hair white, adding paints the
+// photograph's hair back; the frame stays where it is while the brush is chosen; Ctrl+Z takes
+// back one stroke at a time; Save keeps the mended cut.
+void TestAddHair::brushMendsTheCut()
+{
+    if (!QFile::exists(FaceLandmarks::modelPath()))
+        QSKIP("The face landmark model is not installed.");
+    FaceLandmarks landmarks;
+    landmarks.load();
+    landmarks.waitForLoaded();
+    QVERIFY2(landmarks.ready(), qPrintable(landmarks.reason()));
+    auto e = makeExpert();
+    TFormAddHair& f = *e->form;
+    f.setLandmarks(&landmarks);
+    // The current face in the main window: plain skin, so the preview shows where hair is.
+    PictureView mainFace;
+    const QRgb skin = qRgb(230, 190, 170);
+    QImage plain(228, 314, QImage::Format_RGB32);
+    plain.fill(skin);
+    mainFace.setPicture(plain);
+    f.setMainFaceView(&mainFace);
+    const QImage photo(QStringLiteral(LUMISAGE_SOURCE_DIR "/data/photos/grace_hopper.jpg"));
+    openPhoto(*e, photo.convertToFormat(QImage::Format_RGB32));
+    QVERIFY(!f.bHairBrushAdd->isEnabled());
+    QVERIFY(!f.bHairBrushTake->isEnabled());
+    click(f.bCutOutHair);
+    const QImage cut = f.cutOutHair();
+    QVERIFY(!cut.isNull());
+    QVERIFY(f.bHairBrushAdd->isEnabled() && f.bHairBrushTake->isEnabled());
+    const QRect frame = f.ImageFace->geometry();
+
+    // The darkest row of hair above the eyes, to take away; the cheek, white in the cut, to add.
+    QPoint hair;
+    int darkest = 256;
+    for (int x = 40; x < 188; ++x)
+        for (int y = 20; y < 110; ++y)
+            if (qRed(cut.pixel(x, y)) < darkest && qRed(cut.pixel(x + 12, y)) < 150)
+                darkest = qRed(cut.pixel(x, y)), hair = QPoint(x, y);
+    QVERIFY2(darkest < 150, qPrintable(QString::number(darkest)));
+    // Hair well away from the stroke, which stays as it is.
+    QPoint away;
+    for (int y = 20; y < 140 && away.isNull(); ++y)
+        for (int x = 10; x < 218 && away.isNull(); ++x)
+            if (qRed(cut.pixel(x, y)) < 150 && (QPoint(x, y) - hair).manhattanLength() > 40)
+                away = QPoint(x, y);
+    QVERIFY(!away.isNull());
+    const QPoint cheek(80, 200);
+    QCOMPARE(cut.pixel(cheek), qRgb(255, 255, 255));
+
+    click(f.bHairBrushTake);
+    QVERIFY(f.bHairBrushTake->isChecked());
+    stroke(f, hair, hair + QPoint(12, 0));
+    const QImage taken = f.cutOutHair();
+    QVERIFY(!taken.isNull());
+    for (const QPoint p : {hair, hair + QPoint(6, 0), hair + QPoint(12, 0)})
+        QCOMPARE(taken.pixel(p), qRgb(255, 255, 255));
+    QCOMPARE(taken.pixel(away), cut.pixel(away));
+    QCOMPARE(f.ImageFace->geometry(), frame);
+    // What is shown is the mended cut over the face: where the hair went, the face shows.
+    QCOMPARE(f.ImageFace->picture().pixel(hair + QPoint(6, 0)), skin);
+    QVERIFY(f.ImageFace->picture().pixel(away) != skin);
+
+    // The other brush: one at a time.
+    click(f.bHairBrushAdd);
+    QVERIFY(f.bHairBrushAdd->isChecked() && !f.bHairBrushTake->isChecked());
+    stroke(f, cheek, cheek + QPoint(0, 10));
+    const QImage added = f.cutOutHair();
+    QVERIFY2(qRed(added.pixel(cheek)) < HairCompositor::kThreshold,
+             qPrintable(QString::number(qRed(added.pixel(cheek)))));
+    QCOMPARE(qRed(added.pixel(cheek)), qGreen(added.pixel(cheek)));
+    QCOMPARE(f.ImageFace->geometry(), frame);
+
+    // Ctrl+Z, sent to the control with the keyboard, takes the strokes back one by one.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const auto focus = [&f] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()
+                                           : static_cast<QWidget*>(&f);
+    };
+    QTest::keyClick(focus(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.cutOutHair(), taken);
+    QTest::keyClick(focus(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.cutOutHair(), cut);
+
+    // The brush chosen again is put down: the frame moves with the mouse once more.
+    click(f.bHairBrushAdd);
+    QVERIFY(!f.bHairBrushAdd->isChecked());
+    stroke(f, QPoint(114, 150), QPoint(124, 150));
+    QVERIFY2(f.ImageFace->geometry() != frame, "the frame did not move");
+    click(f.bHairBrushTake);
+    stroke(f, hair, hair + QPoint(12, 0));
+    e->t.modal.enqueue(saveAs(2));
+    e->t.dialogs.answers << DialogService::No;
+    click(f.bSave);
+    const ImageIO::DecodeResult saved = ImageIO::readFile(e->t.path("Long/000.jpg"));
+    QCOMPARE(saved.image.size(), QSize(228, 314));
+    QVERIFY(qRed(saved.image.pixel(hair + QPoint(6, 0))) > 245);
+    QVERIFY(qRed(saved.image.pixel(away)) < 200);
+    // Saved, the cut is gone and the brushes with it.
+    QVERIFY(!f.bHairBrushAdd->isEnabled() && !f.bHairBrushTake->isChecked());
 }
 
 QTEST_MAIN(TestAddHair)
