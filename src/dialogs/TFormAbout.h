@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModalResult.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QUrl>
@@ -17,8 +19,6 @@ class TFormAbout : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int mrCancel = 2;
-
     // The maker's web site: the host is the setting "SupportHost", else kDefaultSupportHost.
     static constexpr const char* kSupportHostValue = "SupportHost";
     static constexpr const char* kDefaultSupportHost = "www.korvane.com";

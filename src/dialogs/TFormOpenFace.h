@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModalResult.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,10 +18,6 @@ class TFormOpenFace : public QDialog
 {
     Q_OBJECT
 public:
-    // Modal results.
-    static constexpr int mrOk = 1;
-    static constexpr int mrCancel = 2;
-
     // The filter of OpenDialog1, the Browse file dialog.
     static QString openDialogFilter();
 

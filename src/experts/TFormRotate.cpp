@@ -5,6 +5,7 @@
 #include "ExpertDialogs.h"
 #include "ExpertPictures.h"
 #include "ImageIO.h"
+#include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PictureControl.h"
 #include "PictureView.h"
@@ -78,8 +79,8 @@ TFormRotate::TFormRotate(AppContext& context, QWidget* parent)
     // Enter anywhere but on the OK button ends the dialog without turning the picture.
     BitBtn2->setDefault(true);
 
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(UpDown1, &UpDown::positionChanged, this, &TFormRotate::Edit1Change);
     // OK turns by the angle the box shows; while it shows none there is nothing to apply.
     connect(UpDown1, &UpDown::showsPositionChanged, BitBtn3, &QPushButton::setEnabled);
@@ -141,7 +142,7 @@ bool TFormRotate::eventFilter(QObject* watched, QEvent* event)
 
 void TFormRotate::reject()
 {
-    done(2);
+    done(mrCancel);
 }
 
 void TFormRotate::FormActivate()
@@ -203,7 +204,7 @@ bool RotateWorkingPicture(TFormRotate& dialog, ModalRunner* modal, PictureContro
     dialog.UpDown1->setPosition(0);
     // The dialog belongs to the expert whose picture it turns.
     const int result = ExecOver(dialog, workingPicture, modal);
-    if (result != 1 || !dialog.UpDown1->showsPosition())
+    if (result != mrOk || !dialog.UpDown1->showsPosition())
         return false;
     return TurnWorkingPicture(workingPicture, dialog.angle(), dialog.antialias(), error);
 }

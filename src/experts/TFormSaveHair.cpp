@@ -1,6 +1,7 @@
 #include "TFormSaveHair.h"
 
 #include "AppContext.h"
+#include "ModalResult.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -41,8 +42,8 @@ TFormSaveHair::TFormSaveHair(AppContext& context, QWidget* parent)
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), tr("&Cancel"), this);
     BitBtn2->setGeometry(137, 41, 87, 26);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 int TFormSaveHair::itemIndex() const
@@ -59,5 +60,5 @@ void TFormSaveHair::setItemIndex(int index)
 
 void TFormSaveHair::reject()
 {
-    done(2);
+    done(mrCancel);
 }

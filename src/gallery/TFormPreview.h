@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModalResult.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,10 +18,9 @@ class TFormPreview : public QDialog
 {
     Q_OBJECT
 public:
-    // Modal results of the Export and Print buttons; Close gives QDialog::Rejected.
+    // Modal results of the Export and Print buttons; Close gives mrCancel.
     static constexpr int mrExport = 5000;
     static constexpr int mrPrint = 6000;
-    static constexpr int mrCancel = 2;
 
     explicit TFormPreview(AppContext& context, QWidget* parent = nullptr);
 

@@ -73,7 +73,7 @@ private slots:
         else
             QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
         QVERIFY(!form->isVisible());
-        QCOMPARE(form->result(), TFormAbout::mrCancel);
+        QCOMPARE(form->result(), mrCancel);
         QVERIFY(m_ctx->web.opened.isEmpty());
     }
 

@@ -3,8 +3,8 @@
 #include "PictureView.h"
 #include "TFormOpenFace.h"
 
-#include <QApplication>
 #include "TestContext.h"
+#include <QApplication>
 
 #include <QBuffer>
 #include <QFile>
@@ -126,7 +126,7 @@ private slots:
             QVERIFY(QApplication::focusWidget() != m_form->FileListBox1);
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(m_form->result(), int(TFormOpenFace::mrCancel));
+        QCOMPARE(m_form->result(), mrCancel);
         QVERIFY(m_form->FaceFileName.isEmpty());
 
         // From the list, Enter opens the chosen face (Open is the default button).
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(m_form->result(), int(TFormOpenFace::mrOk));
+        QCOMPARE(m_form->result(), mrOk);
         QCOMPARE(m_form->FaceFileName, face(QStringLiteral("anna.eff")));
     }
 
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(allPixels(m_form->ImageEn1->picture(), Qt::red));
         QVERIFY(m_ctx->dialogs.calls.isEmpty());
         m_form->bOpenClick();
-        QCOMPARE(m_form->result(), TFormOpenFace::mrOk);
+        QCOMPARE(m_form->result(), mrOk);
         QCOMPARE(m_form->FaceFileName, face(QStringLiteral("broken.eff")));
     }
 
@@ -303,7 +303,7 @@ private slots:
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         }
         QVERIFY(!m_form->isVisible());
-        QCOMPARE(m_form->result(), TFormOpenFace::mrOk);
+        QCOMPARE(m_form->result(), mrOk);
         QCOMPARE(m_form->FaceFileName, face(QStringLiteral("ROSA.EFF")));
         QVERIFY(m_ctx->dialogs.calls.isEmpty());
     }
@@ -324,7 +324,7 @@ private slots:
         else
             QTest::mouseClick(m_form->bCancel, Qt::LeftButton);
         QVERIFY(!m_form->isVisible());
-        QCOMPARE(m_form->result(), TFormOpenFace::mrCancel);
+        QCOMPARE(m_form->result(), mrCancel);
     }
 
     void browse_data()
@@ -332,10 +332,10 @@ private slots:
         QTest::addColumn<QString>("chosen"); // relative to the scratch folder; "" cancels
         QTest::addColumn<int>("result");     // 0: the dialog stays open
         QTest::addColumn<QString>("message");
-        QTest::newRow("a face") << "face.mff" << TFormOpenFace::mrOk << "";
-        QTest::newRow("a face named in capitals") << "FACE2.MFF" << TFormOpenFace::mrOk << "";
-        QTest::newRow("a model face") << "model.eff" << TFormOpenFace::mrOk << "";
-        QTest::newRow("cancelled") << "" << TFormOpenFace::mrCancel << "";
+        QTest::newRow("a face") << "face.mff" << mrOk << "";
+        QTest::newRow("a face named in capitals") << "FACE2.MFF" << mrOk << "";
+        QTest::newRow("a model face") << "model.eff" << mrOk << "";
+        QTest::newRow("cancelled") << "" << mrCancel << "";
         QTest::newRow("too short") << "short.mff" << 0 << "too short";
         QTest::newRow("not a face file") << "photo.jpg" << 0 << "is not a face file";
         QTest::newRow("missing") << "gone.mff" << 0 << "Cannot open the face file";
@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(open.initialDir, m_ctx->path(QStringLiteral("Faces/")));
         QCOMPARE(m_form->result(), result);
         QCOMPARE(m_form->isVisible(), result == 0);
-        if (result == TFormOpenFace::mrOk)
+        if (result == mrOk)
             QCOMPARE(m_form->FaceFileName, scratch + chosen);
         else
             QCOMPARE(m_form->FaceFileName, QStringLiteral("before"));

@@ -667,7 +667,7 @@ void TestGalleryPanel::previewOfSelection()
     QSize shown;
     t.modal.enqueue([&](QDialog*) {
         shown = preview.ImageEn1->picture().size();
-        return int(TFormPreview::mrCancel);
+        return mrCancel;
     });
     f.panel.tbPrint->click();
     QCOMPARE(t.modal.shown.size(), 1);
@@ -688,7 +688,7 @@ void TestGalleryPanel::doubleClickOpensPreview()
     QString opened;
     t.modal.enqueue([&](QDialog*) {
         opened = QFileInfo(f.panel.selectedFileName()).fileName();
-        return int(TFormPreview::mrCancel);
+        return mrCancel;
     });
     // The first click selects the picture, the double click opens it.
     const QPoint first = strip->cellRect(0).center();

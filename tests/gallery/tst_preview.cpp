@@ -205,7 +205,7 @@ void TestPreview::layout()
     // The buttons end the dialog with their results.
     const QList<QPair<QPushButton*, int>> buttons{{form.bExport, TFormPreview::mrExport},
                                                   {form.BitBtn1, TFormPreview::mrPrint},
-                                                  {form.bClose, TFormPreview::mrCancel}};
+                                                  {form.bClose, mrCancel}};
     for (const auto& [button, result] : buttons) {
         form.open();
         button->click();
@@ -236,7 +236,7 @@ void TestPreview::showsTheFittedPicture()
         auto* preview = qobject_cast<TFormPreview*>(dialog);
         zoom = preview->ImageEn1->zoom();
         shown = preview->ImageEn1->picture().size();
-        return int(TFormPreview::mrCancel);
+        return mrCancel;
     });
     form.ShowGalleryPreview(file);
     QCOMPARE(t.modal.shown.size(), 1);
@@ -252,7 +252,7 @@ void TestPreview::resultDecides_data()
     QTest::addColumn<int>("printDialogs");
     QTest::newRow("Export") << int(TFormPreview::mrExport) << 1 << 0;
     QTest::newRow("Print") << int(TFormPreview::mrPrint) << 0 << 1;
-    QTest::newRow("Close") << int(TFormPreview::mrCancel) << 0 << 0;
+    QTest::newRow("Close") << mrCancel << 0 << 0;
     QTest::newRow("title-bar close") << int(QDialog::Rejected) << 0 << 0;
 }
 
