@@ -46,11 +46,15 @@ void pressEnterOnNextBox(QString* text, QString* pressed)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
+        // Enter goes where the keyboard is, once the box has it: a key sent while the window
+        // behind still had the focus would leave the box up for good.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !box->isAncestorOf(focus))
+            return;
         timer->stop();
         timer->deleteLater();
         *text = box->text();
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Return);
         QAbstractButton* button = box->clickedButton();
         *pressed = button ? button->text().remove(QLatin1Char('&')) : QString();
     });
