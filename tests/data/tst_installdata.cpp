@@ -1,5 +1,6 @@
 // The installation data as the program finds it in the staged install directory: face shapes
-// and masks, model faces, the hairstyle catalogue, the help pages and the artwork.
+// and masks, model faces, the hairstyle catalogue, the help pages and the artwork; and the
+// program icon drawn for the desktop's icon theme.
 #include "FaceFile.h"
 #include "OvalHead.h"
 
@@ -9,6 +10,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include <algorithm>
@@ -87,6 +89,8 @@ private slots:
     void stylesDiffer();
     void helpPages();
     void artwork();
+    void themeIcons_data();
+    void themeIcons();
 };
 
 void InstallDataTest::shapes_data()
@@ -482,6 +486,71 @@ void InstallDataTest::artwork()
 {
     QCOMPARE(QImage(kStage.filePath(QStringLiteral("Banner.png"))).size(), QSize(310, 50));
     QCOMPARE(QImage(kStage.filePath(QStringLiteral("Lumisage.png"))).size(), QSize(256, 256));
+}
+
+namespace {
+
+// The mean difference per channel of two pictures of one size, premultiplied, 0 to 255.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum +=
+                std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                std::abs(qBlue(p[col]) - qBlue(q[col])) + std::abs(qAlpha(p[col]) - qAlpha(q[col]));
+    }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+} // namespace
+
+// Each size of the theme's icon is the program's icon drawn at that size: the rounded tile
+// leaves the corners clear, covers the middle, and looks as the 256 px icon scaled down. The
+// scalable one draws the same.
+void InstallDataTest::themeIcons_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%d px", size) << size;
+    QTest::addRow("scalable") << 0;
+}
+
+void InstallDataTest::themeIcons()
+{
+    QFETCH(int, size);
+    const QDir icons(QStringLiteral(LUMISAGE_THEME_ICONS_DIR));
+    const QString name = QStringLiteral("com.korvane.Lumisage");
+    const QImage reference(kStage.filePath(QStringLiteral("Lumisage.png")));
+    QVERIFY(!reference.isNull());
+
+    QImage icon;
+    if (size == 0) {
+        QSvgRenderer svg(
+            icons.filePath(QStringLiteral("scalable/apps/") + name + QStringLiteral(".svg")));
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.defaultSize(), QSize(256, 256));
+        size = 256;
+        icon = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        svg.render(&painter);
+    } else {
+        icon = QImage(icons.filePath(QStringLiteral("%1x%1/apps/").arg(size) + name +
+                                     QStringLiteral(".png")));
+        QCOMPARE(icon.size(), QSize(size, size));
+    }
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(icon.pixel(size - 1, size - 1)), 0);
+    QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+    const QImage scaled =
+        reference.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double difference = meanDifference(icon, scaled);
+    QVERIFY2(difference < 12, qPrintable(QStringLiteral("mean difference %1").arg(difference)));
 }
 
 QTEST_GUILESS_MAIN(InstallDataTest)

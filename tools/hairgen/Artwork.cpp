@@ -87,24 +87,43 @@ QImage portrait()
     return out;
 }
 
-// The icon, the portrait on a rounded, softly lit tile, painted in a 256 x 256 square.
-void paintIcon(QPainter& painter, const QImage& face)
+// The icon, the portrait on a rounded, softly lit tile, painted in a 256 x 256 square: the tile
+// with its outline, then the portrait cut to the tile.
+QPainterPath roundedTile()
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(6, 6, 244, 244), 44, 44);
+    return rounded;
+}
+
+void paintTile(QPainter& painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QLinearGradient tile(0, 0, 0, 256);
     tile.setColorAt(0, QColor(255, 236, 214));
     tile.setColorAt(1, QColor(232, 176, 132));
     painter.setPen(QPen(QColor(150, 92, 60), 6));
     painter.setBrush(tile);
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(6, 6, 244, 244), 44, 44);
-    painter.drawPath(rounded);
-    painter.setClipPath(rounded);
+    painter.drawPath(roundedTile());
+}
+
+void paintPortrait(QPainter& painter, const QImage& face)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(roundedTile());
     // Head and shoulders fill the tile, crown at the top.
     const QRectF below(0, OvalHead::kSkullTopY - 30, OvalHead::kWidth,
                        OvalHead::kHeight - (OvalHead::kSkullTopY - 30));
     painter.drawImage(QRectF(20, 6, 216, 216.0 * below.height() / below.width()), face, below);
+    painter.restore();
+}
+
+void paintIcon(QPainter& painter, const QImage& face)
+{
+    paintTile(painter);
+    paintPortrait(painter, face);
 }
 
 QImage iconPicture(const QImage& face, int size)
@@ -168,8 +187,8 @@ bool drawThemeIcons(const QString& root, const QString& name)
                  .save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
             return false;
     }
-    // The scalable one: the tile and its outline as paths, the portrait as the picture it is
-    // drawn from, which a desktop scales as it needs.
+    // The scalable one: the tile and its outline as paths, the portrait as a picture, which a
+    // desktop scales as it needs.
     const QString folder = root + QStringLiteral("/scalable/apps");
     if (!QDir().mkpath(folder))
         return false;
@@ -179,10 +198,21 @@ bool drawThemeIcons(const QString& root, const QString& name)
     svg.setViewBox(QRect(0, 0, 256, 256));
     svg.setTitle(QStringLiteral("Lumisage"));
     svg.setDescription(QStringLiteral("The icon of Lumisage"));
+    // An SVG of the generator's has no clipping: the portrait goes in already cut to the tile,
+    // at twice the largest size a theme asks for.
+    QImage portraitLayer(512, 512, QImage::Format_ARGB32_Premultiplied);
+    portraitLayer.fill(Qt::transparent);
+    {
+        QPainter layer(&portraitLayer);
+        layer.scale(2, 2);
+        paintPortrait(layer, face);
+    }
     QPainter painter;
     if (!painter.begin(&svg))
         return false;
-    paintIcon(painter, face);
+    paintTile(painter);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, 256, 256), portraitLayer);
     if (!painter.end())
         return false;
     // The generator gives the size in millimetres; an icon theme's is in pixels.
