@@ -1,5 +1,6 @@
 #include "MakeupPage.h"
 
+#include "Cursors.h"
 #include "RandomSource.h"
 
 #include "AppContext.h"
@@ -58,7 +59,7 @@ MakeupPage::MakeupPage(AppContext& context, TMakeup* faceView, MakeupPageHost& h
     HSVBoxMakeup->setObjectName(QStringLiteral("HSVBoxMakeup"));
     HSVBoxMakeup->setGeometry(2, 2, 182, 91);
 
-    bOutline = makeupButton(QStringLiteral("outline"), tr("Outline make-up regions"), 11,
+    bOutline = makeupButton(QStringLiteral("outline"), tr("Outline make-up regions"), TagOutline,
                             QRect(5, 103, 38, 35), true);
     bOutline->setObjectName(QStringLiteral("bOutline"));
     bOutline->setToolTip(tr("Outline make-up regions") + QLatin1Char('\n') +
@@ -67,14 +68,14 @@ MakeupPage::MakeupPage(AppContext& context, TMakeup* faceView, MakeupPageHost& h
                             "middle line."));
     connect(Makeup1, &TMakeup::mirrorRefused, this,
             [this](const QString& reason) { m_context.dialogs->information(this, reason); });
-    bEyes = makeupButton(QStringLiteral("eyes"), tr("Eyes colour selection "), 21,
+    bEyes = makeupButton(QStringLiteral("eyes"), tr("Eyes colour selection "), TagEyes,
                          QRect(62, 103, 37, 35), true);
     bEyes->setObjectName(QStringLiteral("bEyes"));
-    bLipstick = makeupButton(QStringLiteral("lipstick"), tr("Lipstick colour selection"), 22,
-                             QRect(102, 103, 38, 35), true);
+    bLipstick = makeupButton(QStringLiteral("lipstick"), tr("Lipstick colour selection"),
+                             TagLipstick, QRect(102, 103, 38, 35), true);
     bLipstick->setObjectName(QStringLiteral("bLipstick"));
-    bLipsLine = makeupButton(QStringLiteral("lip-line"), tr("Lips line colour selection"), 23,
-                             QRect(142, 103, 37, 35), true);
+    bLipsLine = makeupButton(QStringLiteral("lip-line"), tr("Lips line colour selection"),
+                             TagLipsLine, QRect(142, 103, 37, 35), true);
     bLipsLine->setObjectName(QStringLiteral("bLipsLine"));
 
     PanelColor = new QFrame(this);
@@ -84,26 +85,26 @@ MakeupPage::MakeupPage(AppContext& context, TMakeup* faceView, MakeupPageHost& h
     PanelColor->setToolTip(tr("Preview selected colour"));
     PanelColor->setAutoFillBackground(true);
 
-    bPencil =
-        makeupButton(QStringLiteral("pencil"), tr("Pencil"), 31, QRect(61, 140, 38, 36), true);
+    bPencil = makeupButton(QStringLiteral("pencil"), tr("Pencil"), TagPencil,
+                           QRect(61, 140, 38, 36), true);
     bPencil->setObjectName(QStringLiteral("bPencil"));
-    bBrushMidle = makeupButton(QStringLiteral("applicator"), tr("Applicator"), 32,
+    bBrushMidle = makeupButton(QStringLiteral("applicator"), tr("Applicator"), TagBrushMidle,
                                QRect(102, 140, 38, 36), true);
     bBrushMidle->setObjectName(QStringLiteral("bBrushMidle"));
-    bBrushBig = makeupButton(QStringLiteral("big-brush"), tr("Big brush"), 33,
+    bBrushBig = makeupButton(QStringLiteral("big-brush"), tr("Big brush"), TagBrushBig,
                              QRect(142, 140, 37, 35), true);
     bBrushBig->setObjectName(QStringLiteral("bBrushBig"));
 
     bUndoMakeup =
-        makeupButton(QStringLiteral("undo"), tr("Undo"), 0, QRect(62, 178, 37, 36), false);
+        makeupButton(QStringLiteral("undo"), tr("Undo"), TagNone, QRect(62, 178, 37, 36), false);
     bUndoMakeup->setObjectName(QStringLiteral("bUndoMakeup"));
-    SpeedButton1 = makeupButton(QStringLiteral("reload"), tr("Reload face"), 0,
+    SpeedButton1 = makeupButton(QStringLiteral("reload"), tr("Reload face"), TagNone,
                                 QRect(102, 178, 38, 36), false);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    bHelpMakeup =
-        makeupButton(QStringLiteral("help"), tr("Make-up Help"), 0, QRect(142, 178, 39, 36), false);
+    bHelpMakeup = makeupButton(QStringLiteral("help"), tr("Make-up Help"), TagNone,
+                               QRect(142, 178, 39, 36), false);
     bHelpMakeup->setObjectName(QStringLiteral("bHelpMakeup"));
-    bFindRegions = makeupButton(QStringLiteral("find-regions"), tr("Find eyes and lips"), 0,
+    bFindRegions = makeupButton(QStringLiteral("find-regions"), tr("Find eyes and lips"), TagNone,
                                 QRect(5, 178, 38, 36), false);
     bFindRegions->setObjectName(QStringLiteral("bFindRegions"));
     connect(bFindRegions, &QToolButton::pressed, this, &MakeupPage::bFindRegionsPress);
@@ -181,29 +182,30 @@ bool MakeupPage::SavePendingRegions()
 
 void MakeupPage::SetMakeupCursors(int tag)
 {
-    int face = 0;
-    int box = 0;
+    using namespace Cursors;
+    Number face = crDefault;
+    Number box = crDefault;
     switch (tag) {
-    case 11:
-        face = 50;
+    case TagOutline:
+        face = crOutline;
         break;
-    case 21:
-        box = 59;
+    case TagEyes:
+        box = crEyes;
         break;
-    case 22:
-        box = 56;
+    case TagLipstick:
+        box = crLipStick;
         break;
-    case 23:
-        box = 58;
+    case TagLipsLine:
+        box = crLipLine;
         break;
-    case 31:
-        face = box = 51;
+    case TagPencil:
+        face = box = crPencil;
         break;
-    case 32:
-        face = box = 53;
+    case TagBrushMidle:
+        face = box = crBrushMid;
         break;
-    case 33:
-        face = box = 55;
+    case TagBrushBig:
+        face = box = crBrushBig;
         break;
     default:
         break;
@@ -229,20 +231,20 @@ void MakeupPage::bEyesClick(QToolButton* button)
     Makeup1->SetMakeupColor(colour);
     MakeupTag = button->property("tag").toInt();
     SetMakeupCursors(MakeupTag);
-    if (MakeupTag >= 21 && MakeupTag <= 23) {
+    if (MakeupTag >= TagEyes && MakeupTag <= TagLipsLine) {
         BrushActive = false;
         Makeup1->SetTool(mtColourRegions);
-    } else if (MakeupTag >= 31 && MakeupTag <= 33) {
+    } else if (MakeupTag >= TagPencil && MakeupTag <= TagBrushBig) {
         BrushActive = true;
         Makeup1->SetMakeupColor(colour);
     }
-    if (MakeupTag == 31) {
+    if (MakeupTag == TagPencil) {
         Makeup1->SetTool(mtPencil);
-    } else if (MakeupTag == 32) {
+    } else if (MakeupTag == TagBrushMidle) {
         Makeup1->SetTool(mtAirbrush);
         Makeup1->SetBrushSize(8);
         Makeup1->SetBrushIntensity(1);
-    } else if (MakeupTag == 33) {
+    } else if (MakeupTag == TagBrushBig) {
         Makeup1->SetTool(mtAirbrush);
         Makeup1->SetBrushSize(15);
         Makeup1->SetBrushIntensity(1);
@@ -277,22 +279,22 @@ void MakeupPage::HSVBoxMakeupChange(const QColor& colour)
         RecipeStep step;
         step.Colour = colour;
         switch (MakeupTag) {
-        case 21:
+        case TagEyes:
             step.Name = tr("Eye colour");
             break;
-        case 22:
+        case TagLipstick:
             step.Name = tr("Lipstick");
             break;
-        case 23:
+        case TagLipsLine:
             step.Name = tr("Lip line");
             break;
-        case 31:
+        case TagPencil:
             step.Name = tr("Pencil");
             break;
-        case 32:
+        case TagBrushMidle:
             step.Name = tr("Medium brush");
             break;
-        case 33:
+        case TagBrushBig:
             step.Name = tr("Big brush");
             break;
         default:
@@ -303,13 +305,13 @@ void MakeupPage::HSVBoxMakeupChange(const QColor& colour)
     }
     if (!BrushActive) {
         switch (MakeupTag) {
-        case 21:
+        case TagEyes:
             Makeup1->ApplyMakeup(mkEyes, value);
             break;
-        case 22:
+        case TagLipstick:
             Makeup1->ApplyMakeup(mkLipstick, value);
             break;
-        case 23:
+        case TagLipsLine:
             Makeup1->ApplyMakeup(mkLipLine, value);
             break;
         default:
@@ -324,14 +326,14 @@ void MakeupPage::bOutlineClick()
 {
     if (bOutline->isChecked()) {
         m_host.HideHairForMakeup();
-        MakeupTag = 11;
+        MakeupTag = TagOutline;
         m_host.LoadCurrentFace();
         Makeup1->SetZoomFactor(3);
         Makeup1->setOffsetX(150);
         Makeup1->setOffsetY(250);
         Makeup1->SetTool(mtOutline);
     } else {
-        MakeupTag = 0;
+        MakeupTag = TagNone;
         LeaveOutlineMode();
     }
     SetMakeupCursors(MakeupTag);
@@ -342,7 +344,7 @@ void MakeupPage::LeaveOutlineMode()
     SavePendingRegions();
     if (bOutline->isChecked()) {
         bOutline->setChecked(false);
-        MakeupTag = 0;
+        MakeupTag = TagNone;
     }
     // Outlines are drawn in outline mode only: an unfinished one is dropped, and the view no
     // longer takes clicks as outline points.

@@ -51,7 +51,21 @@ public:
                QWidget* parent = nullptr);
     ~MakeupPage() override;
 
-    int MakeupTag = 0;
+    // The Tags of the make-up buttons, which MakeupTag holds: the outline, the three region
+    // colours, the pencil and the two brushes; TagNone while none was clicked.
+    enum Tag
+    {
+        TagNone = 0,
+        TagOutline = 11,
+        TagEyes = 21,
+        TagLipstick = 22,
+        TagLipsLine = 23,
+        TagPencil = 31,
+        TagBrushMidle = 32,
+        TagBrushBig = 33,
+    };
+
+    int MakeupTag = TagNone;
     bool BrushActive = false;
 
     QFrame* Panel4 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CursorTable.h"
+#include "Cursors.h"
 #include "DialogService.h"
 #include "FrameControls.h"
 #include "FrameGeometry.h"
@@ -107,7 +108,7 @@ void HairFitting::FormShow()
     SetHairColor(tint.Red, tint.Green, tint.Blue);
     FillThumbnails(view, HairCategoryDir, SelectedHair);
     if (m_context.cursors)
-        m_page->HSVBoxHair->setCursor(m_context.cursors->cursor(60));
+        m_page->HSVBoxHair->setCursor(m_context.cursors->cursor(Cursors::crBrushHair));
     if (m_overlay->ImageHair) {
         m_overlay->ImageHair->move(0, 0);
         m_overlay->FrameBoxHair->HideFrame();
