@@ -330,6 +330,44 @@ private:
     QSet<QString> m_last;
 };
 
+// True when one of the package manager's file lists names Folder (resolved): the installation
+// is the package's.
+bool listedByPackage(const QString& folder, const UninstallEnvironment& environment)
+{
+    for (const QString& list : environment.packageFileLists) {
+        QFile file(list);
+        // A package's list is some hundreds of lines.
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+            continue;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (!line.isEmpty() && QFileInfo(line).canonicalFilePath() == folder)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Why the installation in Folder (resolved) is not this uninstaller's to remove because a package
+// (or whoever installed it for everyone) owns it, or an empty text. Such an installation goes
+// with the package manager, which also knows every file it put there; removing it behind the
+// manager's back would leave the system's list of packages wrong.
+QString packageRefusal(const QString& folder, const UninstallEnvironment& environment)
+{
+    if (listedByPackage(folder, environment))
+        return tr("Lumisage in \"%1\" was installed by a package. Remove it with your package "
+                  "manager (sudo apt remove lumisage). Nothing was removed.")
+            .arg(shown(folder));
+    const bool writable =
+        environment.canWrite ? environment.canWrite(folder) : QFileInfo(folder).isWritable();
+    if (!writable)
+        return tr("Lumisage in \"%1\" was installed by a package or for everyone on this "
+                  "computer: you cannot change that folder. Remove it with your package manager "
+                  "(sudo apt remove lumisage), or ask whoever installed it. Nothing was removed.")
+            .arg(shown(folder));
+    return QString();
+}
+
 // The success message, and what stayed in the install directory when anything did.
 QString successText(const QString& installDir, const QStringList& kept)
 {
@@ -370,6 +408,7 @@ UninstallEnvironment UninstallEnvironment::fromSystem()
     // which remove their own.
     environment.programsFolders << QStandardPaths::writableLocation(
         QStandardPaths::ApplicationsLocation);
+    environment.packageFileLists << QStringLiteral("/var/lib/dpkg/info/lumisage.list");
 #endif
     return environment;
 }
@@ -382,6 +421,14 @@ int RunUninstall(const UninstallEnvironment& environment, UninstallUi& ui)
     // Its program group is told by its entries naming this installation's programs: found
     // while they are still there.
     const QString ownGroup = findProgramGroup(environment);
+    // A package's installation is refused before anything is asked: there is nothing to decide.
+    if (!ownDir.isEmpty()) {
+        const QString refusal = packageRefusal(ownDir, environment);
+        if (!refusal.isEmpty()) {
+            ui.showError(caption, refusal);
+            return 1;
+        }
+    }
     QString question = tr("Are you sure you want to uninstall Lumisage?");
     if (!ownDir.isEmpty())
         question += QStringLiteral("\n\n") + shown(ownDir) + QStringLiteral("\n\n") +

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The uninstaller's run, apart from main() so that it can be driven with a temporary settings
 // file, a temporary home, a fake installation and scripted answers.
 
@@ -38,6 +40,13 @@ struct UninstallEnvironment
     // The program files every installation holds, beside the list of its files.
     QString programFileName;
     QString uninstallerFileName;
+    // Whether the running user may change a folder; empty to ask the system. An installation in
+    // a folder the user cannot change belongs to a package (or to whoever installed it for
+    // everyone): only the package manager removes it.
+    std::function<bool(const QString& folder)> canWrite;
+    // The package manager's lists of the files of the package "lumisage" (dpkg's, one path a
+    // line); an installation folder that one of them names is the package's.
+    QStringList packageFileLists;
     // Called while the installation is removed (see TFolder::deleteTree); the tests change the
     // tree through it.
     TTreeHook whileRemoving;

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kQuestion = QStringLiteral("Are you sure you want to uninstall Lumisage?");
@@ -299,6 +301,49 @@ private slots:
         ui.answer = false;
         QCOMPARE(RunUninstall(m_env, ui), 0);
         QCOMPARE(ui.shown, QStringList{question()});
+        verifyNothingRemoved(before);
+    }
+
+    // A package's installation is the package manager's to remove: refused before anything is
+    // asked, and nothing is touched, the user's settings and menu entries included.
+    void packageInstallationIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        const QString package = QStringLiteral(
+            "Lumisage in \"%1\" was installed by a package. Remove it with your package manager "
+            "(sudo apt remove lumisage). Nothing was removed.");
+        const QString readOnly = QStringLiteral(
+            "Lumisage in \"%1\" was installed by a package or for everyone on this computer: "
+            "you cannot change that folder. Remove it with your package manager (sudo apt remove "
+            "lumisage), or ask whoever installed it. Nothing was removed.");
+        QTest::newRow("listed by the package manager") << "listed" << package;
+        QTest::newRow("a folder the user cannot change") << "not writable" << readOnly;
+        QTest::newRow("a read-only folder, as the system tells") << "read-only" << readOnly;
+    }
+    void packageInstallationIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        const QString folder = QDir::cleanPath(m_install);
+        if (kind == QLatin1String("listed")) {
+            // dpkg's list of the package's files: every folder and file on its own line.
+            const QString list = m_temp->filePath(QStringLiteral("dpkg/lumisage.list"));
+            QVERIFY(touch(list,
+                          "/.\n/usr\n" + folder.toUtf8() + "\n" + folder.toUtf8() + "/Lumisage\n"));
+            m_env.packageFileLists = {m_temp->filePath(QStringLiteral("missing.list")), list};
+        } else if (kind == QLatin1String("not writable")) {
+            m_env.canWrite = [folder](const QString& asked) { return asked != folder; };
+        } else {
+            // Root may write anywhere; the check above stands in for the system's then.
+            if (::geteuid() == 0)
+                QSKIP("root may write into a read-only folder");
+            QVERIFY(setMode(m_install, kReadOnlyFolder));
+        }
+        const QStringList before = listTree(m_install);
+        ScriptedUi ui;
+        QCOMPARE(RunUninstall(m_env, ui), 1);
+        QCOMPARE(ui.shown, QStringList{QStringLiteral("error|Uninstall|") + text.arg(folder)});
         verifyNothingRemoved(before);
     }
 
