@@ -37,10 +37,10 @@ struct TRegionPolygon
 
 struct TRegionRecord
 {
-    int32_t Unused0;        // kept as read
-    uint8_t CommitMark;     // set to 0 when an outline is committed; never read
-    uint8_t Unused5[3];     // kept as read
-    uint32_t LipLineColor;  // 0x00BBGGRR
+    int32_t Unused0;           // kept as read
+    uint8_t CommitMark;        // set to 0 when an outline is committed; never read
+    uint8_t Unused5[3];        // kept as read
+    uint32_t LipLineColor;     // 0x00BBGGRR
     TRegionPolygon Regions[4]; // 1 left eye, 2 right eye, 3 lips, 4 unused
 };
 #pragma pack(pop)

@@ -14,8 +14,8 @@ namespace InstallLayout {
 QString programInstallDir()
 {
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    QString dir = exe.isEmpty() ? QCoreApplication::applicationDirPath()
-                                : QFileInfo(exe).absolutePath();
+    QString dir =
+        exe.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(exe).absolutePath();
     dir = QDir::toNativeSeparators(dir);
     Utils::AddTrailingBackslash(dir);
     return dir;

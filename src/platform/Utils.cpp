@@ -26,10 +26,9 @@ bool isSeparator(QChar c)
 
 QRegularExpression maskExpression(const QString& mask)
 {
-    return QRegularExpression(
-        QRegularExpression::wildcardToRegularExpression(mask,
-                                                        QRegularExpression::UnanchoredWildcardConversion),
-        QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(
+                                  mask, QRegularExpression::UnanchoredWildcardConversion),
+                              QRegularExpression::CaseInsensitiveOption);
 }
 
 // A mask made once and matched against many names: its expression is compiled once, not per

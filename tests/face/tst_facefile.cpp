@@ -67,9 +67,9 @@ private slots:
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<QByteArray>("cipher");
         // From the Twofish paper's test vectors (192-bit keys).
-        QTest::newRow("paper 192") << fromHex("0123456789ABCDEFFEDCBA98765432100011223344556677")
-                                   << QByteArray(16, '\0')
-                                   << fromHex("CFD1D2E5A9BE9CDF501F13B892BD2248");
+        QTest::newRow("paper 192")
+            << fromHex("0123456789ABCDEFFEDCBA98765432100011223344556677") << QByteArray(16, '\0')
+            << fromHex("CFD1D2E5A9BE9CDF501F13B892BD2248");
         QTest::newRow("zero key 192") << QByteArray(24, '\0') << QByteArray(16, '\0')
                                       << fromHex("EFA71F788965BD4453F860178FC19101");
         QTest::newRow("zero key 128") << QByteArray(16, '\0') << QByteArray(16, '\0')

@@ -3,9 +3,9 @@
 #include "RandomSource.h"
 #include "TMakeup.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QApplication>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>

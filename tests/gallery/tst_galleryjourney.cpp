@@ -14,9 +14,9 @@
 #include "TFormPreview.h"
 #include "TMakeup.h"
 #include "TestContext.h"
-#include "UserInput.h"
 #include "ThumbnailView.h"
 #include "Unprivileged.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -29,8 +29,6 @@
 #include <QToolBar>
 
 namespace {
-
-
 
 // A face that shows where each of its pixels lies.
 QImage facePicture()
@@ -70,8 +68,6 @@ void install(TestContext& t)
                 90));
     }
 }
-
-
 
 // Clicks a frame button the given number of times: each click is one step.
 void clickTimes(QAbstractButton* button, int times)

@@ -218,7 +218,7 @@ void TestHairOverlay::pictureWithAlphaIsLaidOnWhite()
     QCOMPARE(fx.overlay.ImageHair->picture().format(), QImage::Format_RGB32);
     QCOMPARE(fx.overlay.hairTransparentColor(), kWhite);
     QCOMPARE(fx.shown(5, 5), kWhite);
-    QCOMPARE(fx.shown(3, 15), qRgb(60, 40, 20));   // black hair, tinted
+    QCOMPARE(fx.shown(3, 15), qRgb(60, 40, 20));    // black hair, tinted
     QCOMPARE(fx.shown(15, 2), qRgb(160, 140, 120)); // grey hair, tinted
 }
 

@@ -109,8 +109,9 @@ private slots:
         QCOMPARE(table.cursor(0).shape(), Qt::ArrowCursor);
         // Drawn when first asked for, each is the cursor its name gives, every time asked.
         const QList<QPair<int, QString>> named{
-            {50, "OUTLINE"},   {51, "PENCIL"},   {53, "BRUSH_MID"}, {55, "BRUSH_BIG"}, {56, "LIP_STICK"},
-            {58, "LIP_LINE"},  {59, "EYES"},     {60, "BRUSH_HAIR"}, {61, "SIZE"}};
+            {50, "OUTLINE"},   {51, "PENCIL"},     {53, "BRUSH_MID"},
+            {55, "BRUSH_BIG"}, {56, "LIP_STICK"},  {58, "LIP_LINE"},
+            {59, "EYES"},      {60, "BRUSH_HAIR"}, {61, "SIZE"}};
         for (const auto& [number, name] : named) {
             const QCursor expected = Cursors::cursor(name);
             for (int time = 0; time < 2; ++time) {
@@ -122,8 +123,9 @@ private slots:
 
         Cursors::registerFaceExpertCursors(table);
         for (int number : {101, 102, 103})
-            QCOMPARE(table.cursor(number).pixmap().toImage(),
-                     Cursors::cursor(QStringLiteral("BRUSH%1").arg(number - 100)).pixmap().toImage());
+            QCOMPARE(
+                table.cursor(number).pixmap().toImage(),
+                Cursors::cursor(QStringLiteral("BRUSH%1").arg(number - 100)).pixmap().toImage());
         QCOMPARE(table.cursor(101).hotSpot(), QPoint(2, 2));
         QCOMPARE(table.cursor(102).hotSpot(), QPoint(5, 5));
         QCOMPARE(table.cursor(103).hotSpot(), QPoint(10, 10));

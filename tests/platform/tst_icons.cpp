@@ -1,13 +1,13 @@
 #include "Icons.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
-#include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTemporaryDir>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -124,7 +124,8 @@ private slots:
         added->setIcon(Icons::icon(QStringLiteral("export")));
         added->setIconSize(QSize(24, 24));
         bar->addWidget(added);
-        QAction* gone = bar->addAction(Icons::icon(QStringLiteral("carve-hand")), QStringLiteral("x"));
+        QAction* gone =
+            bar->addAction(Icons::icon(QStringLiteral("carve-hand")), QStringLiteral("x"));
         gone->setVisible(false);
 
         Icons::prepare(&window);
@@ -163,7 +164,8 @@ private slots:
                 for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
                     const QSize size(side, side);
                     QCOMPARE(icon.actualSize(size, mode), expected.actualSize(size, mode));
-                    QCOMPARE(icon.pixmap(size, mode).toImage(), expected.pixmap(size, mode).toImage());
+                    QCOMPARE(icon.pixmap(size, mode).toImage(),
+                             expected.pixmap(size, mode).toImage());
                 }
             }
         }

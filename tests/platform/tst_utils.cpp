@@ -47,12 +47,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("gallery file") << "/x/Preview/0012.jpg" << "0012";
-        QTest::newRow("two dots") << "a.b.jpg" << "a.b";
-        QTest::newRow("no dot") << "/x/README" << "";
-        QTest::newRow("backslash folder") << "c:\\Lumisage\\Preview\\0003.jpg" << "0003";
-        QTest::newRow("drive colon") << "c:0004.jpg" << "0004";
-        QTest::newRow("dot only in folder") << "/x.y/name" << "";
+        QTest::newRow("gallery file") << "/x/Preview/0012.jpg"
+                                      << "0012";
+        QTest::newRow("two dots") << "a.b.jpg"
+                                  << "a.b";
+        QTest::newRow("no dot") << "/x/README"
+                                << "";
+        QTest::newRow("backslash folder") << "c:\\Lumisage\\Preview\\0003.jpg"
+                                          << "0003";
+        QTest::newRow("drive colon") << "c:0004.jpg"
+                                     << "0004";
+        QTest::newRow("dot only in folder") << "/x.y/name"
+                                            << "";
     }
     void fileBaseName()
     {
@@ -77,8 +83,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString d = dir.path() + '/';
-        for (const char* name : {"010.jpg", "002.jpg", "001.jpg", "B.JPG", "a.jpg", "note.txt",
-                                 ".hidden.jpg"})
+        for (const char* name :
+             {"010.jpg", "002.jpg", "001.jpg", "B.JPG", "a.jpg", "note.txt", ".hidden.jpg"})
             touch(d + name);
         QVERIFY(QDir(d).mkdir("folder.jpg"));
 
@@ -159,12 +165,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("lower") << "001.jpg" << "*.jpg" << true;
-        QTest::newRow("upper name") << "001.JPG" << "*.jpg" << true;
-        QTest::newRow("eff any case") << "Vessa.EFF" << "*.eff" << true;
-        QTest::newRow("longer ext") << "001.jpeg" << "*.jpg" << false;
-        QTest::newRow("star dot star, no dot") << "README" << "*.*" << true;
-        QTest::newRow("question mark") << "0001.jpg" << "????.jpg" << true;
+        QTest::newRow("lower") << "001.jpg"
+                               << "*.jpg" << true;
+        QTest::newRow("upper name") << "001.JPG"
+                                    << "*.jpg" << true;
+        QTest::newRow("eff any case") << "Vessa.EFF"
+                                      << "*.eff" << true;
+        QTest::newRow("longer ext") << "001.jpeg"
+                                    << "*.jpg" << false;
+        QTest::newRow("star dot star, no dot") << "README"
+                                               << "*.*" << true;
+        QTest::newRow("question mark") << "0001.jpg"
+                                       << "????.jpg" << true;
     }
     void maskMatching()
     {
@@ -207,7 +219,7 @@ private slots:
     {
         // x := x * 134775813 + 1; Random(N) = (x * N) >> 32.
         RandomSource r(0);
-        QCOMPARE(r.next(100), 0);         // x = 1
+        QCOMPARE(r.next(100), 0); // x = 1
         QCOMPARE(r.seed(), 1u);
         QCOMPARE(r.next(1u << 16), 2056); // x = 134775814 -> 134775814 * 65536 >> 32
         RandomSource a(12345), b(12345);
