@@ -37,6 +37,8 @@ QToolButton* MakeupPage::makeupButton(const QString& icon, const QString& hint, 
     button->setIcon(Icons::icon(icon));
     button->setIconSize(QSize(24, 24));
     button->setToolTip(hint);
+    // The hint names it; what a tool tip adds to it (a reason, how to use it) describes it.
+    button->setAccessibleName(hint.trimmed());
     button->setGeometry(geometry);
     button->setCheckable(checkable);
     button->setProperty("tag", tag);
@@ -57,6 +59,7 @@ MakeupPage::MakeupPage(AppContext& context, TMakeup* faceView, MakeupPageHost& h
     Panel4->setGeometry(0, 0, 186, 95);
     HSVBoxMakeup = new HsvColorBox(Panel4);
     HSVBoxMakeup->setObjectName(QStringLiteral("HSVBoxMakeup"));
+    HSVBoxMakeup->setAccessibleName(tr("Make-up colour"));
     HSVBoxMakeup->setGeometry(2, 2, 182, 91);
 
     bOutline = makeupButton(QStringLiteral("outline"), tr("Outline make-up regions"), TagOutline,
@@ -83,6 +86,7 @@ MakeupPage::MakeupPage(AppContext& context, TMakeup* faceView, MakeupPageHost& h
     PanelColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PanelColor->setGeometry(5, 141, 36, 34);
     PanelColor->setToolTip(tr("Preview selected colour"));
+    PanelColor->setAccessibleName(tr("Preview selected colour"));
     PanelColor->setAutoFillBackground(true);
 
     bPencil = makeupButton(QStringLiteral("pencil"), tr("Pencil"), TagPencil,

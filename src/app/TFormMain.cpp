@@ -259,6 +259,7 @@ void TFormMain::buildFacePanel()
 
     Makeup1 = new TMakeup(PanelFace);
     Makeup1->setObjectName(QStringLiteral("Makeup1"));
+    Makeup1->setAccessibleName(tr("Face"));
     Makeup1->setBackground(Qt::white);
     Makeup1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Makeup1->resize(kFaceWidth + 2 * Makeup1->frameWidth(),
@@ -304,6 +305,9 @@ void TFormMain::showEvent(QShowEvent* event)
 void TFormMain::FormShow()
 {
     LoadStartFace();
+    // The keyboard starts on the face, as it always has: Space there compares, and Tab goes on
+    // to the pages, the gallery and round to the tool bar.
+    Makeup1->setFocus(Qt::OtherFocusReason);
 
     placeFaceView();
     HairFit->FormShow();
@@ -345,6 +349,7 @@ bool TFormMain::loadFaceFile(QString* error)
         UpdateFitToFaceButton();
         RandomShow1->RandomMakeupApplied = false;
         setWindowTitle(QStringLiteral("Lumisage - ") + QFileInfo(FaceFileName).fileName());
+        Makeup1->setAccessibleDescription(QFileInfo(FaceFileName).fileName());
     } else if (Makeup1->Loaded) {
         // The face on view stays, and so does its name: the window never names a face it
         // does not show, and closing never stores one that cannot be read.

@@ -130,8 +130,12 @@ void TFormMain::buildToolBar()
         QAction* action = ToolBar1->addAction(Icons::icon(icon), hint);
         action->setObjectName(name);
         action->setToolTip(hint);
-        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action)))
+        if (auto* button = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(action))) {
             button->setFixedSize(39, 38);
+            // A tool bar's buttons take no focus of their own accord: these are the window's
+            // commands, and Tab must reach them.
+            button->setFocusPolicy(Qt::TabFocus);
+        }
         return action;
     };
     tbOpenFace =

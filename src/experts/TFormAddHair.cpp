@@ -42,6 +42,7 @@ QToolButton* addToolButton(QToolBar* bar, const QString& hint, const QIcon& icon
 {
     auto* button = new QToolButton(bar);
     button->setToolTip(hint);
+    button->setAccessibleName(hint.trimmed());
     button->setIcon(icon);
     button->setIconSize(QSize(38, 36));
     button->setFixedSize(45, 42);

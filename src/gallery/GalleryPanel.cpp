@@ -114,6 +114,14 @@ GalleryPanel::GalleryPanel(AppContext& context, QWidget* parent)
 
     ImageEnMViewPreview = new ThumbnailView(this);
     ImageEnMViewPreview->setObjectName(QStringLiteral("ImageEnMViewPreview"));
+    ImageEnMViewPreview->setAccessibleName(tr("Gallery"));
+    // By the number it is kept under, which Show pictures number shows.
+    ImageEnMViewPreview->setItemNamer([this](int index) {
+        const QString name = QFileInfo(ImageEnMViewPreview->filePath(index)).completeBaseName();
+        bool numbered = false;
+        const int number = name.toInt(&numbered);
+        return numbered ? tr("Gallery picture %1").arg(number) : name;
+    });
     ImageEnMViewPreview->setGridWidth(1);
     ImageEnMViewPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ImageEnMViewPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -144,6 +152,7 @@ QToolButton* GalleryPanel::addButton(const QString& name, const QString& hint, c
     auto* button = new QToolButton(ToolBar2);
     button->setObjectName(name);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setIcon(Icons::icon(icon));
     button->setIconSize(QSize(32, 32));
     button->setFixedSize(kButtonSize);

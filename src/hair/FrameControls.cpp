@@ -1,5 +1,7 @@
 #include "FrameControls.h"
 
+#include "Icons.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -75,13 +77,14 @@ void drawDoubleArrow(QPainter& p, QPointF centre, QPointF axis, qreal reach, boo
 // The glyph and hint of the button that fits the hairstyle to the face's own head.
 constexpr int kFitToFaceGlyph = 100;
 
-QIcon glyphFor(int tag, QSize size)
+// The glyphs are lines in the button text's colour, so that they stay clear on a dark palette.
+QIcon glyphFor(int tag, QSize size, const QPalette& palette)
 {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setPen(QPen(Icons::lineInk(palette, QColor(40, 40, 40)), 1.5));
     const QPointF c(size.width() / 2.0, size.height() / 2.0);
     const qreal reach = std::min(size.width(), size.height()) / 2.0 - 3.0;
     switch (tag) {
@@ -158,14 +161,19 @@ QString hintFor(int tag)
     }
 }
 
+constexpr char kGlyphProperty[] = "glyph";
+
 void setUpFlatButton(QToolButton* button, int tag, const QRect& place)
 {
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches them as any other button; Space then does what a click does.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setGeometry(place);
     button->setIconSize(place.size() - QSize(4, 4));
-    button->setIcon(glyphFor(tag, button->iconSize()));
+    button->setProperty(kGlyphProperty, tag);
+    button->setIcon(glyphFor(tag, button->iconSize(), button->palette()));
     button->setToolTip(hintFor(tag));
+    button->setAccessibleName(hintFor(tag));
 }
 
 } // namespace
@@ -268,6 +276,25 @@ FrameControlsPanel::FrameControlsPanel(QWidget* parent) : QWidget(parent)
     bFitToFace = new QToolButton(this);
     bFitToFace->setObjectName(QStringLiteral("bFitToFace"));
     setUpFlatButton(bFitToFace, kFitToFaceGlyph, QRect(5, 323, 25, 28));
+    // Tab goes round the face as the buttons are read.
+    const QList<QWidget*> order = {b9, b7, b8, b2,           b10,        // top row
+                                   b5, b6, b1, SpeedButton9, bFitToFace, // left column
+                                   b3,                                   // right side
+                                   b4};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void FrameControlsPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        const QVariant tag = button->property(kGlyphProperty);
+        if (tag.isValid())
+            button->setIcon(glyphFor(tag.toInt(), button->iconSize(), palette()));
+    }
 }
 
 QList<FrameButton*> FrameControlsPanel::frameButtons() const

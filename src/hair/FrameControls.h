@@ -64,4 +64,8 @@ public:
 
     // b1 .. b10 in Tag order.
     QList<FrameButton*> frameButtons() const;
+
+protected:
+    // The glyphs are drawn anew in a new palette's colours.
+    void changeEvent(QEvent* event) override;
 };

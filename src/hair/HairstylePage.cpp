@@ -1,9 +1,11 @@
 #include "HairstylePage.h"
 
 #include "HsvColorBox.h"
+#include "Icons.h"
 #include "ThumbnailView.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,8 +21,9 @@ QStringList HairDirItems()
 
 namespace {
 
-QIcon colorResetGlyph(QSize size)
+QIcon colorResetGlyph(QSize size, const QPalette& palette)
 {
+    const QColor ink = Icons::lineInk(palette, QColor(40, 40, 40));
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -28,11 +31,11 @@ QIcon colorResetGlyph(QSize size)
     // The default hair colour as a swatch with a bent arrow going back to it.
     const QRectF swatch(size.width() * 0.25, size.height() * 0.3, size.width() * 0.5,
                         size.height() * 0.5);
-    p.setPen(QPen(QColor(40, 40, 40), 1));
+    p.setPen(QPen(ink, 1));
     p.setBrush(QColor(120, 80, 40));
     p.drawRoundedRect(swatch, 2, 2);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setPen(QPen(ink, 1.5));
     const QRectF arc(size.width() * 0.15, size.height() * 0.08, size.width() * 0.7,
                      size.height() * 0.4);
     p.drawArc(arc, 20 * 16, 140 * 16);
@@ -73,6 +76,7 @@ QToolButton* flatButton(QWidget* parent, const QString& name, const QString& hin
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setGeometry(place);
     button->setIconSize(place.size() - QSize(8, 8));
     return button;
@@ -92,6 +96,7 @@ HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
     Panel3->setFixedHeight(95);
     HSVBoxHair = new HsvColorBox(Panel3);
     HSVBoxHair->setObjectName(QStringLiteral("HSVBoxHair"));
+    HSVBoxHair->setAccessibleName(tr("Hairstyle colour"));
     HSVBoxHair->setGeometry(2, 2, 182, 91);
     layout->addWidget(Panel3);
 
@@ -109,7 +114,7 @@ HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
     cbHairDir->setGeometry(2, 6, 103, cbHairDir->sizeHint().height());
     bColorReset = flatButton(Panel13, QStringLiteral("bColorReset"), tr("Default hairstyle color"),
                              QRect(119, 3, 30, 31));
-    bColorReset->setIcon(colorResetGlyph(bColorReset->iconSize()));
+    bColorReset->setIcon(colorResetGlyph(bColorReset->iconSize(), bColorReset->palette()));
     bHelpHairs = flatButton(Panel13, QStringLiteral("bHelpHairs"), tr("Hairstyles Help"),
                             QRect(152, 3, 30, 31));
     bHelpHairs->setIcon(helpGlyph(bHelpHairs->iconSize()));
@@ -117,6 +122,8 @@ HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
 
     ImageEnMView1 = new ThumbnailView(this);
     ImageEnMView1->setObjectName(QStringLiteral("ImageEnMView1"));
+    ImageEnMView1->setAccessibleName(tr("Hairstyles"));
+    ImageEnMView1->setItemNamer([this](int index) { return tr("Hairstyle %1").arg(index + 1); });
     ImageEnMView1->setGridWidth(3);
     ImageEnMView1->setHorizBorder(3);
     ImageEnMView1->setVertBorder(3);
@@ -132,4 +139,11 @@ HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
     // 186 wide, whatever room the tab gives: the cell size is worked out from this width.
     ImageEnMView1->setFixedWidth(186);
     layout->addWidget(ImageEnMView1, 1, Qt::AlignHCenter);
+}
+
+void HairstylePage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && bColorReset)
+        bColorReset->setIcon(colorResetGlyph(bColorReset->iconSize(), palette()));
 }

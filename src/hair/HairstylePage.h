@@ -21,9 +21,13 @@ public:
     HsvColorBox* HSVBoxHair;
     QWidget* Panel13;
     QComboBox* cbHairDir;
-    QToolButton* bColorReset;
+    QToolButton* bColorReset = nullptr;
     QToolButton* bHelpHairs;
     ThumbnailView* ImageEnMView1;
+
+protected:
+    // The glyphs are drawn anew in a new palette's colours.
+    void changeEvent(QEvent* event) override;
 };
 
 // The category names of cbHairDir, item 0..4 standing for category 1..5.

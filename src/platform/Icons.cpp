@@ -52,7 +52,33 @@ int sideFor(const QSize& size)
     return kSides[std::size(kSides) - 1];
 }
 
-// Icons drawn ahead on a worker thread (see prepare()), by name and side. They stay for any
+// The outlines of the drawings are in this one colour, which a dark palette replaces.
+const QString kOutline = QStringLiteral("#26364a");
+
+// The outline colour of the palette the application has now; invalid for a light palette,
+// which keeps the drawings' own. Asked on the window thread only.
+QColor currentOutline()
+{
+    return lineInk(QGuiApplication::palette(), QColor());
+}
+
+// The key of an icon drawn with an outline colour: its name, and the colour when it is not the
+// drawing's own.
+QString inkedName(const QString& name, const QColor& outline)
+{
+    return outline.isValid() ? name + QLatin1Char('@') + outline.name() : name;
+}
+
+QImage renderInked(const QString& key, QSize size)
+{
+    const qsizetype at = key.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return render(key, size);
+    return render(key.left(at), size, QColor(key.mid(at + 1)));
+}
+
+// Icons drawn ahead on a worker thread (see prepare()), by name (with its outline colour) and
+// side. They stay for any
 // other icon of the same name; a window's worth is a few hundred kilobytes.
 struct PreparedIcons
 {
@@ -70,6 +96,7 @@ PreparedIcons& prepared()
 // milliseconds, and more threads would cost the window's own thread their starting.
 void prepareIcons(const QList<QPair<QString, QSize>>& wanted)
 {
+    const QColor outline = currentOutline();
     auto jobs = std::make_shared<std::vector<std::pair<std::pair<QString, int>, std::promise<QImage>>>>();
     {
         PreparedIcons& icons = prepared();
@@ -77,7 +104,7 @@ void prepareIcons(const QList<QPair<QString, QSize>>& wanted)
         for (const auto& [name, size] : wanted) {
             if (size.isEmpty() || !contains(name))
                 continue;
-            const auto key = qMakePair(name, sideFor(size));
+            const auto key = qMakePair(inkedName(name, outline), sideFor(size));
             if (icons.images.contains(key))
                 continue;
             std::promise<QImage> promise;
@@ -89,7 +116,7 @@ void prepareIcons(const QList<QPair<QString, QSize>>& wanted)
         return;
     QThreadPool::globalInstance()->start(Threads::AwayFromHere([jobs] {
         for (auto& [key, promise] : *jobs)
-            promise.set_value(render(key.first, QSize(key.second, key.second)));
+            promise.set_value(renderInked(key.first, QSize(key.second, key.second)));
     }));
 }
 
@@ -163,6 +190,7 @@ public:
     {
         auto* copy = new LazyIconEngine(m_name);
         copy->m_drawn = m_drawn;
+        copy->m_outline = m_outline;
         return copy;
     }
 
@@ -181,12 +209,19 @@ private:
 
     QPixmap drawn(const QSize& size)
     {
+        // A palette of another darkness draws the outlines anew.
+        const QColor outline = currentOutline();
+        if (outline != m_outline) {
+            m_drawn.clear();
+            m_outline = outline;
+        }
         const int side = sideFor(size);
         auto found = m_drawn.constFind(side);
         if (found != m_drawn.constEnd())
             return *found;
-        const std::optional<QImage> ahead = preparedIcon(m_name, side);
-        const QImage image = ahead ? *ahead : render(m_name, QSize(side, side));
+        const QString key = inkedName(m_name, outline);
+        const std::optional<QImage> ahead = preparedIcon(key, side);
+        const QImage image = ahead ? *ahead : renderInked(key, QSize(side, side));
         const QPixmap picture = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
         m_drawn.insert(side, picture);
         return picture;
@@ -194,6 +229,7 @@ private:
 
     QString m_name;
     QHash<int, QPixmap> m_drawn;
+    QColor m_outline; // what m_drawn was drawn with
 };
 
 // One of the style's own icons, looked up when first painted: the first look-up reads the
@@ -280,9 +316,20 @@ bool contains(const QString& name)
 
 QImage render(const QString& name, QSize size)
 {
+    return render(name, size, QColor());
+}
+
+QImage render(const QString& name, QSize size, const QColor& outline)
+{
     if (!contains(name) || size.isEmpty())
         return QImage();
-    QSvgRenderer renderer(resourcePath(name));
+    QFile file(resourcePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QByteArray svg = file.readAll();
+    if (outline.isValid())
+        svg.replace(kOutline.toLatin1(), outline.name().toLatin1());
+    QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return QImage();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -320,7 +367,26 @@ bool isPrepared(const QString& name, QSize size)
 {
     PreparedIcons& icons = prepared();
     const QMutexLocker lock(&icons.mutex);
-    return !size.isEmpty() && icons.images.contains(qMakePair(name, sideFor(size)));
+    return !size.isEmpty() &&
+           icons.images.contains(qMakePair(inkedName(name, currentOutline()), sideFor(size)));
+}
+
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Button).lightness() < 128;
+}
+
+QColor lineInk(const QPalette& palette, const QColor& lightInk)
+{
+    if (!isDark(palette))
+        return lightInk;
+    // The button text a little softened towards the button, as the drawings' own outline is
+    // on a light button.
+    const QColor text = palette.color(QPalette::ButtonText);
+    const QColor button = palette.color(QPalette::Button);
+    return QColor(text.red() + (button.red() - text.red()) / 6,
+                  text.green() + (button.green() - text.green()) / 6,
+                  text.blue() + (button.blue() - text.blue()) / 6);
 }
 
 QIcon icon(const QString& name)

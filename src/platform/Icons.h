@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QSize>
 #include <QString>
 #include <QProxyStyle>
@@ -18,8 +20,17 @@ QStringList names();
 bool contains(const QString& name);
 // The icon at the sizes tool bars and buttons use; a null icon for an unknown name.
 QIcon icon(const QString& name);
-// One rendering, transparent around the drawing; null for an unknown name.
+// One rendering, transparent around the drawing; null for an unknown name. With an outline
+// colour, the drawing's outlines are drawn in it.
 QImage render(const QString& name, QSize size);
+QImage render(const QString& name, QSize size, const QColor& outline);
+
+// Whether a palette is dark: light glyphs on dark buttons.
+bool isDark(const QPalette& palette);
+// The colour of the lines of a glyph drawn on the palette's buttons: LightInk on a light
+// palette, the button text (a little softened) on a dark one. The icons' outlines follow it,
+// and so do the glyphs the program draws itself.
+QColor lineInk(const QPalette& palette, const QColor& lightInk);
 // Starts drawing the program's icons on a window's buttons and tab bars that are not hidden,
 // at the sizes they are shown at, on worker threads: the window's first paint then finds them
 // drawn (the same pictures as drawn at paint time).

@@ -1,5 +1,6 @@
 #include "HsvColorBox.h"
 
+#include "AccessibleViews.h"
 #include "Threads.h"
 
 #include <QKeyEvent>
@@ -49,6 +50,7 @@ HsvColorBox::HsvColorBox(QWidget* parent) : QWidget(parent)
     // Tab brings the keyboard here; a click leaves it where it was (the catalogue keeps its
     // Delete key while a colour is picked with the mouse).
     setFocusPolicy(Qt::TabFocus);
+    AccessibleViews::install();
     setColor(QColor(Qt::red));
 }
 
@@ -66,6 +68,7 @@ void HsvColorBox::setColor(const QColor& colour)
     if (testAttribute(Qt::WA_Resized))
         prepareSquare();
     update();
+    AccessibleViews::valueChanged(this);
 }
 
 int HsvColorBox::hue() const
@@ -115,6 +118,7 @@ void HsvColorBox::picked()
                                static_cast<float>(m_value))
                   .toRgb();
     update();
+    AccessibleViews::valueChanged(this);
     emit colorChanged(m_color.red(), m_color.green(), m_color.blue());
 }
 

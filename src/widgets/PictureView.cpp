@@ -1,5 +1,6 @@
 #include "PictureView.h"
 
+#include "AccessibleViews.h"
 #include "ImageIO.h"
 #include "PixelOps.h"
 #include "ViewMath.h"
@@ -39,6 +40,7 @@ PictureView::PictureView(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    AccessibleViews::install();
     m_marchTimer = new QTimer(this);
     m_marchTimer->setInterval(150);
     connect(m_marchTimer, &QTimer::timeout, this, &PictureView::advanceSelectionOutline);

@@ -1,9 +1,11 @@
 #include "ThumbnailView.h"
 
+#include "AccessibleViews.h"
 #include "ImageIO.h"
 #include "Threads.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,6 +35,7 @@ ThumbnailView::ThumbnailView(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    AccessibleViews::install();
     m_background = palette().color(QPalette::Window);
     m_cache.setMaxCost(static_cast<int>(kDefaultCacheBytes / 1024));
     m_pool = new QThreadPool(this);
@@ -149,6 +152,7 @@ void ThumbnailView::addFiles(const QStringList& paths)
         m_items.append(Item{path, m_nextId++});
     updateScrollRange();
     viewport()->update();
+    AccessibleViews::itemsChanged(this);
 }
 
 void ThumbnailView::removeAt(int index)
@@ -165,6 +169,7 @@ void ThumbnailView::removeAt(int index)
         m_selected = qMin(index, count() - 1);
     updateScrollRange();
     viewport()->update();
+    AccessibleViews::itemsChanged(this);
 }
 
 void ThumbnailView::clear()
@@ -179,11 +184,19 @@ void ThumbnailView::clear()
     verticalScrollBar()->setValue(0);
     updateScrollRange();
     viewport()->update();
+    AccessibleViews::itemsChanged(this);
 }
 
 QString ThumbnailView::filePath(int index) const
 {
     return index >= 0 && index < count() ? m_items.at(index).path : QString();
+}
+
+QString ThumbnailView::itemName(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return m_itemNamer ? m_itemNamer(index) : QFileInfo(filePath(index)).completeBaseName();
 }
 
 void ThumbnailView::setSelectedIndex(int index)
@@ -193,6 +206,7 @@ void ThumbnailView::setSelectedIndex(int index)
         return;
     m_selected = selected;
     viewport()->update();
+    AccessibleViews::selectionChanged(this, m_selected);
 }
 
 void ThumbnailView::ensureVisible(int index)
@@ -292,7 +306,7 @@ void ThumbnailView::pump()
         m_inFlightIds.insert(id);
         ++m_decodesStarted;
         watcher->setFuture(QtConcurrent::run(
-            m_pool, Threads::AwayFromHere([path, box, scale, id, generation] {
+            m_pool, Threads::AwayFromHere([path, box, scale, id = id, generation] {
                 Decoded decoded{id, generation, QImage()};
                 ImageIO::DecodeResult result = ImageIO::readThumbnail(path, box);
                 if (result.ok()) {
@@ -480,6 +494,8 @@ void ThumbnailView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // A reader names the selected picture as the one with the focus.
+    AccessibleViews::selectionChanged(this, m_selected);
 }
 
 void ThumbnailView::focusOutEvent(QFocusEvent* event)

@@ -81,6 +81,11 @@ public:
     void clear();
     // The file of an item; empty for an index out of range.
     QString filePath(int index) const;
+    // What an item is called where it is read out (screen readers): by default its file's
+    // name without the extension.
+    using ItemNamer = std::function<QString(int index)>;
+    void setItemNamer(ItemNamer namer) { m_itemNamer = std::move(namer); }
+    QString itemName(int index) const;
 
     // The selected item, or -1. Setting it from code raises no event; an index out of range
     // clears the selection.
@@ -157,6 +162,7 @@ private:
     int m_selectionWidthNoFocus = 2;
     bool m_keyNavigation = true;
     DrawHook m_drawHook;
+    ItemNamer m_itemNamer;
 
     QList<Item> m_items;
     quint64 m_nextId = 1;

@@ -13,8 +13,10 @@ class TestThreads : public QObject
 {
     Q_OBJECT
 private slots:
-    // A thread told it is on its starter's processor moves to another one at once, and may run
-    // anywhere again afterwards; work wrapped for another thread keeps its result.
+    // A thread told of a processor is clear of it when the call returns and may run anywhere
+    // again afterwards. Each processor is told in turn, from a thread that has just been held on
+    // it and let free, as a new thread sits on its starter's processor: whether or not the
+    // scheduler has moved it meanwhile, the processor it ran on once clear is never that one.
     void leavingTheStartersProcessor()
     {
 #ifdef __linux__
@@ -22,23 +24,35 @@ private slots:
         QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
         if (CPU_COUNT(&allowed) < 2)
             QSKIP("one processor to run on");
-        int before = -1, after = -1;
-        bool restored = false, otherLeftAlone = false;
-        std::thread([&] {
-            before = Threads::CurrentProcessor();
-            Threads::LeaveProcessor(before);
-            after = Threads::CurrentProcessor();
-            cpu_set_t now;
-            restored = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
-            // Told of a processor it is not on, it stays where it is.
-            Threads::LeaveProcessor(after == 0 ? 1 : 0);
-            otherLeftAlone =
-                sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
-        }).join();
-        QVERIFY(before >= 0);
-        QVERIFY(after != before);
-        QVERIFY(restored);
-        QVERIFY(otherLeftAlone);
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+            if (!CPU_ISSET(processor, &allowed))
+                continue;
+            int onIt = -1, leftFor = -1, untold = -1;
+            bool restored = false, leftAlone = false;
+            std::thread([&] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(processor, &one);
+                if (sched_setaffinity(0, sizeof one, &one) != 0)
+                    return;
+                onIt = Threads::CurrentProcessor();
+                sched_setaffinity(0, sizeof allowed, &allowed);
+                leftFor = Threads::LeaveProcessor(processor);
+                cpu_set_t now;
+                restored = sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
+                // Told of no processor, it stays where it is.
+                untold = Threads::LeaveProcessor(-1);
+                leftAlone =
+                    sched_getaffinity(0, sizeof now, &now) == 0 && CPU_EQUAL(&now, &allowed);
+            }).join();
+            QCOMPARE(onIt, processor);
+            QVERIFY2(
+                leftFor >= 0 && leftFor != processor && CPU_ISSET(leftFor, &allowed),
+                qPrintable(QStringLiteral("told of %1, ran on %2").arg(processor).arg(leftFor)));
+            QVERIFY(restored);
+            QVERIFY(untold >= 0);
+            QVERIFY(leftAlone);
+        }
 #endif
         int runs = 0;
         auto work =
