@@ -245,86 +245,11 @@ bool removeAt(int dir, const Name& name, bool folder, const fs::path& shown)
     raiseErrno("Could not delete \"%1\": %2.", shown, errno);
 }
 
-#else // without folder handles: the same walk by paths
-
-class Fd
-{
-public:
-    Fd() = default;
-    explicit Fd(fs::path path) : m_path(std::move(path)) {}
-    const fs::path& get() const { return m_path; }
-    bool valid() const { return !m_path.empty(); }
-
-private:
-    fs::path m_path;
-};
-
-std::optional<Node> statAt(const fs::path& dir, const Name& name, const fs::path& shown)
-{
-    std::error_code ec;
-    const fs::path path = dir / name;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (ec || status.type() == fs::file_type::not_found) {
-        if (!ec || ec == std::errc::no_such_file_or_directory)
-            return std::nullopt;
-        raise("Could not read the attributes of \"%1\": %2.", shown, ec);
-    }
-    Node node;
-    if (fs::is_symlink(status)) {
-        node.entry.kind = TTreeEntry::Link;
-    } else if (fs::is_directory(status)) {
-        node.entry.kind = TTreeEntry::Folder;
-    } else if (fs::is_regular_file(status)) {
-        node.entry.kind = TTreeEntry::File;
-        node.entry.size = qint64(fs::file_size(path, ec));
-    }
-    return node;
-}
-
-std::vector<Name> listNames(const fs::path& dir, const fs::path& shown)
-{
-    std::error_code ec;
-    std::vector<Name> names;
-    fs::directory_iterator it(dir, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-        names.push_back(it->path().filename().native());
-    if (ec)
-        raise("Could not read the folder \"%1\": %2.", shown, ec);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-Fd openFolderAt(const fs::path& dir, const Name& name, const Node&, const fs::path& shown,
-                bool makeOurs = true)
-{
-    std::error_code ec;
-    const fs::path path = dir / name;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (ec || !fs::is_directory(status))
-        return Fd();
-    if (makeOurs && (status.permissions() & fs::perms::owner_all) != fs::perms::owner_all) {
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        if (ec)
-            raise("Could not change the attributes of \"%1\": %2.", shown, ec);
-    }
-    return Fd(path);
-}
-
-bool removeAt(const fs::path& dir, const Name& name, bool folder, const fs::path& shown)
-{
-    std::error_code ec;
-    const fs::path path = dir / name;
-    if (folder && !fs::is_directory(fs::symlink_status(path, ec)))
-        return false;
-    if (fs::remove(path, ec) || !ec)
-        return true;
-    if (folder && ec == std::errc::directory_not_empty)
-        return false;
-    if (folder)
-        raise("Could not remove the folder \"%1\": %2.", shown, ec);
-    raise("Could not delete \"%1\": %2.", shown, ec);
-}
-
+#else
+// The walk holds each folder open while it works inside it, so a folder swapped for a link
+// meanwhile is never followed; a walk by paths cannot promise that. Another system needs its
+// own folder handles here.
+#error "The tree walk needs folder handles (openat, unlinkat) on this system."
 #endif
 
 // One walk below a folder held open.
