@@ -6,6 +6,7 @@ function(lumisage_add_test name)
     cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE
         LUMISAGE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         LUMISAGE_STAGE_DIR="${LUMISAGE_STAGE_DIR}"

@@ -14,6 +14,7 @@
 #include "TFormMain.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "TestSkips.h"
 #include "UserInput.h"
 
 #include <QAbstractButton>
@@ -125,7 +126,7 @@ private slots:
     void stepsAndLooks()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
@@ -234,7 +235,7 @@ private slots:
     void intensityKeepsAdjustingItsStep()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
@@ -313,7 +314,7 @@ private slots:
     void keyboardInTheKit()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
@@ -362,7 +363,7 @@ private slots:
     void spaceInTheThicknessBoxCompares()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
@@ -401,7 +402,7 @@ private slots:
     {
         QFETCH(int, outlinePoints);
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Vessa.eff"));
@@ -451,7 +452,7 @@ private slots:
     void compareAndSideBySide()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Grace.eff"));
@@ -530,7 +531,7 @@ private slots:
         QFETCH(bool, modelMissing);
         QFETCH(QString, reason);
         if (!modelMissing && !modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile",

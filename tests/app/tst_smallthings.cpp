@@ -19,6 +19,7 @@
 #include "TFrameBox.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "TestSkips.h"
 #include "UserInput.h"
 
 #include <QBuffer>
@@ -112,7 +113,7 @@ private slots:
     void ctrlZInTheKit()
     {
         if (!QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath)))
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         TFormMain form(t);
@@ -148,7 +149,7 @@ private slots:
     void fitToThisFace()
     {
         if (!QFile::exists(QString::fromLatin1(FaceLandmarks::kDefaultModelPath)))
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(double, scale);
         TestContext t;
         install(t);

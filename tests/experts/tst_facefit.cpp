@@ -11,6 +11,7 @@
 #include "TFormRotate.h"
 #include "TFrameBox.h"
 #include "TMakeup.h"
+#include "TestSkips.h"
 
 #include <QApplication>
 #include <QFile>
@@ -265,7 +266,7 @@ void TestFaceFit::fitLevelsAndPlacesTheEyes_data()
 void TestFaceFit::fitLevelsAndPlacesTheEyes()
 {
     if (!modelPresent())
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     QFETCH(int, degrees);
     QFETCH(int, shape);
     QFETCH(QString, features);
@@ -315,7 +316,7 @@ void TestFaceFit::fitLevelsAndPlacesTheEyes()
 void TestFaceFit::noFaceChangesNothing()
 {
     if (!modelPresent())
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     auto e = makeExpert();
     TFormFaceExpert& f = *e->form;
     QVERIFY(quarters(QSize(300, 200)).save(e->t.path(QStringLiteral("photo.png"))));
@@ -385,7 +386,7 @@ void TestFaceFit::fitBoundsStayWithinTheImagingLimits()
 void TestFaceFit::secondFitChangesNothing()
 {
     if (!modelPresent())
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     auto e = makeExpert();
     TFormFaceExpert& f = *e->form;
     f.activateWindow();
@@ -423,7 +424,7 @@ void TestFaceFit::pictureTooLargeToTurnIsReducedFirst()
     // pass the largest picture the program handles, so it is reduced first, and the user is
     // told so.
     if (!modelPresent())
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     auto e = makeExpert();
     TFormFaceExpert& f = *e->form;
     QImage photo(11000, 6000, QImage::Format_RGB32);
@@ -478,7 +479,7 @@ void TestFaceFit::pictureTooLargeToTurnIsReducedFirst()
 void TestFaceFit::keepThePhotoThenMendByHand()
 {
     if (!modelPresent())
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     auto e = makeExpert();
     TFormFaceExpert& f = *e->form;
     const QImage photo = slantedPhotograph(8);
@@ -533,7 +534,7 @@ void TestFaceFit::keepThePhotoThenMendByHand()
 void TestFaceFit::fitTakesTheFaceClicked()
 {
     if (!modelPresent())
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     auto e = makeExpert();
     TFormFaceExpert& f = *e->form;
     const QImage photo = twoPeople();

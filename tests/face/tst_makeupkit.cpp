@@ -3,6 +3,7 @@
 #include "FaceLandmarks.h"
 #include "ImageIO.h"
 #include "MakeupKit.h"
+#include "TestSkips.h"
 
 #include <QFile>
 #include <QPainter>
@@ -211,7 +212,7 @@ private slots:
     {
         QFETCH(QString, face);
         if (!m_faces.count(face))
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(int, step);
         QFETCH(int, linerWidth);
         QFETCH(bool, wing);
@@ -588,7 +589,7 @@ private slots:
                  qPrintable(QString("%1 %2").arg(deepLips).arg(lightLips)));
         QVERIFY(whole);
         if (!m_faces.count(QStringLiteral("Vessa")))
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         const Face& f = m_faces.at(QStringLiteral("Vessa"));
         const SkinTone measured = f.kit.skinTone(f.picture);
         QVERIFY2(measured.Lightness > 150, qPrintable(QString::number(measured.Lightness)));
@@ -603,7 +604,7 @@ private slots:
         QCOMPARE(names,
                  QStringList({"Natural", "Evening", "Smoky eyes", "Bridal", "Fresh", "Bold lips"}));
         if (!m_faces.count(QStringLiteral("Vessa")))
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         const Face& f = m_faces.at(QStringLiteral("Vessa"));
         for (const KitLook& look : KitLooks()) {
             QImage once = f.picture;

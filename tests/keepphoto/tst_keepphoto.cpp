@@ -3,6 +3,7 @@
 #include "FaceLandmarks.h"
 #include "KeepPhoto.h"
 #include "Segmenter.h"
+#include "TestSkips.h"
 
 #include <QFile>
 #include <QPainter>
@@ -149,7 +150,7 @@ void TestKeepPhoto::ownHairGoesTheRestStays()
 void TestKeepPhoto::keepsAPhotographWithoutAnEgg()
 {
     if (!modelPresent())
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     FaceLandmarks landmarks;
     landmarks.load();
     landmarks.waitForLoaded();

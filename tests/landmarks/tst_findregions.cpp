@@ -7,6 +7,7 @@
 #include "TFormOpenFace.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "TestSkips.h"
 #include "UserInput.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ private slots:
     void proposedRegionsAreCommitted()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(QString, face);
         QFETCH(bool, inOutlineMode);
         QFETCH(bool, writtenBack);
@@ -222,7 +223,7 @@ private slots:
     void faceExpertHandOverProposesRegions()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(QString, face);
         QFETCH(bool, proposed);
         TestContext t;
@@ -278,7 +279,7 @@ private slots:
     void heldFindRegionsEndsWhenADialogOpens()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(QString, chosen);
         TestContext t;
         install(t);
@@ -326,7 +327,7 @@ private slots:
     void findRegionsMidOutlineEndsTheOutline()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
@@ -346,7 +347,7 @@ private slots:
     void noFaceChangesNothing()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         TestContext t;
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Wall.mff"));

@@ -2,6 +2,7 @@
 #include "FaceLandmarks.h"
 #include "FaceRegions.h"
 #include "ImageIO.h"
+#include "TestSkips.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -392,7 +393,7 @@ private slots:
     void modelFacesMatchHandMadeRegions()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(QString, face);
         TRegionRecord record{};
         const QImage picture = faceImage(face, &record);
@@ -494,7 +495,7 @@ private slots:
     void pointsMapBackFromReducedAndPlacedPictures()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(int, scale);
         QFETCH(QPoint, offset);
         QFETCH(QSize, canvas);
@@ -534,7 +535,7 @@ private slots:
     void pictureWithoutFaceGivesNothing()
     {
         if (!modelPresent())
-            QSKIP("The 68-point landmark model is not installed on this machine.");
+            LUMISAGE_SKIP_OR_FAIL("The 68-point landmark model is not installed on this machine.");
         QFETCH(int, kind);
         QImage picture(640, 480, QImage::Format_RGB32);
         if (kind == 0) {
