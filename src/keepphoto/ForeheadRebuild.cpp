@@ -377,7 +377,10 @@ void RebuildForehead(QImage& picture, const ForeheadSkin& params, const PixelMas
         lowest = std::max(lowest, area.bottom[size_t(i)]);
         highest = std::min(highest, area.top[size_t(i)]);
     }
-    for (int py = lowest + kFade + 1 - kPatch; py + kPatch > highest; py -= kPatchStep) {
+    // With no photographed skin to take grain from, the shading alone is laid.
+    const bool anyGrain = !pools[0].empty() || !pools[1].empty();
+    for (int py = lowest + kFade + 1 - kPatch; anyGrain && py + kPatch > highest;
+         py -= kPatchStep) {
         for (int px = area.x0 - kFade - kPatch / 2; px <= area.x1 + kFade; px += kPatchStep) {
             bool needed = false;
             std::vector<QPoint> overlap;
@@ -405,8 +408,6 @@ void RebuildForehead(QImage& picture, const ForeheadSkin& params, const PixelMas
                 const std::vector<QPoint>& pool = pools[0].empty()   ? pools[1]
                                                   : pools[1].empty() ? pools[0]
                                                                      : pools[k % 4 == 3];
-                if (pool.empty())
-                    return;
                 const Candidate c{pool[random() % pool.size()], (random() & 1) != 0, 0.0};
                 candidates.push_back(c);
             }
