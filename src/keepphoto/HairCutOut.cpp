@@ -90,6 +90,23 @@ std::vector<uchar> hairOnTheHead(const std::vector<float>& cover, int w, int h, 
             }
         }
     }
+    // Below the nose hair only hangs: a pixel there stays when hair lies right above it, or
+    // (every other row, so locks spread out at most one pixel in two) a pixel to either side,
+    // so a patch of backdrop or clothes that touches the hair at one corner is not taken whole
+    // with it.
+    const int hangsFrom = std::clamp(int(pt(33).y()), 1, h);
+    for (int y = hangsFrom; y < h; ++y) {
+        const int spread = (y - hangsFrom) % 2 == 0 ? 1 : 0;
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (!joined[i])
+                continue;
+            bool held = false;
+            for (int dx = std::max(0, x - spread); dx <= std::min(w - 1, x + spread) && !held; ++dx)
+                held = joined[size_t(y - 1) * size_t(w) + size_t(dx)] != 0;
+            joined[i] = held ? 1 : 0;
+        }
+    }
     // Widened along rows, then along columns: a square of 2 * kEdgeReach + 1.
     std::vector<uchar> wide(joined.size(), 0);
     for (int y = 0; y < h; ++y)
@@ -127,7 +144,7 @@ HairCutOutResult CutOutHair(const QImage& placedInput, const FacePoints& points,
                               ? placedInput
                               : placedInput.convertToFormat(QImage::Format_RGB32);
     std::optional<FaceSegments> segments =
-        Segmenter::segment(placed, points, outside, &result.Error);
+        Segmenter::segment(placed, points, outside, &result.Error, Segmenter::HairUse::CutOut);
     if (!segments)
         return result;
     result.Segments = *segments;

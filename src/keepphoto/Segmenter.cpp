@@ -98,7 +98,7 @@ bool loaded()
 }
 
 std::optional<FaceSegments> segment(const QImage& input, const FacePoints& points,
-                                    const QImage& outside, QString* error)
+                                    const QImage& outside, QString* error, HairUse use)
 {
     Module& m = module();
     std::call_once(m.opened, [&m] { openModule(m); });
@@ -136,7 +136,8 @@ std::optional<FaceSegments> segment(const QImage& input, const FacePoints& point
     }
     const LumisageColourPicture source{picture.constBits(), size.width(), size.height(),
                                        picture.bytesPerLine()};
-    if (m.functions.segment(&source, values, awayBytes.empty() ? nullptr : awayBytes.data(),
+    const int flags = use == HairUse::CutOut ? LUMISAGE_SEGMENT_HAIR_STRICT : 0;
+    if (m.functions.segment(&source, values, awayBytes.empty() ? nullptr : awayBytes.data(), flags,
                             &out) != 0) {
         if (error)
             *error = tr("The photograph could not be divided into hair, skin and background.");

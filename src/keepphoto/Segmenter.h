@@ -31,7 +31,16 @@ QString modulePath();
 // Whether the module has been opened in this process.
 bool loaded();
 
+// What the hair is found for: to take it away (where the hair and the backdrop look alike,
+// more is taken for hair) or to cut it out as a hairstyle (less is).
+enum class HairUse
+{
+    TakeAway,
+    CutOut
+};
+
 std::optional<FaceSegments> segment(const QImage& picture, const FacePoints& points,
-                                    const QImage& outside, QString* error = nullptr);
+                                    const QImage& outside, QString* error = nullptr,
+                                    HairUse use = HairUse::TakeAway);
 
 } // namespace Segmenter

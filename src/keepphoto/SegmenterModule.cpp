@@ -8,8 +8,11 @@
 // the usual hairline or beside the temples is far from the skin colour of the cheeks; the cheeks,
 // nose, mouth and the middle of the chest are surely not hair. What is left of the person is
 // skin where its colour is nearer the cheeks' than the clothes', or where it lies inside the
-// face. The hard answers are then made soft along the picture's own edges by a guided filter,
-// which follows a fringe's strands where a hard cut would stair-step.
+// face. Pale blonde hair, as light as the skin, is told from it by being less red. The
+// backdrop's colours, clustered from the picture's edges beside and above the head, keep a
+// wall of the hair's own colour from being taken for hair away from the crown. The hard
+// answers are then made soft along the picture's own edges by a guided filter, which follows
+// a fringe's strands where a hard cut would stair-step.
 #include "SegmenterModule.h"
 
 #include <opencv2/core.hpp>
@@ -67,8 +70,10 @@ bool inEllipse(float x, float y, float cx, float cy, float a, float b)
 // A mean and inverse covariance of colours, for distances from a colour model.
 struct ColourModel
 {
+
     cv::Vec3d mean{0, 0, 0};
     cv::Matx33d inverse = cv::Matx33d::eye();
+    cv::Matx22d chromaInverse = cv::Matx22d::eye();
     bool valid = false;
 
     void fit(const std::vector<cv::Vec3f>& samples)
@@ -85,6 +90,7 @@ struct ColourModel
             cov += d * d.t();
         }
         cov *= 1.0 / double(samples.size());
+        chromaInverse = cv::Matx22d(cov(1, 1) + 16.0, cov(1, 2), cov(2, 1), cov(2, 2) + 16.0).inv();
         // A floor under the spread: a flat patch of skin would otherwise call its own shadow
         // a stranger.
         for (int i = 0; i < 3; ++i)
@@ -106,6 +112,13 @@ struct ColourModel
                 break;
             fit(near);
         }
+    }
+    // The distance of the colour's hue and saturation alone (CIELAB a and b), whatever its
+    // lightness: pale blonde hair is as light as lit skin but less red.
+    double chromaDistance(const cv::Vec3f& colour) const
+    {
+        const cv::Vec2d d(colour[1] - mean[1], colour[2] - mean[2]);
+        return std::sqrt(std::max(0.0, (d.t() * chromaInverse * d)(0)));
     }
     double distance(const cv::Vec3f& colour) const
     {
@@ -197,7 +210,7 @@ cv::Mat cutAtHalf(const cv::Mat& image, const cv::Mat& mask, int iterations)
 }
 
 void segment(const LumisageColourPicture& picture, const double values[136],
-             const unsigned char* outside, const LumisageSegments& out)
+             const unsigned char* outside, bool strict, const LumisageSegments& out)
 {
     // The cuts draw their first colour clusters at random: seeded, the same photograph is
     // always divided the same way, whatever was segmented before it.
@@ -274,6 +287,62 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     skin.fitTrimmed(skinSamples);
     clothes.fitTrimmed(clothesSamples);
     wideClothes.fitTrimmed(wideClothesSamples);
+    // The backdrop's colours, from the picture's edges beside and above the head and from what
+    // lies far out from it there: a few clusters, as a busy backdrop has several colours.
+    std::vector<cv::Vec3f> centres;
+    {
+        const float band = std::max(3.0f, 0.05f * float(w));
+        std::vector<cv::Vec3f> samples;
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < w; x += 2) {
+                const float fx = x + 0.5f;
+                const float fy = y + 0.5f;
+                if (away.at<uchar>(y, x) || fy > g.points[51].y)
+                    continue;
+                const bool edge = fx < band || fx > w - band || fy < band;
+                const bool farOut =
+                    !inEllipse(fx, fy, g.cx, g.browY, g.faceW * 1.15f, g.skullB * 1.75f) ||
+                    fy < g.browY - g.skullB - 0.4f * g.faceH;
+                if ((edge || farOut) && !inEllipse(fx, fy, g.cx, g.browY, g.skullA, g.skullB))
+                    samples.push_back(labF.at<cv::Vec3f>(y, x));
+            }
+        if (samples.size() >= 60) {
+            cv::Mat data(int(samples.size()), 3, CV_32F, samples.data());
+            cv::Mat labels, found;
+            cv::kmeans(data, 6, labels,
+                       cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 1.0),
+                       1, cv::KMEANS_PP_CENTERS, found);
+            // A colour of a few samples only is no colour of the backdrop: a lock of the hair
+            // reaching the picture's edge, or the head of someone behind.
+            std::vector<int> counts(size_t(found.rows), 0);
+            for (int i = 0; i < labels.rows; ++i)
+                ++counts[size_t(labels.at<int>(i))];
+            for (int i = 0; i < found.rows; ++i)
+                if (counts[size_t(i)] * 100 >= int(samples.size()) * 3)
+                    centres.emplace_back(found.at<float>(i, 0), found.at<float>(i, 1),
+                                         found.at<float>(i, 2));
+        }
+    }
+    // How far a colour lies from the nearest of the backdrop's (CIELAB, 0..255 a channel).
+    const auto fromBackdrop = [&](const cv::Vec3f& c) {
+        float nearest = 1e9f;
+        for (const cv::Vec3f& m : centres)
+            nearest = std::min(nearest, float(cv::norm(c - m)));
+        return nearest;
+    };
+    // Whether a colour is plainly not the cheeks' skin: far from its model, or much darker
+    // than it and no colour of the backdrop. Dark hair over cheeks half in shadow passes the
+    // first test; a grey wall behind a bald head is darker than its skin too.
+    const auto notSkin = [&](const cv::Vec3f& c, double far) {
+        return !skin.valid || skin.distance(c) > far ||
+               (c[0] < skin.mean[0] - 40.0 && fromBackdrop(c) > 20.0f);
+    };
+    // Pale blonde or platinum hair: as light as the skin or lighter, of the skin's kind of
+    // colour but plainly less red, and no colour of the backdrop.
+    const auto pale = [&](const cv::Vec3f& c) {
+        return skin.valid && c[0] > skin.mean[0] - 20.0 && skin.chromaDistance(c) > 3.0 &&
+               fromBackdrop(c) > 12.0f;
+    };
     // The hair's colour, from the crown above the usual hairline where it is not skin.
     ColourModel hairColour;
     {
@@ -285,7 +354,7 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                     !inEllipse(x + 0.5f, fy, g.cx, g.browY, g.skullA, g.skullB))
                     continue;
                 const cv::Vec3f c = labF.at<cv::Vec3f>(y, x);
-                if (!skin.valid || skin.distance(c) > 5.0)
+                if (notSkin(c, 5.0) || pale(c))
                     samples.push_back(c);
             }
         hairColour.fitTrimmed(samples);
@@ -327,8 +396,18 @@ void segment(const LumisageColourPicture& picture, const double values[136],
 
     // ---- the person's own hair against the rest of the person ---------------------------------
     // How far each pixel lies outside the face.
-    cv::Mat besideFace;
+    cv::Mat besideFace, insideFace;
     cv::distanceTransform(255 - face, besideFace, cv::DIST_L2, 3);
+    cv::distanceTransform(face, insideFace, cv::DIST_L2, 3);
+    // Hair falls over the face's sides, inside the jaw line: a band along it beside the eyes
+    // and cheeks, down to the nose, is left for the colours and the strands to decide.
+    const auto inFaceSide = [&](int x, int y) {
+        const float fx = x + 0.5f;
+        const float fy = y + 0.5f;
+        return face.at<uchar>(y, x) && fy < g.points[33].y &&
+               insideFace.at<float>(y, x) < 0.1f * g.faceW &&
+               (fx < g.points[36].x - 0.03f * g.faceW || fx > g.points[45].x + 0.03f * g.faceW);
+    };
     cv::Mat hairMask(h, w, CV_8U, cv::Scalar(cv::GC_BGD));
     const float hairline = g.browY - 0.45f * g.faceH;
     int hairSeeds = 0;
@@ -343,12 +422,22 @@ void segment(const LumisageColourPicture& picture, const double values[136],
             const double dc = clothes.valid ? clothes.distance(labF.at<cv::Vec3f>(y, x)) : 10;
             const float across = std::abs(fx - g.cx) / g.faceW;
             const bool inFace = face.at<uchar>(y, x) != 0;
+            // Away from the crown and the temples hair must not look like the backdrop: dark
+            // hair against a dark wall is left for the cut to weigh, and the wall is no hair to
+            // start from. Below the chin, where the backdrop was not sampled, long hair is
+            // told by the crown's colour instead.
+            const bool nearHead = (fy < hairline && inEllipse(fx, fy, g.cx, g.browY,
+                                                              g.skullA * 0.9f, g.skullB * 0.9f)) ||
+                                  (fy < g.points[2].y && across < 0.7f) || fy > g.chinY;
+            const float backdrop = nearHead ? 1e9f : fromBackdrop(labF.at<cv::Vec3f>(y, x));
             if (cheeks.at<uchar>(y, x) ||
                 (fy > g.chinY + 0.5f * g.faceH && across < 0.3f && dc < 3))
                 m = cv::GC_BGD;
             // Sure hair on the crown and beside the temples only; further out what is not skin
             // may as well be the backdrop, and is left for the cut to weigh.
-            else if (d > 5.0 &&
+            else if ((notSkin(labF.at<cv::Vec3f>(y, x), 5.0) ||
+                      (pale(labF.at<cv::Vec3f>(y, x)) && !inFace)) &&
+                     backdrop > 10.0f &&
                      ((fy < hairline &&
                        inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.1f, g.skullB * 1.05f)) ||
                       (!inFace && fy < g.points[2].y && across > 0.5f && across < 0.7f) ||
@@ -368,6 +457,13 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                        (!wideClothes.valid ||
                         wideClothes.distance(labF.at<cv::Vec3f>(y, x)) > 3.0))))
                 m = cv::GC_FGD, ++hairSeeds;
+            else if (inFace && fy >= g.browY && inFaceSide(x, y))
+                // Over the face's side hair must be plainly not skin, or have strands and the
+                // crown's colour rather than the cheeks'.
+                m = d > 4.0 || (strands(x, y) && hairColour.valid &&
+                                hairColour.distance(labF.at<cv::Vec3f>(y, x)) < d)
+                        ? cv::GC_PR_FGD
+                        : cv::GC_PR_BGD;
             else if (inFace && fy >= g.browY)
                 m = cv::GC_BGD; // eyes, lips and beard are the face's own
             else if ((fy < g.chinY &&
@@ -377,7 +473,7 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 // is no auburn hair.
                 // Below the chin, likely hair must look more like the crown than like anything
                 // across the chest: a dark jacket under dark hair stays a jacket.
-                m = d > 3.0 && !(fy > g.chinY && dc < 2.5) &&
+                m = d > 3.0 && backdrop > 6.0f && !(fy > g.chinY && dc < 2.5) &&
                             (fy <= g.chinY || !hairColour.valid || !wideClothes.valid ||
                              hairColour.distance(labF.at<cv::Vec3f>(y, x)) + 1.0 <
                                  wideClothes.distance(labF.at<cv::Vec3f>(y, x)))
@@ -400,7 +496,7 @@ void segment(const LumisageColourPicture& picture, const double values[136],
             const float fy = y + 0.5f;
             if (away.at<uchar>(y, x) || fy > hairline ||
                 !inEllipse(fx, fy, g.cx, g.browY, g.skullA, g.skullB) || !skin.valid ||
-                skin.distance(labF.at<cv::Vec3f>(y, x)) <= 5.0)
+                !notSkin(labF.at<cv::Vec3f>(y, x), 5.0))
                 continue;
             ++hairy;
             found += hair.at<float>(y, x) > 0.5f;
@@ -413,15 +509,20 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 const float fy = y + 0.5f;
                 if (!away.at<uchar>(y, x) && fy < g.browY && !face.at<uchar>(y, x) &&
                     inEllipse(fx, fy, g.cx, g.browY, g.skullA * 1.15f, g.skullB * 1.12f) &&
-                    skin.distance(labF.at<cv::Vec3f>(y, x)) > 4.5)
+                    notSkin(labF.at<cv::Vec3f>(y, x), 4.5) &&
+                    fromBackdrop(labF.at<cv::Vec3f>(y, x)) > 14.0f)
                     hairOnCrown.at<float>(y, x) = 1;
             }
     }
     // Inside the face below the brows only what is clearly not skin is hair: a shadow under the
-    // brow or along the nose stays skin.
+    // brow or along the nose stays skin. Over the face's sides strands of the crown's colour
+    // are hair too.
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (skin.valid &&
+                !(inFaceSide(x, y) && strands(x, y) && hairColour.valid &&
+                  hairColour.distance(labF.at<cv::Vec3f>(y, x)) <
+                      skin.distance(labF.at<cv::Vec3f>(y, x))) &&
                 skin.distance(labF.at<cv::Vec3f>(y, x)) <
                     (face.at<uchar>(y, x) && y + 0.5f > g.browY                           ? 4.0
                      : besideFace.at<float>(y, x) > 0.14f * g.faceW && y + 0.5f < g.chinY ? 1.0
@@ -452,35 +553,20 @@ void segment(const LumisageColourPicture& picture, const double values[136],
     // Far out from the head the cuts reach into a backdrop of the hair's own kind of colour.
     // There, hair must differ from the colours of the surely-background corners; what does not
     // is taken for backdrop and stays as photographed.
-    std::vector<cv::Vec3f> backdrop;
-    for (int y = 0; y < h; y += 2)
-        for (int x = 0; x < w; x += 2)
-            if (mask.at<uchar>(y, x) == cv::GC_BGD && !away.at<uchar>(y, x) && y + 0.5f < g.browY)
-                backdrop.push_back(labF.at<cv::Vec3f>(y, x));
-    if (backdrop.size() >= 60) {
-        cv::Mat samples(int(backdrop.size()), 3, CV_32F, backdrop.data());
-        cv::Mat labels, centres;
-        const int k = 6;
-        cv::kmeans(samples, k, labels,
-                   cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 1.0), 1,
-                   cv::KMEANS_PP_CENTERS, centres);
+    // For a cut-out it is nearer the head that hair and backdrop alike are taken for backdrop.
+    const float sparedA = strict ? 0.7f : 0.85f;
+    const float sparedB = strict ? 1.2f : 1.3f;
+    if (!centres.empty()) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 if (hair.at<float>(y, x) < 0.5f || hairOnCrown.at<float>(y, x) > 0.5f)
                     continue;
                 const float fx = x + 0.5f;
                 const float fy = y + 0.5f;
-                if (inEllipse(fx, fy, g.cx, g.browY, g.faceW * 0.85f, g.skullB * 1.3f) ||
+                if (inEllipse(fx, fy, g.cx, g.browY, g.faceW * sparedA, g.skullB * sparedB) ||
                     fy > g.chinY)
                     continue;
-                const cv::Vec3f c = labF.at<cv::Vec3f>(y, x);
-                float nearest = 1e9f;
-                for (int i = 0; i < centres.rows; ++i) {
-                    const cv::Vec3f m(centres.at<float>(i, 0), centres.at<float>(i, 1),
-                                      centres.at<float>(i, 2));
-                    nearest = std::min(nearest, float(cv::norm(c - m)));
-                }
-                if (nearest < 14.0f) {
+                if (fromBackdrop(labF.at<cv::Vec3f>(y, x)) < 14.0f) {
                     hair.at<float>(y, x) = 0;
                     person.at<float>(y, x) = 0;
                 }
@@ -553,13 +639,13 @@ int lumisage_segmenter_version(void)
 }
 
 int lumisage_segmenter_segment(const LumisageColourPicture* picture, const double points[136],
-                               const unsigned char* outside, LumisageSegments* segments)
+                               const unsigned char* outside, int flags, LumisageSegments* segments)
 {
     if (!picture || !points || !segments || picture->width < 16 || picture->height < 16 ||
         picture->stride < picture->width * 4)
         return -1;
     try {
-        segment(*picture, points, outside, *segments);
+        segment(*picture, points, outside, (flags & LUMISAGE_SEGMENT_HAIR_STRICT) != 0, *segments);
         return 0;
     } catch (...) {
         return -1;

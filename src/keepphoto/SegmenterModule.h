@@ -16,7 +16,7 @@
 
 // Raised whenever a declaration below changes, so that a module left from another build is
 // refused rather than called wrongly.
-#define LUMISAGE_SEGMENTER_VERSION 1
+#define LUMISAGE_SEGMENTER_VERSION 2
 
 #ifdef __cplusplus
 extern "C" {
@@ -44,13 +44,19 @@ typedef struct LumisageSegments
 // LUMISAGE_SEGMENTER_VERSION as the module was built.
 LUMISAGE_SEGMENTER_EXPORT int lumisage_segmenter_version(void);
 
+// What the hair is segmented for, in `flags`: without LUMISAGE_SEGMENT_HAIR_STRICT for taking
+// it away (where hair and backdrop look alike, they count as hair: hair left behind shows
+// more than backdrop filled in with backdrop); with it for cutting the hair out (they count
+// as backdrop: backdrop taken along shows on every face the hairstyle is laid over).
+#define LUMISAGE_SEGMENT_HAIR_STRICT 1
+
 // Segments `picture` around the face whose landmarks are `points` (x0, y0, x1, y1, ..., picture
 // pixels, the usual 68-point order). `outside` (width * height bytes, or null) marks with
 // non-zero the pixels the photograph does not reach; they count as background and are never
 // taken as samples. Returns 0, or -1 when it failed.
 LUMISAGE_SEGMENTER_EXPORT int lumisage_segmenter_segment(const LumisageColourPicture* picture,
                                                          const double points[136],
-                                                         const unsigned char* outside,
+                                                         const unsigned char* outside, int flags,
                                                          LumisageSegments* segments);
 
 #ifdef __cplusplus
