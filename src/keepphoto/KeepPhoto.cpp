@@ -4,6 +4,7 @@
 #include "PatchFill.h"
 
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace {
 
 // Hair covering less than this stays photographed; at twice it the filling shows whole.
 constexpr float kHairFloor = 0.03f;
+// How many pixels round the hair go with it.
+constexpr int kHoleWidening = 2;
 
 // The face's measures from its landmarks, as the segmenter takes them.
 struct Head
@@ -64,6 +67,31 @@ QPolygonF cheek(const FacePoints& p, std::initializer_list<int> indices)
     return polygon;
 }
 
+// The eyes, the brows and the lips, each widened by `margin` pixels.
+PixelMask FeatureMask(const FacePoints& p, QSize size, double margin)
+{
+    QPainterPath path;
+    const auto outline = [&](int first, int last) {
+        QPolygonF polygon;
+        for (int i = first; i <= last; ++i)
+            polygon << p[size_t(i)] + QPointF(0.5, 0.5);
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * margin);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        QPainterPath shape;
+        shape.addPolygon(polygon);
+        shape.closeSubpath();
+        path.addPath(stroker.createStroke(shape).united(shape));
+    };
+    outline(17, 21);
+    outline(22, 26);
+    outline(36, 41);
+    outline(42, 47);
+    outline(48, 59);
+    return RasterizeMask(path.simplified(), size);
+}
+
 float cover(const QImage& plane, int x, int y)
 {
     return plane.constScanLine(y)[x] / 255.0f;
@@ -99,15 +127,16 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
                             : outside.convertToFormat(QImage::Format_Grayscale8);
     const auto isAway = [&](int x, int y) { return !away.isNull() && away.constScanLine(y)[x]; };
 
-    // The hair to take away, a pixel wider than it was found, so its last fringe goes too.
+    // The hair to take away, two pixels wider than it was found, so its last fringe goes too:
+    // left, the fringe's mixed colours draw the old hair's outline into the filling.
     PixelMask hole(size);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (isAway(x, y))
                 continue;
             bool hair = false;
-            for (int dy = -1; dy <= 1 && !hair; ++dy)
-                for (int dx = -1; dx <= 1 && !hair; ++dx) {
+            for (int dy = -kHoleWidening; dy <= kHoleWidening && !hair; ++dy)
+                for (int dx = -kHoleWidening; dx <= kHoleWidening && !hair; ++dx) {
                     const int qx = std::clamp(x + dx, 0, w - 1);
                     const int qy = std::clamp(y + dy, 0, h - 1);
                     hair = cover(s.Hair, qx, qy) > (dx == 0 && dy == 0 ? kHairFloor : 0.35f);
@@ -161,6 +190,9 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             nearHairMask.set(x, y, near);
         }
     const auto nearHair = [&](int x, int y) { return nearHairMask(x, y); };
+    // The eyes, the brows and the mouth are no skin to carry on: copied, a temple grows a
+    // third eye.
+    const PixelMask features = FeatureMask(points, size, head.faceW * 0.06);
     PixelMask skinHole(size), bodyHole(size), backgroundHole(size);
     PixelMask skinSource(size), bodySource(size), backgroundSource(size);
     PixelMask skull(size);
@@ -183,7 +215,7 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             }
             skinSource.set(x, y,
                            cover(s.Skin, x, y) > 0.8f && face(x, y) && fy > head.browY &&
-                               !nearHair(x, y));
+                               !nearHair(x, y) && !features(x, y));
             bodySource.set(x, y,
                            fy > head.chinY && !nearHair(x, y) &&
                                (cover(s.Body, x, y) > 0.8f || cover(s.Skin, x, y) > 0.8f));
