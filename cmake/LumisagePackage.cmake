@@ -39,4 +39,9 @@ and keep the looks you like in a gallery you can preview, export and print.")
 # /usr/lib; the two modules are the program's own, opened by their path, and no library of the
 # system's: the package goes without the two scripts.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/data/package/WithoutLdconfig.cmake)
+# A package of programs built with the sanitizers would need their run-time libraries and stop
+# at the first fault they find: it is made only from a build without them.
+if(LUMISAGE_SANITIZE OR LUMISAGE_FUZZ)
+    set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/data/package/NotFromASanitizerBuild.cmake)
+endif()
 include(CPack)
