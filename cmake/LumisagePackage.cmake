@@ -36,9 +36,8 @@ lay a hairstyle from the catalogue over it, tint it, move and stretch it
 around the face, colour the eyes and lips, paint with pencil and brushes,
 and keep the looks you like in a gallery you can preview, export and print.")
 # CPack calls ldconfig after installing and removing any package with shared objects under
-# /usr/lib; the two modules are the program's own, opened by their path, and no library of the
-# system's: the package goes without the two scripts.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/data/package/WithoutLdconfig.cmake)
+# /usr/lib, and strips the programs less than Debian does: the package is finished after it.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/data/package/Tidy.cmake)
 # A package of programs built with the sanitizers would need their run-time libraries and stop
 # at the first fault they find: it is made only from a build without them.
 if(LUMISAGE_SANITIZE OR LUMISAGE_FUZZ)
