@@ -163,7 +163,8 @@ private slots:
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataDir);
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // The sanitizer options of the suite stay, the leak check with them: the installed
+        // program and its uninstaller must end without a leak too.
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
 
         const Run install = run(QStringLiteral(LUMISAGE_CMAKE_COMMAND),
