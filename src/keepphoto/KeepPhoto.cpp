@@ -178,6 +178,35 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
         spanRight[size_t(y)] = std::max(spanRight[size_t(y)], int(head.cx + half));
     }
 
+    // The shoulders' outline: in each column the top of the body or skin the photograph shows
+    // below the chin, or where shoulders usually are when that is higher (long hair lying over
+    // the shoulder hides its top). Above it the hair becomes background, below it body: no
+    // straight step at the chin's height.
+    std::vector<double> shoulderTop(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double across = std::abs(x + 0.5 - head.cx) / head.faceW;
+        const double usual =
+            head.chinY + head.faceH * (0.25 + 0.5 * std::clamp((across - 0.3) / 1.4, 0.0, 1.0));
+        double seen = h;
+        for (int y = std::max(0, int(head.chinY)); y < h; ++y)
+            if (!hole(x, y) && !isAway(x, y) && cover(s.Body, x, y) + cover(s.Skin, x, y) > 0.5f) {
+                seen = y;
+                break;
+            }
+        shoulderTop[size_t(x)] = std::min(usual, seen);
+    }
+    {
+        // Smoothed along the shoulders: a pixel of skin-coloured backdrop makes no notch.
+        const std::vector<double> raw = shoulderTop;
+        for (int x = 0; x < w; ++x) {
+            double sum = 0;
+            int count = 0;
+            for (int k = std::max(0, x - 4); k <= std::min(w - 1, x + 4); ++k, ++count)
+                sum += raw[size_t(k)];
+            shoulderTop[size_t(x)] = sum / count;
+        }
+    }
+
     // Pixels a few steps from the hair are no source: a strand the segmentation missed there
     // would be copied into the hole and multiplied.
     PixelMask nearHairMask(size);
@@ -207,7 +236,8 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             if (hole(x, y)) {
                 if (inSkull || face(x, y))
                     skinHole.set(x, y);
-                else if (fy > head.chinY && x >= spanLeft[size_t(y)] && x <= spanRight[size_t(y)])
+                else if (fy > head.chinY && fy >= shoulderTop[size_t(x)] &&
+                         x >= spanLeft[size_t(y)] && x <= spanRight[size_t(y)])
                     bodyHole.set(x, y);
                 else
                     backgroundHole.set(x, y);
@@ -318,6 +348,9 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
     // The rest carried on from around it, each from its own kind.
     FillFromPatches(filled, skinHole, skinSource, radius, 19u);
     FillFromPatches(filled, bodyHole, bodySource, radius, 13u);
+    // Shoulders are smooth: patches of skin from a brighter or darker place would show there
+    // as blotches.
+    EvenOutFill(filled, bodyHole, bodySource);
     FillFromPatches(filled, backgroundHole, backgroundSource, radius, 17u);
 
     // The rebuilt skull meets the filled background in a hard outline: a pixel either side of

@@ -250,3 +250,164 @@ void FillFromPatches(QImage& picture, const PixelMask& hole, const PixelMask& so
                                       int(std::lround(sum[3 * i + 2] / weight[i])));
         }
 }
+
+namespace {
+
+// Colour sums with their weights, one level of a pyramid.
+struct Level
+{
+    int width = 0;
+    int height = 0;
+    std::vector<float> colour; // three a pixel, divided by the weight once pushed
+    std::vector<float> weight; // 0..1
+};
+
+} // namespace
+
+void EvenOutFill(QImage& picture, const PixelMask& hole, const PixelMask& source, int grainRadius)
+{
+    if (picture.isNull() || hole.width != picture.width() || hole.height != picture.height() ||
+        source.width != hole.width || source.height != hole.height)
+        return;
+    if (picture.format() != QImage::Format_RGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = picture.width();
+    const int h = picture.height();
+    const auto at = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
+
+    // The light and colour of the sources, carried into the hole: pushed down a pyramid by
+    // weighted means of 2 x 2 pixels, then pulled up again, where a pixel with little of its
+    // own weight takes what the coarser level holds round it.
+    std::vector<Level> levels(1);
+    levels[0].width = w;
+    levels[0].height = h;
+    levels[0].colour.assign(size_t(w) * size_t(h) * 3, 0.0f);
+    levels[0].weight.assign(size_t(w) * size_t(h), 0.0f);
+    bool any = false;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (source(x, y) && !hole(x, y)) {
+                const size_t i = at(x, y);
+                levels[0].colour[3 * i] = float(qRed(line[x]));
+                levels[0].colour[3 * i + 1] = float(qGreen(line[x]));
+                levels[0].colour[3 * i + 2] = float(qBlue(line[x]));
+                levels[0].weight[i] = 1.0f;
+                any = true;
+            }
+    }
+    if (!any)
+        return;
+    while (levels.back().width > 1 || levels.back().height > 1) {
+        const Level& fine = levels.back();
+        Level coarse;
+        coarse.width = (fine.width + 1) / 2;
+        coarse.height = (fine.height + 1) / 2;
+        coarse.colour.assign(size_t(coarse.width) * size_t(coarse.height) * 3, 0.0f);
+        coarse.weight.assign(size_t(coarse.width) * size_t(coarse.height), 0.0f);
+        for (int y = 0; y < coarse.height; ++y)
+            for (int x = 0; x < coarse.width; ++x) {
+                float sum[3] = {0, 0, 0};
+                float weight = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int fx = std::min(fine.width - 1, 2 * x + dx);
+                        const int fy = std::min(fine.height - 1, 2 * y + dy);
+                        const size_t j = size_t(fy) * size_t(fine.width) + size_t(fx);
+                        const float wt = fine.weight[j];
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += wt * fine.colour[3 * j + c];
+                        weight += wt;
+                    }
+                const size_t i = size_t(y) * size_t(coarse.width) + size_t(x);
+                if (weight > 0)
+                    for (int c = 0; c < 3; ++c)
+                        coarse.colour[3 * i + c] = sum[c] / weight;
+                coarse.weight[i] = std::min(1.0f, weight);
+            }
+        levels.push_back(std::move(coarse));
+    }
+    for (size_t k = levels.size() - 1; k-- > 0;) {
+        Level& fine = levels[k];
+        const Level& coarse = levels[k + 1];
+        for (int y = 0; y < fine.height; ++y)
+            for (int x = 0; x < fine.width; ++x) {
+                const size_t i = size_t(y) * size_t(fine.width) + size_t(x);
+                if (fine.weight[i] >= 1.0f)
+                    continue;
+                // Bilinear from the coarser level, whose pixel centres lie at 2x + 0.5.
+                const float cx = std::clamp((x - 0.5f) / 2.0f, 0.0f, float(coarse.width - 1));
+                const float cy = std::clamp((y - 0.5f) / 2.0f, 0.0f, float(coarse.height - 1));
+                const int x0 = int(cx);
+                const int y0 = int(cy);
+                const int x1 = std::min(coarse.width - 1, x0 + 1);
+                const int y1 = std::min(coarse.height - 1, y0 + 1);
+                const float ax = cx - x0;
+                const float ay = cy - y0;
+                const auto c = [&](int xx, int yy, int ch) {
+                    return coarse
+                        .colour[3 * (size_t(yy) * size_t(coarse.width) + size_t(xx)) + size_t(ch)];
+                };
+                const float own = fine.weight[i];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const float up = (1 - ay) * ((1 - ax) * c(x0, y0, ch) + ax * c(x1, y0, ch)) +
+                                     ay * ((1 - ax) * c(x0, y1, ch) + ax * c(x1, y1, ch));
+                    fine.colour[3 * i + ch] = own * fine.colour[3 * i + ch] + (1 - own) * up;
+                }
+                fine.weight[i] = 1.0f;
+            }
+    }
+    const Level& smooth = levels[0];
+
+    // The grain of the filling: each filled pixel less the mean of the filled pixels round it.
+    const int r = std::max(1, grainRadius);
+    std::vector<float> mean(size_t(w) * size_t(h) * 3, 0.0f);
+    {
+        // Box sums over the hole's pixels, by a summed-area table.
+        std::vector<double> table(size_t(w + 1) * size_t(h + 1) * 4, 0.0);
+        const auto t = [w](int x, int y, int c) {
+            return (size_t(y) * size_t(w + 1) + size_t(x)) * 4 + size_t(c);
+        };
+        for (int y = 0; y < h; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const bool in = hole(x, y);
+                const double v[4] = {in ? double(qRed(line[x])) : 0.0,
+                                     in ? double(qGreen(line[x])) : 0.0,
+                                     in ? double(qBlue(line[x])) : 0.0, in ? 1.0 : 0.0};
+                for (int c = 0; c < 4; ++c)
+                    table[t(x + 1, y + 1, c)] =
+                        v[c] + table[t(x, y + 1, c)] + table[t(x + 1, y, c)] - table[t(x, y, c)];
+            }
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!hole(x, y))
+                    continue;
+                const int x0 = std::max(0, x - r), x1 = std::min(w, x + r + 1);
+                const int y0 = std::max(0, y - r), y1 = std::min(h, y + r + 1);
+                const auto box = [&](int c) {
+                    return table[t(x1, y1, c)] - table[t(x0, y1, c)] - table[t(x1, y0, c)] +
+                           table[t(x0, y0, c)];
+                };
+                const double count = std::max(1.0, box(3));
+                for (int c = 0; c < 3; ++c)
+                    mean[3 * at(x, y) + size_t(c)] = float(box(c) / count);
+            }
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (!hole(x, y))
+                continue;
+            const size_t i = at(x, y);
+            const int v[3] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
+            int out[3];
+            for (int c = 0; c < 3; ++c)
+                out[c] = std::clamp(int(std::lround(smooth.colour[3 * i + size_t(c)] + v[c] -
+                                                    mean[3 * i + size_t(c)])),
+                                    0, 255);
+            line[x] = qRgb(out[0], out[1], out[2]);
+        }
+    }
+}

@@ -16,3 +16,11 @@
 // are seeded: the same picture always gets the same filling.
 void FillFromPatches(QImage& picture, const PixelMask& hole, const PixelMask& source,
                      int searchRadius, uint32_t seed = 7u);
+
+// Evens out the shading of a filling: the pixels of `hole` keep the fine grain the patches gave
+// them (what a blur of `grainRadius` takes away), and take their light and colour from a smooth
+// interpolation of the `source` pixels round them (coarse to fine, each pixel from the nearest
+// scale that has sources), so patches copied from a brighter or darker place do not show as
+// blotches. Nothing happens without sources.
+void EvenOutFill(QImage& picture, const PixelMask& hole, const PixelMask& source,
+                 int grainRadius = 5);
