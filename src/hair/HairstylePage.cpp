@@ -123,7 +123,7 @@ HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
     ImageEnMView1 = new ThumbnailView(this);
     ImageEnMView1->setObjectName(QStringLiteral("ImageEnMView1"));
     ImageEnMView1->setAccessibleName(tr("Hairstyles"));
-    ImageEnMView1->setItemNamer([this](int index) { return tr("Hairstyle %1").arg(index + 1); });
+    ImageEnMView1->setItemNamer([](int index) { return tr("Hairstyle %1").arg(index + 1); });
     ImageEnMView1->setGridWidth(3);
     ImageEnMView1->setHorizBorder(3);
     ImageEnMView1->setVertBorder(3);

@@ -145,7 +145,8 @@ QImage MaskKeyed(const QImage& picture, QRgb transparent, const QImage& edgeAlph
             }
         if (weight == 0)
             return std::nullopt;
-        return qRgb(int(red / weight + 0.5), int(green / weight + 0.5), int(blue / weight + 0.5)) &
+        return qRgb(int(std::lround(red / weight)), int(std::lround(green / weight)),
+                    int(std::lround(blue / weight))) &
                RGB_MASK;
     };
     for (int y = 0; y < height; ++y) {

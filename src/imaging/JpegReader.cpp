@@ -210,8 +210,10 @@ public:
 #endif
             constexpr size_t kChunk = 4 * 1024 * 1024;
             const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-            auto* first =
-                reinterpret_cast<uchar*>(reinterpret_cast<uintptr_t>(start) & ~(page - 1));
+            // The page the data start in, found from the address's own bits: an integer made
+            // back into a pointer is the point here.
+            auto* first = reinterpret_cast<uchar*>( // NOLINT(performance-no-int-to-ptr)
+                reinterpret_cast<uintptr_t>(start) & ~(page - 1));
             const size_t total = bytes + size_t(start - first);
             for (size_t at = 0; at < total && !m_stop.load(std::memory_order_relaxed); at += kChunk)
                 if (madvise(first + at, std::min(kChunk, total - at), MADV_POPULATE_WRITE) != 0)

@@ -348,7 +348,7 @@ void RebuildForehead(QImage& picture, const ForeheadSkin& params, const PixelMas
                     for (int i = 0; i < kPatch && whole; ++i)
                         whole = skin(x + i, y + j) && blurred(x + i, y + j);
                 if (whole)
-                    places.push_back(QPoint(x, y));
+                    places.emplace_back(x, y);
             }
         }
         return places;
@@ -391,7 +391,7 @@ void RebuildForehead(QImage& picture, const ForeheadSkin& params, const PixelMas
                     needed = needed || area.contains(x, y);
                     if (x >= 0 && y >= 0 && x < w && y < h &&
                         (known(x, y) || weight[size_t(y) * w + x] > 0))
-                        overlap.push_back(QPoint(i, j));
+                        overlap.emplace_back(i, j);
                 }
             }
             if (!needed)

@@ -19,10 +19,10 @@ public:
         m_makers.remove(number);
         m_cursors.insert(number, cursor);
     }
-    void registerCursor(int number, Maker maker)
+    void registerCursor(int number, const Maker& maker)
     {
         m_cursors.remove(number);
-        m_makers.insert(number, std::move(maker));
+        m_makers.insert(number, maker);
     }
     bool contains(int number) const
     {

@@ -491,7 +491,7 @@ int RunUninstall(const UninstallEnvironment& environment, UninstallUi& ui)
 
     removeSettings(environment);
 
-    const QString group = ownGroup;
+    const QString& group = ownGroup;
     if (group.isEmpty())
         return 0;
     if (QFileInfo(group).isSymLink()) {
