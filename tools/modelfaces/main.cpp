@@ -22,9 +22,11 @@
 // photographed face (64); 0 is carved away.
 #include "FaceFile.h"
 #include "FaceLandmarks.h"
+#include "FaceParams.h"
 #include "ForeheadRebuild.h"
 #include "KeepPhoto.h"
 #include "OvalHead.h"
+#include "Previews.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -48,147 +50,6 @@
 #include <vector>
 
 namespace {
-
-// The parameter file: "key = numbers" lines, "#" starts a comment.
-struct FaceParams
-{
-    QString photo;
-    QPolygonF photoEyes;   // eye centres in the photograph, left of the picture first
-    double zoom = 1.0;     // extra scale about the eyes
-    QPointF shift;         // extra move, picture pixels
-    QPolygonF skinTop;     // the top of the bare skin on the forehead, left to right
-    double sampleLeft = 0; // the columns whose skin colour the painted forehead takes
-    double sampleRight = 1e9;
-    int sampleRowFirst = 2; // the rows below skinTop the skin colour is taken from
-    int sampleRowLast = 5;
-    QList<QPolygonF> erase;
-    QPolygonF foreheadSkin;  // photographed forehead skin below the hair
-    QList<QPolygonF> cheeks; // photographed cheek skin
-    double neckFrom = 0;     // rows neckFrom..neckTo of the placed photograph are squeezed
-    double neckTo = 0;       // into neckFrom..neckTarget, everything below moves up with them
-    double neckTarget = 0;
-    QPolygonF eyeLeft;
-    QPolygonF eyeRight;
-    QPolygonF lips;
-};
-
-std::vector<double> parseNumbers(const QString& text, bool* ok)
-{
-    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    std::vector<double> numbers;
-    *ok = true;
-    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
-        bool okNumber = false;
-        numbers.push_back(part.toDouble(&okNumber));
-        *ok = *ok && okNumber;
-    }
-    return numbers;
-}
-
-QPolygonF parsePoints(const QString& text, bool* ok)
-{
-    const std::vector<double> numbers = parseNumbers(text, ok);
-    QPolygonF points;
-    *ok = *ok && numbers.size() % 2 == 0;
-    for (size_t i = 0; *ok && i + 1 < numbers.size(); i += 2)
-        points << QPointF(numbers[i], numbers[i + 1]);
-    return points;
-}
-
-bool readParams(const QString& path, FaceParams& params)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(file.errorString()));
-        return false;
-    }
-    int lineNumber = 0;
-    while (!file.atEnd()) {
-        ++lineNumber;
-        QString line = QString::fromUtf8(file.readLine());
-        line = line.left(line.indexOf(QLatin1Char('#'))).trimmed();
-        if (line.isEmpty())
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        bool ok = equals > 0;
-        if (!ok) {
-        } else if (key == QLatin1String("photo")) {
-            params.photo = value;
-        } else if (key == QLatin1String("photo-eyes")) {
-            params.photoEyes = parsePoints(value, &ok);
-            ok = ok && params.photoEyes.size() == 2;
-        } else if (key == QLatin1String("zoom")) {
-            params.zoom = value.toDouble(&ok);
-        } else if (key == QLatin1String("shift")) {
-            const QPolygonF p = parsePoints(value, &ok);
-            ok = ok && p.size() == 1;
-            if (ok)
-                params.shift = p[0];
-        } else if (key == QLatin1String("skin-top")) {
-            params.skinTop = parsePoints(value, &ok);
-        } else if (key == QLatin1String("skin-sample")) {
-            const QPolygonF p = parsePoints(value, &ok);
-            ok = ok && p.size() == 1;
-            if (ok) {
-                params.sampleLeft = p[0].x();
-                params.sampleRight = p[0].y();
-            }
-        } else if (key == QLatin1String("skin-rows")) {
-            const std::vector<double> rows = parseNumbers(value, &ok);
-            ok = ok && rows.size() == 2 && rows[0] >= 1 && rows[0] <= rows[1] && rows[1] <= 12;
-            if (ok) {
-                params.sampleRowFirst = int(rows[0]);
-                params.sampleRowLast = int(rows[1]);
-            }
-        } else if (key == QLatin1String("erase")) {
-            params.erase << parsePoints(value, &ok);
-        } else if (key == QLatin1String("forehead-skin")) {
-            params.foreheadSkin = parsePoints(value, &ok);
-            ok = ok && params.foreheadSkin.size() >= 3;
-        } else if (key == QLatin1String("cheek")) {
-            params.cheeks << parsePoints(value, &ok);
-            ok = ok && params.cheeks.last().size() >= 3;
-        } else if (key == QLatin1String("neck")) {
-            const std::vector<double> n = parseNumbers(value, &ok);
-            ok = ok && n.size() == 3 && n[0] < n[2] && n[2] < n[1];
-            if (ok) {
-                params.neckFrom = n[0];
-                params.neckTo = n[1];
-                params.neckTarget = n[2];
-            }
-        } else if (key == QLatin1String("eye-left")) {
-            params.eyeLeft = parsePoints(value, &ok);
-        } else if (key == QLatin1String("eye-right")) {
-            params.eyeRight = parsePoints(value, &ok);
-        } else if (key == QLatin1String("lips")) {
-            params.lips = parsePoints(value, &ok);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: cannot read this line\n", qPrintable(path), lineNumber);
-            return false;
-        }
-    }
-    for (const QPolygonF* region : {&params.eyeLeft, &params.eyeRight, &params.lips}) {
-        if (region->size() < 3 || region->size() > TRegionPolygon::kMaxPoints) {
-            std::fprintf(stderr, "%s: every region needs 3 to 100 points\n", qPrintable(path));
-            return false;
-        }
-    }
-    if (params.skinTop.size() >= 2 && params.foreheadSkin.isEmpty() && params.cheeks.isEmpty()) {
-        std::fprintf(stderr, "%s: skin-top needs forehead-skin or cheek to take the skin from\n",
-                     qPrintable(path));
-        return false;
-    }
-    if (params.photo.isEmpty() || params.photoEyes.size() != 2) {
-        std::fprintf(stderr, "%s: photo and photo-eyes are needed\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
 
 // Photograph to face picture: the photograph's eyes go onto the Oval head's eyes, then the
 // extra zoom about the eyes and the extra shift.
@@ -345,89 +206,6 @@ void storeRegion(TRegionPolygon& region, const QPolygonF& points)
         region.Points[i].X = int32_t(std::lround(points[i].x()));
         region.Points[i].Y = int32_t(std::lround(points[i].y()));
     }
-}
-
-QPolygon roundedPolygon(const TRegionPolygon& region)
-{
-    QPolygon polygon;
-    for (int i = 0; i < region.usableCount(); ++i)
-        polygon << QPoint(region.Points[i].X, region.Points[i].Y);
-    return polygon;
-}
-
-// Adds a colour to every pixel inside the polygon, as the make-up view colours a region.
-void tintRegion(QImage& image, const QPolygon& polygon, int dr, int dg, int db)
-{
-    QImage mask(image.size(), QImage::Format_Grayscale8);
-    mask.fill(0);
-    QPainter painter(&mask);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawPolygon(polygon);
-    painter.end();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (mask.constScanLine(y)[x] == 0)
-                continue;
-            const QRgb c = image.pixel(x, y);
-            image.setPixel(x, y,
-                           qRgb(std::min(255, qRed(c) + dr), std::min(255, qGreen(c) + dg),
-                                std::min(255, qBlue(c) + db)));
-        }
-    }
-}
-
-QImage previewSheet(const QImage& face, const TRegionRecord& record)
-{
-    const int zoom = 3;
-    QImage big = face.scaled(face.size() * zoom);
-    QImage tinted = face;
-    tintRegion(tinted, roundedPolygon(record.Regions[0]), 0, 40, 90);
-    tintRegion(tinted, roundedPolygon(record.Regions[1]), 0, 40, 90);
-    tintRegion(tinted, roundedPolygon(record.Regions[2]), 90, 0, 30);
-    QImage sheet(face.width() * zoom * 2 + 8, face.height() * zoom, QImage::Format_RGB32);
-    sheet.fill(QColor(90, 90, 90));
-    QPainter painter(&sheet);
-    painter.drawImage(0, 0, big);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 255, 255, 70), 1));
-    for (int x = 0; x < face.width(); x += 10)
-        painter.drawLine(x * zoom, 0, x * zoom, sheet.height());
-    for (int y = 0; y < face.height(); y += 10)
-        painter.drawLine(0, y * zoom, face.width() * zoom, y * zoom);
-    painter.setPen(QPen(QColor(255, 40, 40), 1));
-    for (int r = 0; r < 3; ++r) {
-        QPolygonF p;
-        for (const QPoint& q : roundedPolygon(record.Regions[r]))
-            p << QPointF((q.x() + 0.5) * zoom, (q.y() + 0.5) * zoom);
-        painter.drawPolygon(p);
-    }
-    painter.drawImage(face.width() * zoom + 8, 0, tinted.scaled(face.size() * zoom));
-    return sheet;
-}
-
-// The areas picture: rebuilt forehead, photographed cheeks and forehead, other photographed face,
-// carved away. The kept face loses its outermost pixel ring, where the carve blends with white.
-QImage areasPicture(const Mask& kept, const Mask& rebuilt, const FaceParams& params)
-{
-    const QSize size(OvalHead::kWidth, OvalHead::kHeight);
-    const Mask foreheadSkin = RasterizeMask(QList<QPolygonF>{params.foreheadSkin}, size);
-    const Mask cheeks = RasterizeMask(params.cheeks, size);
-    QImage areas(OvalHead::kWidth, OvalHead::kHeight, QImage::Format_Grayscale8);
-    areas.fill(0);
-    for (int y = 0; y < areas.height(); ++y) {
-        uchar* line = areas.scanLine(y);
-        for (int x = 0; x < areas.width(); ++x) {
-            bool inside = true;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    inside = inside && kept(x + dx, y + dy);
-            if (!inside)
-                continue;
-            line[x] = rebuilt(x, y) ? 255 : cheeks(x, y) ? 128 : foreheadSkin(x, y) ? 192 : 64;
-        }
-    }
-    return areas;
 }
 
 } // namespace
