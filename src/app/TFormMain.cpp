@@ -21,6 +21,7 @@
 #include "MakeupPage.h"
 #include "ModalRunner.h"
 #include "PictureControl.h"
+#include "RecentFiles.h"
 #include "TFormAddHair.h"
 #include "TFormFaceExpert.h"
 #include "TFormOpenFace.h"
@@ -42,6 +43,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
@@ -404,7 +406,70 @@ void TFormMain::OpenFaceFileClick()
         return;
     MakeupPage1->LeaveOutlineMode();
     FaceFileName = Forms.FormOpenFace->FaceFileName;
-    LoadCurrentFace();
+    if (LoadCurrentFace())
+        RememberFace(FaceFileName);
+}
+
+void TFormMain::RememberFace(const QString& path)
+{
+    RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).add(path);
+    UpdateRecentFaces();
+}
+
+void TFormMain::UpdateRecentFaces()
+{
+    // The items are made when the menu opens; an item's own click must not delete it.
+    MenuRecentFaces->menuAction()->setEnabled(
+        !RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue))
+             .files()
+             .isEmpty());
+}
+
+void TFormMain::FillRecentFaces()
+{
+    MenuRecentFaces->clear();
+    const QStringList files =
+        RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).files();
+    int number = 0;
+    for (const QString& file : files) {
+        ++number;
+        // "&1 Vessa.eff": the number picks it from the keyboard; the whole path is in the status
+        // bar and the tool tip.
+        const QString caption =
+            (number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number)) +
+            QFileInfo(file).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = MenuRecentFaces->addAction(caption);
+        item->setData(file);
+        item->setStatusTip(QDir::toNativeSeparators(file));
+        item->setToolTip(QDir::toNativeSeparators(file));
+        connect(item, &QAction::triggered, this, [this, file] { OpenRecentFace(file); });
+    }
+    if (!files.isEmpty()) {
+        MenuRecentFaces->addSeparator();
+        QAction* clear = MenuRecentFaces->addAction(tr("&Clear the list"));
+        connect(clear, &QAction::triggered, this, [this] {
+            RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).clear();
+            UpdateRecentFaces();
+        });
+    }
+}
+
+void TFormMain::OpenRecentFace(const QString& path)
+{
+    EndHeldStates();
+    if (!QFileInfo(path).isFile()) {
+        // Gone since: it leaves the list, and the user is told why it did.
+        RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).remove(path);
+        UpdateRecentFaces();
+        m_context.dialogs->error(
+            this, tr("The face file \"%1\" no longer exists. It is taken off the recent faces.")
+                      .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    MakeupPage1->LeaveOutlineMode();
+    FaceFileName = path;
+    if (LoadCurrentFace())
+        RememberFace(FaceFileName);
 }
 
 QString TFormMain::pictureOpenFolder() const
@@ -487,7 +552,8 @@ void TFormMain::OpenGivenFile(const QString& path)
         // A face file becomes the current face, as the open face dialog makes it.
         MakeupPage1->LeaveOutlineMode();
         FaceFileName = file.absoluteFilePath();
-        LoadCurrentFace();
+        if (LoadCurrentFace())
+            RememberFace(FaceFileName);
         return;
     }
     m_pictureFolder = file.absolutePath();
@@ -760,7 +826,8 @@ void TFormMain::tbFaceExpertShow()
     if (m_context.modal->exec(Forms.FormFaceExpert) != QDialog::Accepted)
         return;
     FaceFileName = Forms.FormFaceExpert->FaceFileName;
-    LoadCurrentFace();
+    if (LoadCurrentFace())
+        RememberFace(FaceFileName);
     PageControl1->blockSignals(true);
     PageControl1->setCurrentWidget(TabSheetMakeup);
     PageControl1->blockSignals(false);

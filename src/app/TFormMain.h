@@ -99,6 +99,7 @@ public:
 
     QAction* OpenFaceFile = nullptr;
     QAction* OpenGraphicFile = nullptr;
+    QMenu* MenuRecentFaces = nullptr;
     QAction* Addhairstyle1 = nullptr;
     QAction* ExitProgram = nullptr;
     QAction* MenuAdd = nullptr;
@@ -132,6 +133,14 @@ public:
     void OpenPhotographInExpert(const QString& path);
     void OpenFaceFileClick();
     void OpenGraphicFileClick();
+    // File > Recent faces: the face files opened or saved last, newest first. One that has gone
+    // is said so and leaves the list.
+    void OpenRecentFace(const QString& path);
+    void UpdateRecentFaces();
+    // Makes the menu's items; it runs as the menu opens.
+    void FillRecentFaces();
+    // A face file opened or saved becomes the newest of the recent faces.
+    void RememberFace(const QString& path);
     void ExitProgramClick();
     void FormCloseQuery();
 

@@ -44,7 +44,8 @@ void TFormMain::buildMenu()
         return action;
     };
 
-    QMenu* file = menuBar()->addMenu(tr("File"));
+    // Alt+F opens it, as in every program: the keyboard's way to the recent faces.
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     QMenu* open = file->addMenu(tr("Open"));
     open->setObjectName(QStringLiteral("Open"));
     OpenFaceFile = addItem(open, QStringLiteral("OpenFaceFile"), tr("Face file"),
@@ -53,6 +54,11 @@ void TFormMain::buildMenu()
                               QKeySequence(Qt::CTRL | Qt::Key_G), 8);
     Addhairstyle1 = addItem(open, QStringLiteral("Addhairstyle1"), tr("Create hairstyle"),
                             QKeySequence(Qt::CTRL | Qt::Key_H), 15);
+    MenuRecentFaces = file->addMenu(tr("&Recent faces"));
+    MenuRecentFaces->setObjectName(QStringLiteral("MenuRecentFaces"));
+    MenuRecentFaces->setToolTipsVisible(true);
+    connect(MenuRecentFaces, &QMenu::aboutToShow, this, &TFormMain::FillRecentFaces);
+    UpdateRecentFaces();
     file->addSeparator();
     ExitProgram = addItem(file, QStringLiteral("ExitProgram"), tr("EXIT"),
                           QKeySequence(Qt::CTRL | Qt::Key_Q), 0);
@@ -103,7 +109,7 @@ void TFormMain::buildMenu()
     help->addSeparator();
     M46 = addItem(help, QStringLiteral("M46"), tr("About"), {}, 1);
 
-    for (QMenu* menu : {file, open, gallery, makeup, view, help})
+    for (QMenu* menu : {file, open, MenuRecentFaces, gallery, makeup, view, help})
         menu->installEventFilter(this);
 
     connect(OpenFaceFile, &QAction::triggered, this, &TFormMain::OpenFaceFileClick);

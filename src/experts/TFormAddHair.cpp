@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "ExpertDialogs.h"
 #include "ExpertIcons.h"
+#include "ExpertOpening.h"
 #include "ExpertPictures.h"
 #include "FaceFit.h"
 #include "FaceLandmarks.h"
@@ -113,6 +114,8 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
     FrameBoxFormat = Panel2->FrameBoxFormat;
 
     connect(bOpen, &QToolButton::clicked, this, &TFormAddHair::bOpenClick);
+    m_photoOpening = new PhotoOpening(m_context, this, bOpen, kRecentHairPhotosValue,
+                                      [this](const QString& path) { return OpenPhotograph(path); });
     connect(bZoomIn, &QToolButton::clicked, this, &TFormAddHair::bZoomInClick);
     connect(bRotate, &QToolButton::clicked, this, &TFormAddHair::bRotateClick);
     connect(bUndo, &QToolButton::clicked, this, &TFormAddHair::bUndoClick);
@@ -286,18 +289,27 @@ void TFormAddHair::bOpenClick()
 {
     if (!m_context.dialogs)
         return;
-    const QString path = m_context.dialogs->openFile(
-        this, tr("Open"), PhotoOpenFolder(PhotoFileName), PhotoOpenFilter(), QString());
+    const QString last =
+        PhotoFileName.isEmpty() ? m_photoOpening->recentPhotographs().value(0) : PhotoFileName;
+    const QString path = m_context.dialogs->openFile(this, tr("Open"), PhotoOpenFolder(last),
+                                                     PhotoOpenFilter(), QString());
     if (path.isEmpty())
         return;
+    OpenPhotograph(path);
+}
+
+bool TFormAddHair::OpenPhotograph(const QString& path)
+{
     QString error;
     if (!Panel2->openPhoto(path, &error)) {
         showError(error);
-        return;
+        return false;
     }
     PhotoFileName = path;
     m_unsaved = true;
+    m_photoOpening->remember(path);
     dropCut();
+    return true;
 }
 
 void TFormAddHair::bZoomInClick()

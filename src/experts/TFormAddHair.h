@@ -9,6 +9,7 @@
 
 struct AppContext;
 class FormattingArea;
+class PhotoOpening;
 class PictureControl;
 class PictureView;
 class QLineEdit;
@@ -74,6 +75,9 @@ public:
     void Edit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void FrameBoxFormatMouseDown();
     void bOpenClick();
+    // Opens a photograph as Open does once it is chosen (a recent one, one dropped on the
+    // window); false, with the user told why, when it cannot be read.
+    bool OpenPhotograph(const QString& path);
     void bZoomInClick();
     void bRotateClick();
     void bUndoClick();
@@ -114,6 +118,7 @@ private:
     void dropCut();
 
     AppContext& m_context;
+    PhotoOpening* m_photoOpening = nullptr;
     TFormSaveHair* m_saveHair = nullptr;
     TFormRotate* m_rotateDialog = nullptr;
     QString m_lastSaved;

@@ -4,6 +4,7 @@
 #include "CursorTable.h"
 #include "DialogService.h"
 #include "ExpertIcons.h"
+#include "ExpertOpening.h"
 #include "ExpertPictures.h"
 #include "FaceFile.h"
 #include "FaceFit.h"
@@ -229,6 +230,8 @@ void TFormFaceExpert::buildFormatTab()
     FrameBoxFormat = Panel3->FrameBoxFormat;
 
     connect(bOpen, &QToolButton::clicked, this, &TFormFaceExpert::bOpenClick);
+    m_photoOpening = new PhotoOpening(m_context, this, bOpen, kRecentFacePhotosValue,
+                                      [this](const QString& path) { return OpenPhotograph(path); });
     connect(bZoomIn, &QToolButton::clicked, this, &TFormFaceExpert::bZoomInClick);
     connect(bRotate, &QToolButton::clicked, this, &TFormFaceExpert::bRotateClick);
     connect(bUndo, &QToolButton::clicked, this, &TFormFaceExpert::bUndoClick);
@@ -507,8 +510,10 @@ void TFormFaceExpert::bOpenClick()
 {
     if (!m_context.dialogs)
         return;
-    const QString path = m_context.dialogs->openFile(
-        this, tr("Open"), PhotoOpenFolder(PhotoFileName), PhotoOpenFilter(), QString());
+    const QString last =
+        PhotoFileName.isEmpty() ? m_photoOpening->recentPhotographs().value(0) : PhotoFileName;
+    const QString path = m_context.dialogs->openFile(this, tr("Open"), PhotoOpenFolder(last),
+                                                     PhotoOpenFilter(), QString());
     if (path.isEmpty())
         return;
     OpenPhotograph(path);
@@ -522,6 +527,7 @@ bool TFormFaceExpert::OpenPhotograph(const QString& path)
         return false;
     }
     PhotoFileName = path;
+    m_photoOpening->remember(path);
     return true;
 }
 

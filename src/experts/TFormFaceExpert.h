@@ -12,6 +12,7 @@
 
 struct AppContext;
 class FormattingArea;
+class PhotoOpening;
 class PictureControl;
 class PictureView;
 class QAction;
@@ -193,6 +194,7 @@ private:
     void setHint(const QString& text);
 
     AppContext& m_context;
+    PhotoOpening* m_photoOpening = nullptr;
     TFormRotate* m_rotateDialog = nullptr;
     QPointer<FaceLandmarks> m_landmarks;
     QPointer<const PictureView> m_mainFaceView;
