@@ -6,8 +6,8 @@
 #include "TFormMain.h"
 #include "TMakeup.h"
 #include "TestContext.h"
+#include "UserInput.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +15,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -28,15 +32,6 @@ QImage facePicture()
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(120 + x / 4, 100 + y / 8, 90 + (x + y) / 12));
     return image;
-}
-
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 TRegionRecord faceRegions()
@@ -63,12 +58,6 @@ QByteArray plainFace()
            pngBytes(facePicture());
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // An installation with the default model face and one face of the user's.
 void install(TestContext& t)
 {
@@ -93,12 +82,67 @@ void completeInstallation(TestContext& t)
     QVERIFY(t.writeFile(InstallLayout::kManifestName, manifest));
 }
 
+// Draws an outline as the user does: clicks on the face view, the last one on the first point,
+// which closes it.
 void drawOutline(TMakeup* view)
 {
-    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
-    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 30);
-    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 60, 60);
-    view->MouseDown(Qt::LeftButton, Qt::NoModifier, 30, 30);
+    for (const QPoint at : {QPoint(30, 30), QPoint(60, 30), QPoint(60, 60), QPoint(30, 30)})
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The user's click on a tool button or on the tab of the Make-up page.
+void click(QAbstractButton* button)
+{
+    QVERIFY(button->isVisible() && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void openMakeupPage(TFormMain& form)
+{
+    QTabBar* bar = form.PageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(form.PageControl1->indexOf(form.TabSheetMakeup)).center());
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheetMakeup);
+}
+
+// A click in the make-up colour box's square at the fraction At of its width and height, as
+// the user picks a colour; gives the colour picked.
+QColor pickColour(TFormMain& form, QPointF at)
+{
+    HsvColorBox* box = form.MakeupPage1->HSVBoxMakeup;
+    const QRect square = box->squareRect();
+    QTest::mouseClick(box, Qt::LeftButton, {},
+                      square.topLeft() +
+                          QPoint(int(square.width() * at.x()), int(square.height() * at.y())));
+    return box->color();
+}
+
+// A channel of a face pixel tinted with Colour's channel: raised by the colour less 50.
+int tinted(int face, int colour)
+{
+    return std::clamp(face + colour - 50, 0, 255);
+}
+
+// A drag on the face view with the left button held, one pixel at a time.
+void stroke(TMakeup* view, QPoint from, QPoint to)
+{
+    QWidget* viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(viewport, from + (to - from) * i / steps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+}
+
+// The complexion slider moved with the arrow keys, as the user moves it from the keyboard.
+void setComplexion(QSlider* slider, int value)
+{
+    slider->setFocus();
+    while (slider->value() != value) {
+        const int before = slider->value();
+        QTest::keyClick(slider, value < before ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(slider->value() != before);
+    }
 }
 
 } // namespace
@@ -224,18 +268,18 @@ private slots:
         TestContext t;
         install(t);
         TFormMain form(t);
-        form.show();
+        showActive(form);
+        openMakeupPage(form);
         const QImage before = form.Makeup1->picture();
-        form.MakeupPage1->HSVBoxMakeupChange(QColor(200, 10, 10));
+        pickColour(form, {0.9, 0.2});
         QCOMPARE(t.dialogs.texts(),
                  QStringList{"To select a clolor you have to click one of the make-up buttons"});
         QCOMPARE(form.Makeup1->picture(), before);
 
         // Only the outline button down: the same message.
         t.dialogs.clear();
-        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.MakeupPage1->bOutline->click();
-        form.MakeupPage1->HSVBoxMakeupChange(QColor(200, 10, 10));
+        click(form.MakeupPage1->bOutline);
+        pickColour(form, {0.9, 0.2});
         QCOMPARE(t.dialogs.texts(),
                  QStringList{"To select a clolor you have to click one of the make-up buttons"});
     }
@@ -245,70 +289,105 @@ private slots:
         TestContext t;
         install(t);
         TFormMain form(t);
-        form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        showActive(form);
+        openMakeupPage(form);
         const QImage clean = form.Makeup1->picture();
+        const QRgb eye = clean.pixel(70, 120), lip = clean.pixel(100, 230),
+                   skin = clean.pixel(20, 20);
+        auto shown = [&form](int x, int y) { return form.Makeup1->picture().pixel(x, y); };
 
-        form.MakeupPage1->bEyes->click();
-        QCOMPARE(form.MakeupPage1->MakeupTag, 21);
-        form.MakeupPage1->HSVBoxMakeupChange(QColor(150, 50, 50));
-        form.MakeupPage1->HSVBoxMakeupChange(QColor(100, 50, 50)); // replaces the first
-        QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
-        QCOMPARE(form.MakeupPage1->panelColor(), QColor(100, 50, 50));
+        click(form.MakeupPage1->bEyes);
+        QVERIFY(form.MakeupPage1->bEyes->isChecked());
+        pickColour(form, {0.1, 0.1});
+        const QColor eyes = pickColour(form, {0.95, 0.3}); // replaces the first
+        QCOMPARE(qRed(shown(70, 120)), tinted(qRed(eye), eyes.red()));
+        QCOMPARE(qGreen(shown(70, 120)), tinted(qGreen(eye), eyes.green()));
+        QCOMPARE(qBlue(shown(70, 120)), tinted(qBlue(eye), eyes.blue()));
+        QCOMPARE(form.MakeupPage1->panelColor().rgb(), eyes.rgb());
+        QCOMPARE(shown(100, 230), lip);
+        QCOMPARE(shown(20, 20), skin);
 
-        form.MakeupPage1->bLipstick->click();
+        click(form.MakeupPage1->bLipstick);
         QVERIFY(!form.MakeupPage1->bEyes->isChecked());
-        form.MakeupPage1->HSVBoxMakeupChange(QColor(50, 50, 120));
-        QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
-        QCOMPARE(qBlue(form.Makeup1->picture().pixel(100, 230)), qBlue(clean.pixel(100, 230)) + 70);
+        const QColor lips = pickColour(form, {0.6, 0.7});
+        QVERIFY(lips != eyes);
+        QCOMPARE(qRed(shown(70, 120)), tinted(qRed(eye), eyes.red()));
+        QCOMPARE(qBlue(shown(100, 230)), tinted(qBlue(lip), lips.blue()));
+        QCOMPARE(qRed(shown(100, 230)), tinted(qRed(lip), lips.red()));
 
-        form.MakeupPage1->bUndoMakeupClick();
-        QCOMPARE(qBlue(form.Makeup1->picture().pixel(100, 230)), qBlue(clean.pixel(100, 230)));
-        QCOMPARE(qRed(form.Makeup1->picture().pixel(70, 120)), qRed(clean.pixel(70, 120)) + 50);
+        // Undo takes the lipstick off, the eyes keep their colour.
+        click(form.MakeupPage1->bUndoMakeup);
+        QCOMPARE(shown(100, 230), lip);
+        QCOMPARE(qRed(shown(70, 120)), tinted(qRed(eye), eyes.red()));
 
         // The pressed button pressed again rises; a colour then asks for a button.
-        form.MakeupPage1->bLipstick->click();
+        click(form.MakeupPage1->bLipstick);
         QVERIFY(!form.MakeupPage1->bLipstick->isChecked());
         t.dialogs.clear();
-        form.MakeupPage1->HSVBoxMakeupChange(QColor(1, 2, 3));
-        QCOMPARE(t.dialogs.texts().size(), 1);
+        const QImage before = form.Makeup1->picture();
+        pickColour(form, {0.3, 0.5});
+        QCOMPARE(t.dialogs.texts(),
+                 QStringList{"To select a clolor you have to click one of the make-up buttons"});
+        QCOMPARE(form.Makeup1->picture(), before);
     }
 
-    void toolButtonsLeaveTheirState_data()
+    // Each make-up button sets the face view to its own job: a colour picked then lands on the
+    // button's part of the face, or a drag on the face paints a stroke as wide as the tool.
+    void toolButtonsDoTheirJob_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("tag");
-        QTest::addColumn<bool>("brushActive");
-        QTest::addColumn<int>("tool");
-        QTest::addColumn<int>("size");
-        QTest::newRow("eyes") << "bEyes" << 21 << false << int(mtColourRegions) << 10;
-        QTest::newRow("lipstick") << "bLipstick" << 22 << false << int(mtColourRegions) << 10;
-        QTest::newRow("lip line") << "bLipsLine" << 23 << false << int(mtColourRegions) << 10;
-        QTest::newRow("pencil") << "bPencil" << 31 << true << int(mtPencil) << 10;
-        QTest::newRow("applicator") << "bBrushMidle" << 32 << true << int(mtAirbrush) << 8;
-        QTest::newRow("big brush") << "bBrushBig" << 33 << true << int(mtAirbrush) << 15;
+        QTest::addColumn<QPoint>("coloured"); // where a picked colour lands
+        QTest::addColumn<QPoint>("spared");   // where it does not
+        QTest::addColumn<int>("strokeWidth"); // rows a drag paints; 0 for a colour button
+        QTest::newRow("eyes") << "bEyes" << QPoint(70, 120) << QPoint(100, 230) << 0;
+        QTest::newRow("lipstick") << "bLipstick" << QPoint(110, 235) << QPoint(70, 120) << 0;
+        QTest::newRow("lip line") << "bLipsLine" << QPoint(95, 235) << QPoint(110, 235) << 0;
+        QTest::newRow("pencil") << "bPencil" << QPoint() << QPoint() << 1;
+        QTest::newRow("applicator") << "bBrushMidle" << QPoint() << QPoint() << 8;
+        QTest::newRow("big brush") << "bBrushBig" << QPoint() << QPoint() << 15;
     }
-    void toolButtonsLeaveTheirState()
+    void toolButtonsDoTheirJob()
     {
         QFETCH(QString, button);
-        QFETCH(int, tag);
-        QFETCH(bool, brushActive);
-        QFETCH(int, tool);
-        QFETCH(int, size);
+        QFETCH(QPoint, coloured);
+        QFETCH(QPoint, spared);
+        QFETCH(int, strokeWidth);
         TestContext t;
         install(t);
         TFormMain form(t);
-        form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
+        showActive(form);
+        openMakeupPage(form);
         auto* b = form.findChild<QToolButton*>(button);
         QVERIFY(b);
-        b->click();
-        QCOMPARE(form.MakeupPage1->MakeupTag, tag);
-        QCOMPARE(form.MakeupPage1->BrushActive, brushActive);
-        QCOMPARE(int(form.Makeup1->Tool), tool);
-        QCOMPARE(form.Makeup1->AirBrush.Size, size);
-        QCOMPARE(form.Makeup1->ZoomFactor, 1);
+        click(b);
+        QVERIFY(b->isChecked());
         QCOMPARE(form.MakeupPage1->PressedMakeupButton(), b);
+        const QImage clean = form.Makeup1->picture();
+        pickColour(form, {0.95, 0.3});
+        QVERIFY(t.dialogs.calls.isEmpty());
+        const QImage picked = form.Makeup1->picture();
+        if (strokeWidth == 0) {
+            QVERIFY(picked.pixel(coloured) != clean.pixel(coloured));
+            QCOMPARE(picked.pixel(spared), clean.pixel(spared));
+        } else {
+            QCOMPARE(picked, clean);
+        }
+
+        stroke(form.Makeup1, QPoint(20, 170), QPoint(200, 170));
+        const QImage stroked = form.Makeup1->picture();
+        if (strokeWidth == 0) {
+            QCOMPARE(stroked, picked);
+            return;
+        }
+        int top = stroked.height(), bottom = -1;
+        for (int y = 0; y < stroked.height(); ++y)
+            for (int x = 0; x < stroked.width(); ++x)
+                if (stroked.pixel(x, y) != picked.pixel(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        QCOMPARE(bottom - top + 1, strokeWidth);
+        QVERIFY(top <= 170 && bottom >= 170);
     }
 
     void sliderRaisesPencilButPencilStillDraws()
@@ -316,26 +395,25 @@ private slots:
         TestContext t;
         install(t);
         TFormMain form(t);
-        form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.MakeupPage1->bPencil->click();
-        form.MakeupPage1->TrackBar1->setValue(-20);
-        QVERIFY(!form.MakeupPage1->bPencil->isChecked());
-        QCOMPARE(int(form.Makeup1->Tool), int(mtPencil));
-        form.MakeupPage1->HSVBoxMakeupChange(QColor(0, 0, 0)); // no button: the message, no colour
-        QCOMPARE(t.dialogs.texts().size(), 1);
+        showActive(form);
+        openMakeupPage(form);
+        MakeupPage* page = form.MakeupPage1;
+        click(page->bPencil);
+        setComplexion(page->TrackBar1, -20);
+        QVERIFY(!page->bPencil->isChecked());
+        pickColour(form, {0.95, 0.3}); // no button: the message, no colour
+        QCOMPARE(t.dialogs.texts(),
+                 QStringList{"To select a clolor you have to click one of the make-up buttons"});
         const QImage before = form.Makeup1->picture();
-        form.Makeup1->MouseDown(Qt::LeftButton, Qt::NoModifier, 10, 10);
-        form.Makeup1->MouseMove(Qt::NoModifier, 50, 10);
-        form.Makeup1->MouseUp(Qt::LeftButton, Qt::NoModifier, 50, 10);
+        stroke(form.Makeup1, QPoint(10, 10), QPoint(50, 10));
         QVERIFY(form.Makeup1->picture() != before);
 
         // Complexion -20 then back to 0 gives back the face before the change.
-        form.MakeupPage1->SpeedButton1Click();
+        click(page->SpeedButton1);
         const QImage reloaded = form.Makeup1->picture();
-        form.MakeupPage1->TrackBar1->setValue(-20);
+        setComplexion(page->TrackBar1, -20);
         QVERIFY(form.Makeup1->picture() != reloaded);
-        form.MakeupPage1->TrackBar1->setValue(0);
+        setComplexion(page->TrackBar1, 0);
         QCOMPARE(form.Makeup1->picture(), reloaded);
     }
 
@@ -345,16 +423,16 @@ private slots:
         install(t);
         const QByteArray before = bytesOf(t.path("Faces/Vessa.eff"));
         TFormMain form(t);
-        form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.MakeupPage1->bOutline->click();
+        showActive(form);
+        openMakeupPage(form);
+        click(form.MakeupPage1->bOutline);
         QCOMPARE(form.Makeup1->ZoomFactor, 3);
         QCOMPARE(int(form.Makeup1->Tool), int(mtOutline));
         QCOMPARE(form.Makeup1->offsetX(), 150);
         QCOMPARE(form.Makeup1->offsetY(), 250);
         drawOutline(form.Makeup1);
         QVERIFY(!form.Makeup1->RegionsSaved);
-        form.MakeupPage1->bOutline->click();
+        click(form.MakeupPage1->bOutline);
         QCOMPARE(form.Makeup1->ZoomFactor, 1);
         QCOMPARE(bytesOf(t.path("Faces/Vessa.eff")), before);
     }
@@ -366,11 +444,14 @@ private slots:
         t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
         const QByteArray before = bytesOf(t.path("Faces/Mine.mff"));
         TFormMain form(t);
-        form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.MakeupPage1->bOutline->click();
+        showActive(form);
+        openMakeupPage(form);
+        click(form.MakeupPage1->bOutline);
         drawOutline(form.Makeup1);
-        form.PageControl1->setCurrentWidget(form.TabSheetHairstyles);
+        QTabBar* bar = form.PageControl1->tabBar();
+        QTest::mouseClick(
+            bar, Qt::LeftButton, {},
+            bar->tabRect(form.PageControl1->indexOf(form.TabSheetHairstyles)).center());
         QVERIFY(form.Makeup1->RegionsSaved);
         QCOMPARE(form.Makeup1->zoom(), 100);
         QVERIFY(!form.MakeupPage1->bOutline->isChecked());
@@ -386,17 +467,18 @@ private slots:
         install(t);
         t.settings().setValue("FaceFile", t.path("Faces/Mine.mff"));
         TFormMain form(t);
-        form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheetMakeup);
-        form.MakeupPage1->bOutline->click();
+        showActive(form);
+        openMakeupPage(form);
+        click(form.MakeupPage1->bOutline);
         drawOutline(form.Makeup1);
         // A folder in place of the file: it cannot be written, whoever we are.
         QVERIFY(QFile::remove(t.path("Faces/Mine.mff")));
         QVERIFY(t.makeDir("Faces/Mine.mff"));
-        form.MakeupPage1->bOutline->click();
+        click(form.MakeupPage1->bOutline);
         QCOMPARE(t.dialogs.count(DialogCall::Error), 1);
         QVERIFY(!form.Makeup1->RegionsSaved);
-        form.MakeupPage1->LeaveOutlineMode();
+        // Any other make-up button tries again.
+        click(form.MakeupPage1->bEyes);
         QCOMPARE(t.dialogs.count(DialogCall::Error), 2);
     }
 
