@@ -48,9 +48,9 @@ inline FacePoints drawnPoints()
     return p;
 }
 
-// Where the drawn hair lies: over the crown down onto the forehead, and two long locks
-// beside the face falling over the shoulders.
-inline QPainterPath drawnHair()
+// Where the drawn hair lies: over the crown down onto the forehead to `bottom` (the brows lie
+// at 140), and two long locks beside the face falling over the shoulders.
+inline QPainterPath drawnHair(double bottom = 128)
 {
     QPainterPath hair;
     hair.addEllipse(QPointF(114, 120), 72, 82);
@@ -58,7 +58,7 @@ inline QPainterPath drawnHair()
     locks.addRoundedRect(QRectF(38, 110, 26, 190), 10, 10);
     locks.addRoundedRect(QRectF(164, 110, 26, 190), 10, 10);
     QPainterPath cut;
-    cut.addRect(QRectF(0, 128, 228, 200));
+    cut.addRect(QRectF(0, bottom, 228, 314 - bottom));
     return hair.subtracted(cut).united(locks);
 }
 

@@ -77,6 +77,7 @@ class TestHairCutOut : public QObject
 private slots:
     void onlyTheHairStaysDarkTheRestWhite();
     void hairAwayFromTheHeadIsLeftOut();
+    void hairOnlyHangsBelowTheFace();
     void nothingToCut();
 };
 
@@ -180,6 +181,31 @@ void TestHairCutOut::hairAwayFromTheHeadIsLeftOut()
     QVERIFY(qRed(result.Picture.pixel(51, 250)) < 180);
     QVERIFY2(std::abs(result.HairPixels - alone.HairPixels) * 10 < alone.HairPixels,
              qPrintable(QStringLiteral("%1 vs %2").arg(result.HairPixels).arg(alone.HairPixels)));
+}
+
+// Below the face hair only hangs: a patch of the hair's colour beside the neck (a dark jacket,
+// a backdrop) that touches a lock at its side is not taken with the lock.
+void TestHairCutOut::hairOnlyHangsBelowTheFace()
+{
+    QImage photo = drawnPhotograph();
+    {
+        QPainter painter(&photo);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(kHair));
+        painter.drawRect(QRectF(12, 215, 32, 50));
+        painter.drawRect(QRectF(184, 215, 32, 50));
+    }
+    const HairCutOutResult result = CutOutHair(photo, drawnPoints());
+    QVERIFY2(result.ok(), qPrintable(result.Error));
+    for (const QPoint at : {QPoint(20, 222), QPoint(208, 222), QPoint(22, 232), QPoint(206, 232)})
+        QVERIFY2(isWhite(result.Picture.pixel(at)),
+                 qPrintable(QStringLiteral("(%1, %2) is %3")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(qRed(result.Picture.pixel(at)))));
+    // The locks themselves still hang there.
+    QVERIFY(qRed(result.Picture.pixel(51, 250)) < 180);
+    QVERIFY(qRed(result.Picture.pixel(177, 250)) < 180);
 }
 
 void TestHairCutOut::nothingToCut()

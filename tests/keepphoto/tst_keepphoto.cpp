@@ -29,16 +29,28 @@ int distance(QRgb a, QRgb b)
            std::abs(qBlue(a) - qBlue(b));
 }
 
-// A face picture drawn as a photograph would show it: a striped background, clothes, a neck,
-// the face and the person's own hair of `hairColour`, with strands, over it.
-QImage drawnPhotograph(QRgb hairColour)
+// What a drawn photograph shows: the hair's colour and how far down the forehead it comes,
+// the background and its stripes.
+struct Scene
 {
+    QRgb hair = qRgb(60, 40, 25);
+    double hairBottom = 128;
+    QRgb background = kBackground;
+    QRgb stripes = qRgb(80, 110, 180);
+};
+
+// A face picture drawn as a photograph would show it: a striped background, clothes, a neck,
+// the face and the person's own hair, with strands, over it.
+QImage drawnPhotograph(const Scene& scene)
+{
+    const QRgb hairColour = scene.hair;
+    const QPainterPath hairArea = drawnHair(scene.hairBottom);
     QImage picture(228, 314, QImage::Format_RGB32);
-    picture.fill(kBackground);
+    picture.fill(scene.background);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The background's own texture: faint diagonal stripes.
-    painter.setPen(QPen(QColor(80, 110, 180), 2));
+    // The background's own texture: diagonal stripes.
+    painter.setPen(QPen(QColor(scene.stripes), 2));
     for (int k = -400; k < 400; k += 9)
         painter.drawLine(k, 0, k + 314, 314);
     painter.setPen(Qt::NoPen);
@@ -56,9 +68,9 @@ QImage drawnPhotograph(QRgb hairColour)
     painter.drawRect(QRectF(92, 220, 44, 50));
     painter.drawEllipse(QPointF(114, 150), 54, 90);
     painter.setBrush(QColor(hairColour));
-    painter.drawPath(drawnHair());
+    painter.drawPath(hairArea);
     // Strands: darker and lighter lines along the hair.
-    painter.setClipPath(drawnHair());
+    painter.setClipPath(hairArea);
     QRandomGenerator random(5);
     for (int i = 0; i < 160; ++i) {
         const int x = random.bounded(30, 200);
@@ -77,6 +89,8 @@ bool modelPresent()
 
 } // namespace
 
+Q_DECLARE_METATYPE(Scene)
+
 class TestKeepPhoto : public QObject
 {
     Q_OBJECT
@@ -89,16 +103,21 @@ private slots:
 
 void TestKeepPhoto::ownHairGoesTheRestStays_data()
 {
-    QTest::addColumn<QRgb>("hair");
-    QTest::newRow("dark brown") << qRgb(60, 40, 25);
-    QTest::newRow("black") << qRgb(20, 18, 18);
-    QTest::newRow("auburn") << qRgb(130, 55, 25);
+    QTest::addColumn<Scene>("scene");
+    QTest::newRow("dark brown") << Scene{};
+    QTest::newRow("black") << Scene{qRgb(20, 18, 18)};
+    QTest::newRow("auburn") << Scene{qRgb(130, 55, 25)};
+    // Nearly as the skin, only lighter and less red.
+    QTest::newRow("platinum on pale skin") << Scene{qRgb(240, 220, 185)};
+    // A fringe down to the brows leaves no forehead skin to take the rebuilt skin's grain from.
+    QTest::newRow("fringe down to the brows") << Scene{qRgb(60, 40, 25), 137};
 }
 
 void TestKeepPhoto::ownHairGoesTheRestStays()
 {
-    QFETCH(QRgb, hair);
-    const QImage photo = drawnPhotograph(hair);
+    QFETCH(Scene, scene);
+    const QRgb hair = scene.hair;
+    const QImage photo = drawnPhotograph(scene);
     const KeepPhotoResult result = KeepPhoto(photo, drawnPoints());
     QVERIFY2(result.ok(), qPrintable(result.Error));
     QCOMPARE(result.Face.size(), photo.size());
@@ -107,7 +126,7 @@ void TestKeepPhoto::ownHairGoesTheRestStays()
 
     // Where the hair was, nothing is hair-coloured any more: the crown became skin, the locks
     // beside the face background, the locks over the shoulders clothes.
-    const QPainterPath hairArea = drawnHair();
+    const QPainterPath hairArea = drawnHair(scene.hairBottom);
     int hairPixels = 0, stillHair = 0;
     for (int y = 0; y < 314; ++y)
         for (int x = 0; x < 228; ++x) {
@@ -119,9 +138,9 @@ void TestKeepPhoto::ownHairGoesTheRestStays()
     QVERIFY(hairPixels > 10000);
     QVERIFY2(stillHair * 100 < hairPixels * 2,
              qPrintable(QStringLiteral("%1 of %2 hair pixels").arg(stillHair).arg(hairPixels)));
-    QVERIFY(distance(face.pixel(114, 100), kSkin) < 60);      // the forehead under the crown
-    QVERIFY(distance(face.pixel(50, 200), kBackground) < 80); // a lock beside the face
-    QVERIFY(distance(face.pixel(50, 300), kClothes) < 80);    // a lock over the shoulder
+    QVERIFY(distance(face.pixel(114, 100), kSkin) < 60);           // the forehead under the crown
+    QVERIFY(distance(face.pixel(50, 200), scene.background) < 80); // a lock beside the face
+    QVERIFY(distance(face.pixel(50, 300), kClothes) < 80);         // a lock over the shoulder
 
     // What was background stays as photographed, with its stripes, and there is no white egg:
     // not one white pixel.
