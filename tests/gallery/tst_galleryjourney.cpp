@@ -7,6 +7,7 @@
 #include "GalleryStore.h"
 #include "HairFitting.h"
 #include "HairOverlay.h"
+#include "HairstylePage.h"
 #include "ImageIO.h"
 #include "JpegCompare.h"
 #include "PictureControl.h"
@@ -142,6 +143,7 @@ private slots:
     void randomLookIsAddedAsShown();
     void deleteKey_data();
     void deleteKey();
+    void deleteKeyWalksTheStrip();
 };
 
 void TestGalleryJourney::addPreviewExportPrint()
@@ -286,6 +288,49 @@ void TestGalleryJourney::deleteKey()
         QVERIFY2(text.count(QStringLiteral("0002.jpg")) == 1, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Permission denied")), qPrintable(text));
     }
+}
+
+// Delete, with or without Shift, takes the selected thumbnail's picture away and selects the
+// one that took its place (the new last one at the end); other keys, and Delete with nothing
+// left or with the keyboard elsewhere, take nothing.
+void TestGalleryJourney::deleteKeyWalksTheStrip()
+{
+    TestContext t;
+    install(t);
+    const QString folder = GalleryStore::GalleryFolder(t.installDir());
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"0001.jpg", "0002.jpg", "0003.jpg"})
+        QVERIFY(ImageIO::writeJpeg(facePicture(), folder + name, 90));
+    TFormMain form(t);
+    showActive(form);
+    ThumbnailView* view = strip(form);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(1).center());
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    keyClick(Qt::Key_Backspace);
+    QCOMPARE(galleryNames(t), (QStringList{"0001.jpg", "0002.jpg", "0003.jpg"}));
+    keyClick(Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(galleryNames(t), (QStringList{"0001.jpg", "0003.jpg"}));
+    QCOMPARE(view->count(), 2);
+    QCOMPARE(view->selectedIndex(), 1);
+    keyClick(Qt::Key_Delete);
+    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
+    QCOMPARE(view->selectedIndex(), 0);
+
+    // The keyboard moved on to another control: Delete leaves the gallery alone.
+    for (int tabs = 0; tabs < 20 && QApplication::focusWidget() == view; ++tabs)
+        keyClick(Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != view);
+    QVERIFY(QApplication::focusWidget() != form.HairstylePage1->ImageEnMView1);
+    keyClick(Qt::Key_Delete);
+    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(0).center());
+    keyClick(Qt::Key_Delete);
+    QVERIFY(galleryNames(t).isEmpty());
+    QCOMPARE(view->count(), 0);
+    keyClick(Qt::Key_Delete);
+    QVERIFY(t.dialogs.calls.isEmpty());
 }
 
 QTEST_MAIN(TestGalleryJourney)

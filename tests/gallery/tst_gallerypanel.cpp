@@ -132,8 +132,6 @@ private slots:
     void showNumbersButton();
     void firstAndLast();
 
-    void deleteKey();
-    void deleteKeyElsewhere();
     void deleteAll_data();
     void deleteAll();
     void deleteAllLeavesWhatItMayNot_data();
@@ -512,51 +510,6 @@ void TestGalleryPanel::firstAndLast()
     f.panel.ToolButton6->click();
     QCOMPARE(strip->selectedIndex(), 0);
     QCOMPARE(strip->verticalScrollBar()->value(), 0);
-}
-
-void TestGalleryPanel::deleteKey()
-{
-    TestContext t;
-    QVERIFY(writeGallery(t, {"0001.jpg", "0002.jpg", "0003.jpg"}));
-    Fixture f(t);
-    QVERIFY(f.exposed);
-    f.panel.activateWindow();
-    ThumbnailView* strip = f.panel.ImageEnMViewPreview;
-    strip->setFocus();
-    QVERIFY(QTest::qWaitFor([strip] { return strip->hasFocus(); }));
-
-    QVERIFY(!f.panel.edFrameKeyDown(Qt::Key_Backspace, {}));
-    QCOMPARE(strip->count(), 3);
-
-    strip->setSelectedIndex(1);
-    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, Qt::ShiftModifier));
-    QCOMPARE(galleryNames(t), (QStringList{"0001.jpg", "0003.jpg"}));
-    QCOMPARE(stripNames(f.panel), (QStringList{"0001.jpg", "0003.jpg"}));
-    QCOMPARE(strip->selectedIndex(), 1); // the follower took its place
-    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
-    QCOMPARE(stripNames(f.panel), QStringList{"0001.jpg"});
-    QCOMPARE(strip->selectedIndex(), 0); // the new last one
-    QCOMPARE(f.panel.LastGalleryNumber, 3);
-    QCOMPARE(t.dialogs.calls.size(), 0);
-
-    // Nothing selected, then nothing left: the key does nothing more.
-    strip->setSelectedIndex(-1);
-    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
-    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
-    strip->setSelectedIndex(0);
-    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
-    QVERIFY(f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
-    QVERIFY(galleryNames(t).isEmpty());
-}
-
-void TestGalleryPanel::deleteKeyElsewhere()
-{
-    TestContext t;
-    QVERIFY(writeGallery(t, {"0001.jpg"}));
-    Fixture f(t);
-    QVERIFY(!f.panel.ImageEnMViewPreview->hasFocus());
-    QVERIFY(!f.panel.edFrameKeyDown(Qt::Key_Delete, {}));
-    QCOMPARE(galleryNames(t), QStringList{"0001.jpg"});
 }
 
 void TestGalleryPanel::deleteAll_data()
