@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -146,6 +148,70 @@ private slots:
         QCOMPARE(catalogue->count(), 3);
         QCOMPARE(t.dialogs.texts(), QStringList({"Do you want to delete the hairstyle?",
                                                  "Do you want to delete the hairstyle?"}));
+    }
+
+    // Delete in the catalogue, as the user presses it: Shift+Delete too, and the hairstyle
+    // that took the deleted one's place is selected while the face keeps the hair it wore;
+    // other keys ask nothing; a hairstyle that cannot be deleted as a file only leaves the
+    // list; with the keyboard elsewhere, or nothing left in the list, Delete asks nothing.
+    void deleteKeyInTheCatalogue()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        ThumbnailView* catalogue = form.HairstylePage1->ImageEnMView1;
+        HairOverlay* overlay = form.HairFit->overlay();
+        auto files = [&t] { return QDir(t.path("Short")).entryList(QDir::Files, QDir::Name); };
+        clickCell(catalogue, 1);
+        QVERIFY(overlay->Hair.FileName.endsWith("Short/001.jpg"));
+        QCOMPARE(QApplication::focusWidget(), catalogue);
+
+        t.dialogs.answers = {DialogService::Yes, DialogService::Yes, DialogService::Yes};
+        keyClick(Qt::Key_Backspace);
+        keyClick(Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(t.dialogs.calls.isEmpty());
+        keyClick(Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(t.dialogs.texts(), QStringList{"Do you want to delete the hairstyle?"});
+        QCOMPARE(t.dialogs.calls.at(0).kind, DialogCall::WarningYesNo);
+        QCOMPARE(files(), (QStringList{"000.jpg", "002.jpg", "003.jpg"}));
+        QCOMPARE(catalogue->count(), 3);
+        QCOMPARE(catalogue->selectedIndex(), 1);
+        QVERIFY(overlay->Hair.FileName.endsWith("Short/001.jpg"));
+
+        // The last one deleted: the new last is selected.
+        keyClick(Qt::Key_End);
+        keyClick(Qt::Key_Delete);
+        QCOMPARE(files(), (QStringList{"000.jpg", "002.jpg"}));
+        QCOMPARE(catalogue->selectedIndex(), 1);
+
+        // Something that is not a file now lies where 000.jpg was listed: it leaves the list
+        // and stays on disk, with no message but the question.
+        QVERIFY(QFile::remove(t.path("Short/000.jpg")));
+        QVERIFY(t.makeDir(QStringLiteral("Short/000.jpg/inside")));
+        clickCell(catalogue, 0);
+        keyClick(Qt::Key_Delete);
+        QCOMPARE(catalogue->count(), 1);
+        QVERIFY(QFileInfo(t.path("Short/000.jpg")).isDir());
+        QCOMPARE(t.dialogs.calls.size(), 3);
+
+        // The keyboard elsewhere: Delete asks nothing and takes nothing.
+        for (int tabs = 0; tabs < 20 && QApplication::focusWidget() == catalogue; ++tabs)
+            keyClick(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != catalogue);
+        QVERIFY(QApplication::focusWidget() != form.Gallery->ImageEnMViewPreview);
+        t.dialogs.answers = {DialogService::Yes, DialogService::Yes};
+        keyClick(Qt::Key_Delete);
+        QCOMPARE(t.dialogs.calls.size(), 3);
+        QCOMPARE(catalogue->count(), 1);
+
+        // The last hairstyle deleted, Delete on the empty list asks nothing.
+        clickCell(catalogue, 0);
+        keyClick(Qt::Key_Delete);
+        QCOMPARE(catalogue->count(), 0);
+        QCOMPARE(t.dialogs.calls.size(), 4);
+        keyClick(Qt::Key_Delete);
+        QCOMPARE(t.dialogs.calls.size(), 4);
     }
 
     // A hairstyle without its owner's write bit is read-only: Delete leaves the file.

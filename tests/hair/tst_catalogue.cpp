@@ -132,13 +132,6 @@ private slots:
     void emptyCategoryKeepsHairstyle();
     void unreadablePictureIsEmptyCell();
 
-    void deleteYes();
-    void deleteNoLeavesEverything();
-    void deleteElsewhereDoesNothing();
-    void deleteOtherKeysPass();
-    void deleteLastSelectsNewLast();
-    void deleteUndeletableFileKeepsItOnDisk();
-
     void colourBoxPicksNeverAccumulate();
     void setHairColorReloadsSelected();
     void colorResetAndHelp();
@@ -350,103 +343,6 @@ void TestCatalogue::unreadablePictureIsEmptyCell()
     fx.fit->ImageEnMView1ImageSelect(2);
     QCOMPARE(fx.fit->SelectedHair, 2);
     QVERIFY(near(fx.hairColour(), qRgb(120, 0, 0)));
-}
-
-void TestCatalogue::deleteYes()
-{
-    Fixture fx;
-    fx.fit->FormShow();
-    QVERIFY(fx.focusCatalogue());
-    QTest::keyClick(fx.view(), Qt::Key_Right);
-    QCOMPARE(fx.fit->SelectedHair, 1);
-    fx.ctx.dialogs.answers = {DialogService::Yes};
-    QVERIFY(fx.fit->edFrameKeyDown(Qt::Key_Delete, Qt::ShiftModifier));
-    QCOMPARE(fx.ctx.dialogs.texts(), QStringList{"Do you want to delete the hairstyle?"});
-    QCOMPARE(fx.ctx.dialogs.calls.at(0).kind, DialogCall::WarningYesNo);
-    QCOMPARE(fx.files(), (QStringList{"000.jpg", "010.jpg"}));
-    QCOMPARE(fx.view()->selectedIndex(), 1);
-    QVERIFY(!QFileInfo::exists(fx.ctx.path("Short/001.jpg")));
-    QVERIFY(QFileInfo::exists(fx.ctx.path("Short/010.jpg")));
-    // No selection event: the deleted hairstyle stays on the face.
-    QCOMPARE(fx.fit->Hair().FileName, fx.ctx.path("Short/001.jpg"));
-    QVERIFY(near(fx.hairColour(), qRgb(0, 120, 0)));
-}
-
-void TestCatalogue::deleteNoLeavesEverything()
-{
-    Fixture fx;
-    fx.fit->FormShow();
-    QVERIFY(fx.focusCatalogue());
-    fx.ctx.dialogs.answers = {DialogService::No};
-    QVERIFY(fx.fit->edFrameKeyDown(Qt::Key_Delete, Qt::NoModifier));
-    QCOMPARE(fx.ctx.dialogs.calls.size(), 1);
-    QCOMPARE(fx.files(), (QStringList{"000.jpg", "001.jpg", "010.jpg"}));
-    QCOMPARE(fx.view()->selectedIndex(), 0);
-    QCOMPARE(QDir(fx.ctx.path("Short")).entryList(QDir::Files).size(), 3);
-}
-
-void TestCatalogue::deleteElsewhereDoesNothing()
-{
-    Fixture fx;
-    fx.fit->FormShow();
-    QVERIFY(fx.focusCatalogue());
-    fx.page->cbHairDir->setFocus();
-    QVERIFY(!fx.view()->hasFocus());
-    fx.ctx.dialogs.answers = {DialogService::Yes};
-    QVERIFY(!fx.fit->edFrameKeyDown(Qt::Key_Delete, Qt::NoModifier));
-    QVERIFY(fx.ctx.dialogs.calls.isEmpty());
-    QCOMPARE(fx.view()->count(), 3);
-    QCOMPARE(QDir(fx.ctx.path("Short")).entryList(QDir::Files).size(), 3);
-}
-
-void TestCatalogue::deleteOtherKeysPass()
-{
-    Fixture fx;
-    fx.fit->FormShow();
-    QVERIFY(fx.focusCatalogue());
-    fx.ctx.dialogs.answers = {DialogService::Yes};
-    QVERIFY(!fx.fit->edFrameKeyDown(Qt::Key_Backspace, Qt::NoModifier));
-    QVERIFY(!fx.fit->edFrameKeyDown(Qt::Key_D, Qt::ControlModifier));
-    QVERIFY(fx.ctx.dialogs.calls.isEmpty());
-    // With nothing selected, Yes removes nothing.
-    fx.view()->setSelectedIndex(-1);
-    QVERIFY(fx.fit->edFrameKeyDown(Qt::Key_Delete, Qt::NoModifier));
-    QCOMPARE(fx.ctx.dialogs.calls.size(), 1);
-    QCOMPARE(fx.view()->count(), 3);
-    QCOMPARE(QDir(fx.ctx.path("Short")).entryList(QDir::Files).size(), 3);
-    // An empty catalogue asks nothing.
-    fx.chooseCategory(4);
-    fx.view()->setFocus();
-    QVERIFY(!fx.fit->edFrameKeyDown(Qt::Key_Delete, Qt::NoModifier));
-    QCOMPARE(fx.ctx.dialogs.calls.size(), 1);
-}
-
-void TestCatalogue::deleteLastSelectsNewLast()
-{
-    Fixture fx;
-    fx.fit->FormShow();
-    QVERIFY(fx.focusCatalogue());
-    QTest::keyClick(fx.view(), Qt::Key_End);
-    fx.ctx.dialogs.answers = {DialogService::Yes};
-    QVERIFY(fx.fit->edFrameKeyDown(Qt::Key_Delete, Qt::NoModifier));
-    QCOMPARE(fx.files(), (QStringList{"000.jpg", "001.jpg"}));
-    QCOMPARE(fx.view()->selectedIndex(), 1);
-    QVERIFY(!QFileInfo::exists(fx.ctx.path("Short/010.jpg")));
-}
-
-void TestCatalogue::deleteUndeletableFileKeepsItOnDisk()
-{
-    Fixture fx;
-    fx.fit->FormShow();
-    QVERIFY(fx.focusCatalogue());
-    // Something that cannot be deleted as a file now lies where 000.jpg was listed.
-    QVERIFY(QFile::remove(fx.ctx.path("Short/000.jpg")));
-    QVERIFY(fx.ctx.makeDir(QStringLiteral("Short/000.jpg/inside")));
-    fx.ctx.dialogs.answers = {DialogService::Yes};
-    QVERIFY(fx.fit->edFrameKeyDown(Qt::Key_Delete, Qt::NoModifier));
-    QCOMPARE(fx.files(), (QStringList{"001.jpg", "010.jpg"}));
-    QVERIFY(QFileInfo(fx.ctx.path("Short/000.jpg")).isDir());
-    QCOMPARE(fx.ctx.dialogs.calls.size(), 1); // the question only, no message
 }
 
 void TestCatalogue::colourBoxPicksNeverAccumulate()
