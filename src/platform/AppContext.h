@@ -18,6 +18,10 @@ struct AppContext
 {
     // Folder of the program file, with a trailing separator. Every data path starts here.
     QString installDir;
+    // Folder of the user's own files (gallery, own faces, own hairstyles), with a trailing
+    // separator: empty or the install directory in a per-user installation, the user's data
+    // folder when the installation is read-only (see FilePlaces).
+    QString userDir;
     // Settings store of "Korvane"/"Lumisage" (values "InstallDir", "FaceFile", ...).
     QSettings* settings = nullptr;
     DialogService* dialogs = nullptr;

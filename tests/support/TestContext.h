@@ -39,6 +39,18 @@ public:
     bool writeFile(const QString& relative, const QByteArray& bytes) const;
     bool copyFile(const QString& source, const QString& relative) const;
 
+    // Makes the install directory and everything below it read-only, as a package's
+    // installation is to its users, and gives the context a data folder of its own for the
+    // user's files, as the program decides at start (FilePlaces). Fill the install directory
+    // first. Root writes into read-only folders all the same, so the decision looks at the
+    // permission bits here, and a test checks what lands in the install directory rather than
+    // waiting for a write to fail.
+    bool makeInstallReadOnly();
+    // The user's data folder of that read-only installation, with a trailing separator.
+    QString dataDir() const;
+    // A path below the data folder.
+    QString dataPath(const QString& relative) const;
+
     QSettings& settings() { return *m_settings; }
     QString settingsFile() const;
 
@@ -52,6 +64,7 @@ public:
 
 private:
     QTemporaryDir m_root;
+    bool m_readOnly = false;
     std::unique_ptr<QSettings> m_settings;
     AppContext m_context;
 };
