@@ -271,6 +271,7 @@ void TFormMain::buildFacePanel()
     // A hidden edit box behind the face: it only takes the keyboard.
     edFrame = new QLineEdit(PanelFace);
     edFrame->setObjectName(QStringLiteral("edFrame"));
+    edFrame->setAccessibleName(tr("Keys for the hairstyle frame"));
     edFrame->setGeometry(181, 105, 25, 21);
     edFrame->lower();
     // Out of sight, so it never takes the focus: Tab must not land in a control nobody sees.

@@ -71,6 +71,7 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(tr("Keys for the frame"));
     Edit1->setGeometry(0, 0, 20, 20);
 
     ToolBar1 = new QToolBar(this);

@@ -145,6 +145,8 @@ TFormFaceExpert::TFormFaceExpert(AppContext& context, QWidget* parent)
     buildMakeupTab();
     PageControl1->addTab(TabSheetFormat, tr("Face formating"));
     PageControl1->addTab(TabSheetMakeup, QString());
+    // The tab shows no caption; a reader still names it.
+    PageControl1->tabBar()->setAccessibleTabName(1, tr("Face finishing"));
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFormFaceExpert::tabChanged);
 
     // Creation: install directory, first shape, eraser cursors, no photograph yet.
@@ -175,6 +177,7 @@ void TFormFaceExpert::buildFormatTab()
     // Edit1 lies behind the tool bar: it only takes the keyboard for the frame box.
     Edit1 = new QLineEdit(TabSheetFormat);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(tr("Keys for the frame"));
     Edit1->setGeometry(0, 0, 20, 20);
 
     ToolBar1 = makeToolBar(TabSheetFormat);

@@ -111,6 +111,8 @@ HairstylePage::HairstylePage(QWidget* parent) : QWidget(parent)
     cbHairDir->setCurrentIndex(-1);
     cbHairDir->setEditText(tr("Hairstyles"));
     cbHairDir->setToolTip(tr("Hairstyle types"));
+    cbHairDir->setAccessibleName(tr("Hairstyle types"));
+    cbHairDir->lineEdit()->setAccessibleName(tr("Hairstyle types"));
     cbHairDir->setGeometry(2, 6, 103, cbHairDir->sizeHint().height());
     bColorReset = flatButton(Panel13, QStringLiteral("bColorReset"), tr("Default hairstyle color"),
                              QRect(119, 3, 30, 31));

@@ -148,8 +148,9 @@ private slots:
     void initTestCase() { QAccessible::setActive(true); }
 
     // Every button of the main window and of both experts has a name a screen reader reads,
-    // the text of its hint where it has one; the icon-only groups are all there.
-    void everyButtonIsNamed()
+    // the text of its hint where it has one; the icon-only groups are all there. So has every
+    // other control a reader meets in the windows' trees.
+    void everyControlIsNamed()
     {
         TestContext t;
         install(t);
@@ -176,6 +177,38 @@ private slots:
                 if (!hint.isEmpty() && button->text().isEmpty())
                     QCOMPARE(name, hint);
             }
+        }
+        // Every control a reader reaches in the window's tree has a name, on either page.
+        for (QWidget* page : {form.TabSheetHairstyles, form.TabSheetMakeup}) {
+            showPage(form, page);
+            QStringList unnamed;
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* iface) {
+                static const QList<QAccessible::Role> controls = {
+                    QAccessible::PushButton,     QAccessible::CheckBox, QAccessible::RadioButton,
+                    QAccessible::ComboBox,       QAccessible::Slider,   QAccessible::SpinBox,
+                    QAccessible::EditableText,   QAccessible::List,     QAccessible::ColorChooser,
+                    QAccessible::Graphic,        QAccessible::PageTab,  QAccessible::ButtonMenu,
+                    QAccessible::ButtonDropDown, QAccessible::ScrollBar};
+                if (controls.contains(iface->role()) && !iface->state().invisible &&
+                    iface->text(QAccessible::Name).trimmed().isEmpty())
+                    unnamed << QStringLiteral("%1 %2")
+                                   .arg(int(iface->role()))
+                                   .arg(iface->object()
+                                            ? iface->object()->objectName() + QLatin1Char(' ') +
+                                                  iface->object()->metaObject()->className()
+                                            : QString());
+                for (int i = 0; i < iface->childCount(); ++i)
+                    if (QAccessibleInterface* child = iface->child(i))
+                        walk(child);
+            };
+            walk(QAccessible::queryAccessibleInterface(&form));
+            if (page == form.TabSheetMakeup) {
+                faceExpert.show();
+                hairExpert.show();
+                walk(QAccessible::queryAccessibleInterface(&faceExpert));
+                walk(QAccessible::queryAccessibleInterface(&hairExpert));
+            }
+            QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
         }
         QCOMPARE(nameOf(form.PanelFrameControls->b1), QStringLiteral("Move the hairstyle left"));
         QCOMPARE(nameOf(form.HairstylePage1->bColorReset),
