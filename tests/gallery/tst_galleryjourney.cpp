@@ -11,6 +11,7 @@
 #include "ImageIO.h"
 #include "JpegCompare.h"
 #include "PictureControl.h"
+#include "RandomShow.h"
 #include "TFormMain.h"
 #include "TFormPreview.h"
 #include "TMakeup.h"
@@ -144,6 +145,7 @@ private slots:
     void deleteKey_data();
     void deleteKey();
     void deleteKeyWalksTheStrip();
+    void pressingRandomShowStopsTheTimedShow();
 };
 
 void TestGalleryJourney::addPreviewExportPrint()
@@ -331,6 +333,31 @@ void TestGalleryJourney::deleteKeyWalksTheStrip()
     QCOMPARE(view->count(), 0);
     keyClick(Qt::Key_Delete);
     QVERIFY(t.dialogs.calls.isEmpty());
+}
+
+// The timed show (started by nothing on the window; its ticks called here as the timer would)
+// stops when the user presses the window's Random show button, whose click still gives a look.
+void TestGalleryJourney::pressingRandomShowStopsTheTimedShow()
+{
+    TestContext t(9);
+    install(t);
+    TFormMain form(t);
+    showActive(form);
+    auto* random =
+        qobject_cast<QAbstractButton*>(form.ToolBar1->widgetForAction(form.tbRandomShow));
+    QVERIFY(random);
+    RandomShow* show = form.RandomShow1;
+    show->SlideShowClick();
+    show->Timer1Timer(); // the show's own look does not count as a press
+    QVERIFY(show->Timer1->isActive());
+    QVERIFY(random->isDown());
+    const QImage timedLook = shownLook(form);
+
+    QTest::mouseClick(random, Qt::LeftButton);
+    QVERIFY(!show->Timer1->isActive());
+    QVERIFY(!random->isDown());
+    QVERIFY(show->RandomMakeupApplied);
+    QVERIFY(shownLook(form) != timedLook);
 }
 
 QTEST_MAIN(TestGalleryJourney)

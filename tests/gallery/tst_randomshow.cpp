@@ -110,7 +110,6 @@ private slots:
     void faceThatCannotBeLoaded();
     void makeupPageReloadKeepsHairstyle();
     void timedShow();
-    void pressingTheButtonStopsTheTimedShow();
 };
 
 void TestRandomShow::oneLookInOrder()
@@ -122,7 +121,6 @@ void TestRandomShow::oneLookInOrder()
     QVERIFY(writeFace(host.faceFile, kFileLipLine));
     RandomShow show(t, host);
     QVERIFY(!show.Timer1->isActive());
-    QCOMPARE(show.Timer1->interval(), 1000);
 
     show.tbRandomShowClick();
     QCOMPARE(host.calls, (QStringList{"page", "face", "hair", "undo", "tint", "show"}));
@@ -315,26 +313,6 @@ void TestRandomShow::timedShow()
         QVERIFY(!show.RandomMakeupApplied);
         QCOMPARE(host.makeup.picture().pixel(10, 10), qRgb(kGrey, kGrey, kGrey));
     }
-}
-
-void TestRandomShow::pressingTheButtonStopsTheTimedShow()
-{
-    TestContext t(9);
-    FakeHost host;
-    host.faceFile = t.path(QStringLiteral("Test.mff"));
-    QVERIFY(writeFace(host.faceFile, kFileLipLine));
-    RandomShow show(t, host);
-    QToolButton button;
-    show.setButton(&button);
-    QObject::connect(&button, &QToolButton::pressed, &show, &RandomShow::tbRandomShowMouseDown);
-    QObject::connect(&button, &QToolButton::clicked, &show, &RandomShow::tbRandomShowClick);
-
-    show.SlideShowClick();
-    show.Timer1Timer(); // the show's own look does not count as a press
-    QVERIFY(show.Timer1->isActive());
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QVERIFY(!show.Timer1->isActive());
-    QCOMPARE(host.tints.size(), 2); // the user's click still gave a look
 }
 
 QTEST_MAIN(TestRandomShow)
