@@ -65,14 +65,14 @@ inline int roundHalfEvenToInt(double value)
 }
 
 // The pixel loops' form, for |Value| < 2^22: a conversion to int always truncates, whatever the
-// mode, and the integer plus a half is exact in a float; no call into the maths library.
+// mode, and the value less its integer part is exact in a float. Without branches, since the
+// halves and their neighbours come in no order a processor could predict.
 inline int roundHalfEvenSmall(float value)
 {
-    int down = static_cast<int>(value);
-    if (static_cast<float>(down) > value)
-        --down;
-    const float half = static_cast<float>(down) + 0.5f;
-    if (value > half || (value == half && (down & 1)))
-        ++down;
-    return down;
+    int whole = static_cast<int>(value);
+    const float fraction = value - static_cast<float>(whole);
+    const int odd = whole & 1;
+    whole += (fraction > 0.5f) | ((fraction == 0.5f) & odd);
+    whole -= (fraction < -0.5f) | ((fraction == -0.5f) & odd);
+    return whole;
 }

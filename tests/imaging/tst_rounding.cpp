@@ -59,6 +59,13 @@ private slots:
         QTest::newRow("2.7") << 2.7 << 3.0;
         QTest::newRow("-2.3") << -2.3 << -2.0;
         QTest::newRow("-2.7") << -2.7 << -3.0;
+        QTest::newRow("2.25") << 2.25 << 2.0;
+        QTest::newRow("-2.75") << -2.75 << -3.0;
+        QTest::newRow("-0.25") << -0.25 << 0.0;
+        // Neighbours of halves that a float holds too, so the pixel loops' form sees them.
+        QTest::newRow("float below a half") << 0.4999999701976776 << 0.0;
+        QTest::newRow("float above 2.5") << 2.500000238418579 << 3.0;
+        QTest::newRow("float above -1.5") << -1.4999998807907104 << -1.0;
         QTest::newRow("just below a half") << 0.49999999999999994 << 0.0;
         QTest::newRow("just above 2.5") << 2.5000000000000004 << 3.0;
         QTest::newRow("just above -0.5") << -0.49999999999999994 << 0.0;
