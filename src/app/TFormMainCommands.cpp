@@ -33,8 +33,8 @@ const char* const kHelpContextProperty = "helpContext";
 
 void TFormMain::buildMenu()
 {
-    auto addItem = [this](QMenu* menu, const QString& name, const QString& caption,
-                          const QKeySequence& shortcut, int helpContext) {
+    auto addItem = [](QMenu* menu, const QString& name, const QString& caption,
+                      const QKeySequence& shortcut, int helpContext) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
         if (!shortcut.isEmpty())
