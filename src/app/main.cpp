@@ -5,6 +5,7 @@
 #include "ExecModalRunner.h"
 #include "FaceFile.h"
 #include "FaceLandmarks.h"
+#include "FilePlaces.h"
 #include "HelpWindow.h"
 #include "HtmlHelpService.h"
 #include "Icons.h"
@@ -182,6 +183,9 @@ int main(int argc, char** argv)
 
     AppContext context;
     context.installDir = InstallLayout::programInstallDir();
+    // A package's installation is read-only to its users: their own files go to their data
+    // folder then.
+    context.userDir = FilePlaces::UserFilesFolder(context.installDir, FilePlaces::UserDataFolder());
     context.settings = &settings;
     context.dialogs = &dialogs;
     context.modal = &modal;

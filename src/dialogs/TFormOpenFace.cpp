@@ -4,8 +4,8 @@
 #include "DialogService.h"
 #include "FaceFile.h"
 #include "FileListBox.h"
+#include "FilePlaces.h"
 #include "HelpService.h"
-#include "InstallLayout.h"
 #include "PictureView.h"
 
 #include <QDir>
@@ -77,7 +77,14 @@ TFormOpenFace::TFormOpenFace(AppContext& context, QWidget* parent)
 
 QString TFormOpenFace::facesFolder() const
 {
-    return InstallLayout::ProgramSubfolder(m_context.installDir, QStringLiteral("Faces"));
+    return FilePlaces(m_context).modelFacesFolder();
+}
+
+QString TFormOpenFace::ownFacesFolder() const
+{
+    // Until the user has saved a face of their own, the model faces' folder.
+    const QString own = FilePlaces(m_context).userFacesFolder();
+    return QFileInfo(own).isDir() ? own : facesFolder();
 }
 
 void TFormOpenFace::showEvent(QShowEvent* event)
@@ -148,7 +155,7 @@ void TFormOpenFace::bOpenClick()
 void TFormOpenFace::bBrowseClick()
 {
     const QString file =
-        m_context.dialogs->openFile(this, QString(), facesFolder(), openDialogFilter());
+        m_context.dialogs->openFile(this, QString(), ownFacesFolder(), openDialogFilter());
     if (file.isEmpty()) {
         done(mrCancel);
         return;

@@ -32,8 +32,11 @@ public:
     QPushButton* bBrowse = nullptr;
     QPushButton* bCancel = nullptr;
 
-    // The faces folder as the list reads it.
+    // The faces folder as the list reads it: the installation's, with the model faces.
     QString facesFolder() const;
+    // The folder Browse opens in: the one the face expert saves the user's faces into (the
+    // faces folder itself, but beside a read-only installation).
+    QString ownFacesFolder() const;
 
     // Handlers, public so that the main window's tests and ours can drive them.
     void FormActivate();

@@ -148,15 +148,23 @@ QString ChangeFileExt(const QString& path, const QString& extension)
 
 int NextHairstyleNumber(const QString& folder)
 {
-    int number = Utils::CountFiles(folder, QStringLiteral("*.jpg"));
-    // Every name in the folder, files and folders alike, in lower case: a name that exists in
+    return NextHairstyleNumber(QStringList{folder});
+}
+
+int NextHairstyleNumber(const QStringList& folders)
+{
+    int number = 0;
+    // Every name in the folders, files and folders alike, in lower case: a name that exists in
     // any letter case is taken.
     QSet<QString> taken;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
-                                                       QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        taken.insert(entry.toLower());
-    while (taken.contains(QFileInfo(HairstylePath(folder, number)).fileName().toLower()))
+    for (const QString& folder : folders) {
+        number += Utils::CountFiles(folder, QStringLiteral("*.jpg"));
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries)
+            taken.insert(entry.toLower());
+    }
+    while (taken.contains(QFileInfo(HairstylePath(QString(), number)).fileName().toLower()))
         ++number;
     return number;
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -83,6 +84,9 @@ QString ChangeFileExt(const QString& path, const QString& extension);
 // that number exists already (a picture was deleted from the middle of the numbering), the next
 // higher number not yet taken. An existing hairstyle is never replaced.
 int NextHairstyleNumber(const QString& folder);
+// The same for a category that lies in several folders (a read-only installation's and the
+// user's own): the count of all their ".jpg" files, past every name any of them holds.
+int NextHairstyleNumber(const QStringList& folders);
 // Folder + separator + the number with at least three digits + ".jpg".
 QString HairstylePath(const QString& folder, int number);
 

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "BusyCursor.h"
 #include "DialogService.h"
+#include "FilePlaces.h"
 #include "GalleryStore.h"
 #include "HelpService.h"
 #include "Icons.h"
@@ -64,12 +65,17 @@ QSize GalleryThumbSize(int stripWidth, int columns)
 }
 
 GalleryPanel::GalleryPanel(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_folder(GalleryStore::GalleryFolder(context.installDir))
+    : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("GalleryPanel"));
-    LastGalleryNumber = GalleryStore::StartupGalleryNumber(m_folder);
-    // A folder that cannot be made leaves an empty strip; adding then reports why.
-    QDir().mkpath(m_folder);
+    const FilePlaces places(context);
+    m_folder = places.galleryFolder();
+    m_numberFolders = places.galleryNumberFolders();
+    LastGalleryNumber = GalleryStore::StartupGalleryNumber(m_numberFolders);
+    // A folder that cannot be made leaves an empty strip; adding then reports why. The user's
+    // data folder gets its gallery with the first picture.
+    if (!places.apart())
+        QDir().mkpath(m_folder);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -290,7 +296,7 @@ void GalleryPanel::addComposed(const QImage& before)
         m_context.dialogs->information(window(), tr("There is no face to add to the gallery."));
         return;
     }
-    const int number = GalleryStore::NextFreeGalleryNumber(m_folder, LastGalleryNumber);
+    const int number = GalleryStore::NextFreeGalleryNumber(m_numberFolders, LastGalleryNumber);
     if (number < 0) {
         m_context.dialogs->error(window(), tr("The gallery has no free picture number left."));
         return;

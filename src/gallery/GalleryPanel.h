@@ -5,6 +5,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -127,6 +128,8 @@ private:
 
     AppContext& m_context;
     QString m_folder;
+    // The gallery folder and any other whose numbers new pictures count past.
+    QStringList m_numberFolders;
     QImage composedPicture(const QImage& face) const;
 
     GalleryComposeSource m_source;

@@ -43,9 +43,27 @@ QString GalleryFileName(const QString& folder, int number)
 
 int NextFreeGalleryNumber(const QString& folder, int last)
 {
+    return NextFreeGalleryNumber(QStringList{folder}, last);
+}
+
+int StartupGalleryNumber(const QStringList& folders)
+{
+    int number = 0;
+    for (const QString& folder : folders)
+        number = std::max(number, StartupGalleryNumber(folder));
+    return number;
+}
+
+int NextFreeGalleryNumber(const QStringList& folders, int last)
+{
+    const auto taken = [&folders](int number) {
+        return std::any_of(folders.cbegin(), folders.cend(), [number](const QString& folder) {
+            return QFileInfo::exists(GalleryFileName(folder, number));
+        });
+    };
     for (int number = std::max(last, 0); number < INT_MAX;) {
         ++number;
-        if (!QFileInfo::exists(GalleryFileName(folder, number)))
+        if (!taken(number))
             return number;
     }
     return -1;

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,6 +31,12 @@ QString GalleryFileName(const QString& folder, int number);
 // replaces a file: a folder whose last name was not a number, or files copied in behind the
 // program's back, only make the count skip ahead. Returns -1 when no number is left.
 int NextFreeGalleryNumber(const QString& folder, int last);
+
+// The same for a gallery whose numbers must also pass those of other folders (the read-only
+// installation's gallery beside the user's): the start number is the largest of the folders',
+// and a number is free only when no folder holds its file.
+int StartupGalleryNumber(const QStringList& folders);
+int NextFreeGalleryNumber(const QStringList& folders, int last);
 
 // The picture a gallery entry holds: a copy of the face with the hair overlay laid on it as
 // the face view shows it. Placement is where the overlay lies over the face picture, in face

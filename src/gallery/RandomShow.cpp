@@ -1,7 +1,7 @@
 #include "RandomShow.h"
 
 #include "AppContext.h"
-#include "InstallLayout.h"
+#include "FilePlaces.h"
 #include "RandomSource.h"
 #include "TMakeup.h"
 
@@ -40,7 +40,7 @@ bool RandomShow::ShowRandomLook()
     random.randomize();
     const int category = random.next(kCategories) + 1;
     const int number = random.next(kHairstylesPerCategory);
-    m_lastHairstyle = InstallLayout::HairstyleFileName(m_context.installDir, category, number);
+    m_lastHairstyle = FilePlaces(m_context).hairstyleFile(category, number);
     m_host.LoadHairstyle(m_lastHairstyle);
     m_host.UndoHairProcessing();
 

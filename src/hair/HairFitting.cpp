@@ -4,6 +4,7 @@
 #include "CursorTable.h"
 #include "Cursors.h"
 #include "DialogService.h"
+#include "FilePlaces.h"
 #include "FrameControls.h"
 #include "FrameGeometry.h"
 #include "HairstylePage.h"
@@ -35,10 +36,23 @@ QStringList CatalogueFiles(const QString& folder)
     return paths;
 }
 
+QStringList CatalogueFiles(const QStringList& folders)
+{
+    QStringList paths;
+    for (const QString& folder : folders)
+        paths += CatalogueFiles(folder);
+    return paths;
+}
+
 void FillThumbnails(ThumbnailView* view, const QString& folder, int selectIndex)
 {
+    FillThumbnails(view, QStringList{folder}, selectIndex);
+}
+
+void FillThumbnails(ThumbnailView* view, const QStringList& folders, int selectIndex)
+{
     view->clear();
-    view->addFiles(CatalogueFiles(folder));
+    view->addFiles(CatalogueFiles(folders));
     if (selectIndex >= 0 && selectIndex < view->count()) {
         view->setSelectedIndex(selectIndex);
         view->ensureVisible(selectIndex);
@@ -64,11 +78,12 @@ HairFitting::HairFitting(AppContext& context, HairstylePage* page,
 {
     HairRootDir = context.installDir;
     HairCategoryDir = InstallLayout::HairCategoryFolder(HairRootDir, 1);
+    HairCategoryDirs = FilePlaces(context).hairFolders(1);
     if (frameControls)
         m_overlay->ConnectFrameButtons(frameControls);
     // The hairstyle FormShow selects is read on a worker thread while the window is made.
-    m_overlay->ReadAhead([folder = HairCategoryDir, index = SelectedHair] {
-        return CatalogueFiles(folder).value(index);
+    m_overlay->ReadAhead([folders = HairCategoryDirs, index = SelectedHair] {
+        return CatalogueFiles(folders).value(index);
     });
 
     connect(page->HSVBoxHair, &HsvColorBox::colorChanged, this, &HairFitting::HSVBoxHairChange);
@@ -106,7 +121,7 @@ void HairFitting::FormShow()
 
     const HairTint tint = m_overlay->Hair.Tint;
     SetHairColor(tint.Red, tint.Green, tint.Blue);
-    FillThumbnails(view, HairCategoryDir, SelectedHair);
+    FillThumbnails(view, HairCategoryDirs, SelectedHair);
     if (m_context.cursors)
         m_page->HSVBoxHair->setCursor(m_context.cursors->cursor(Cursors::crBrushHair));
     if (m_overlay->ImageHair) {
@@ -119,7 +134,7 @@ void HairFitting::FormShow()
 
 void HairFitting::LoadHairstyleNumber(int category, int number)
 {
-    LoadHairstyle(InstallLayout::HairstyleFileName(m_context.installDir, category, number));
+    LoadHairstyle(FilePlaces(m_context).hairstyleFile(category, number));
 }
 
 void HairFitting::HSVBoxHairChange()
@@ -150,7 +165,12 @@ void HairFitting::bHelpHairsClick()
 void HairFitting::cbHairDirChange()
 {
     HairCategoryDir = InstallLayout::HairCategoryFolder(HairRootDir, HairDirItemIndex + 1);
-    FillThumbnails(m_page->ImageEnMView1, HairCategoryDir, 0);
+    // A category shows the installation's hairstyles and, beside a read-only installation,
+    // the user's own.
+    HairCategoryDirs = HairCategoryDir == FilePlaces(m_context).hairFolder(HairDirItemIndex + 1)
+                           ? FilePlaces(m_context).hairFolders(HairDirItemIndex + 1)
+                           : QStringList{HairCategoryDir};
+    FillThumbnails(m_page->ImageEnMView1, HairCategoryDirs, 0);
 }
 
 void HairFitting::ImageEnMView1ImageSelect(int index)
@@ -190,6 +210,15 @@ bool HairFitting::edFrameKeyDown(int key, Qt::KeyboardModifiers shift)
     ThumbnailView* view = m_page->ImageEnMView1;
     if (key != Qt::Key_Delete || !view->hasFocus() || view->count() == 0)
         return false;
+    // A hairstyle of a read-only installation cannot go; asking, then removing its thumbnail,
+    // would look as if it had.
+    if (FilePlaces(m_context).isShipped(view->filePath(view->selectedIndex()))) {
+        m_context.dialogs->information(
+            view->window(), tr("This hairstyle came with Lumisage and cannot be deleted: the "
+                               "installation folder is read-only. Only the hairstyles you "
+                               "added yourself can be deleted."));
+        return true;
+    }
     if (m_context.dialogs->warningYesNo(view->window(), tr("Do you want to delete the hairstyle?"),
                                         QString(), DialogService::No) != DialogService::Yes)
         return true;

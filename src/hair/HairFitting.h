@@ -16,12 +16,16 @@ class ThumbnailView;
 
 // The "*.jpg" files of Folder in case-insensitive name order, as the catalogue lists them.
 QStringList CatalogueFiles(const QString& folder);
+// The same for several folders, one after the other.
+QStringList CatalogueFiles(const QStringList& folders);
 
 // Fills a thumbnail view with the "*.jpg" files of Folder in case-insensitive name order,
 // selects item SelectIndex when it exists (else nothing), and raises the view's selection
 // event with the resulting selection (-1 when empty), as a choice of the user would. A missing
 // folder gives an empty view.
 void FillThumbnails(ThumbnailView* view, const QString& folder, int selectIndex);
+// The same with the files of several folders, each folder's in name order, one after the other.
+void FillThumbnails(ThumbnailView* view, const QStringList& folders, int selectIndex);
 
 // The catalogue cell size for a view of the given width: the columns share the width left
 // after the gaps between them and 35 pixels for the scroll bar and borders, and the height
@@ -79,6 +83,9 @@ public:
 
     QString HairRootDir;
     QString HairCategoryDir;
+    // The folders the catalogue shows: HairCategoryDir and, beside a read-only installation,
+    // the category's folder of the user's own hairstyles.
+    QStringList HairCategoryDirs;
     int SelectedHair = 0;
     // The item of cbHairDir the user chose, -1 once text was typed instead.
     int HairDirItemIndex = -1;
