@@ -16,7 +16,7 @@ namespace {
 
 // One picture of a thumbnail grid. It stands for a place in the grid: once the grid holds
 // fewer pictures it is no longer valid.
-class ThumbnailItem : public QAccessibleInterface
+class ThumbnailItem : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     ThumbnailItem(ThumbnailView* view, int index) : m_view(view), m_index(index) {}
@@ -57,6 +57,22 @@ public:
         return QRect(viewport->mapToGlobal(cell.topLeft()), cell.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    // Pressed or given the focus, the picture is chosen as a click chooses it.
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (!isValid() || !actionNames().contains(name))
+            return;
+        m_view->setFocus(Qt::OtherFocusReason);
+        m_view->selectAsUser(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
     QAccessible::State state() const override
     {
         QAccessible::State state;

@@ -209,6 +209,15 @@ void ThumbnailView::setSelectedIndex(int index)
     AccessibleViews::selectionChanged(this, m_selected);
 }
 
+void ThumbnailView::selectAsUser(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    setSelectedIndex(index);
+    ensureVisible(index);
+    emit imageSelected(index);
+}
+
 void ThumbnailView::ensureVisible(int index)
 {
     if (index < 0 || index >= count())

@@ -93,6 +93,9 @@ public:
     void setSelectedIndex(int index);
     // Scrolls so that the item is fully visible.
     void ensureVisible(int index);
+    // Selects the item as the user's click does, with its event: the way assistive tools pick
+    // a picture.
+    void selectAsUser(int index);
 
     // The item under a viewport point, or -1.
     int indexAt(QPoint viewPoint) const;

@@ -4,6 +4,8 @@
 // and grabbed pixels.
 #include "FrameControls.h"
 #include "GalleryPanel.h"
+#include "HairFitting.h"
+#include "HairOverlay.h"
 #include "HairstylePage.h"
 #include "HsvColorBox.h"
 #include "Icons.h"
@@ -291,6 +293,17 @@ private slots:
                      ->child(0)
                      ->text(QAccessible::Name),
                  QStringLiteral("Gallery picture 1"));
+        // Pressed through the interface, a hairstyle is chosen as a click chooses it.
+        ThumbnailView* catalogue = form.HairstylePage1->ImageEnMView1;
+        QAccessibleActionInterface* press =
+            QAccessible::queryAccessibleInterface(catalogue)->child(2)->actionInterface();
+        QVERIFY(press);
+        QVERIFY(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(catalogue->selectedIndex(), 2);
+        QCOMPARE(form.HairFit->overlay()->Hair.FileName, catalogue->filePath(2));
+        QVERIFY(QAccessible::queryAccessibleInterface(catalogue)->child(2)->state().selected);
+
         // A picture taken off the gallery is an item less.
         QTest::mouseClick(form.Gallery->ImageEnMViewPreview->viewport(), Qt::LeftButton, {},
                           form.Gallery->ImageEnMViewPreview->cellRect(0).center());
