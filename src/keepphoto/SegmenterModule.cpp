@@ -573,6 +573,36 @@ void segment(const LumisageColourPicture& picture, const double values[136],
             }
     }
 
+    // Taken away, hair left behind shows more than backdrop filled in with backdrop: the hair
+    // found is grown, a pixel at a time, into what has the crown's colour and is not skin, a
+    // little way round it. Dark hair against a dark backdrop is found to its ends so.
+    if (!strict && hairColour.valid) {
+        cv::Mat grown = hair > 0.5f;
+        const int steps = std::max(2, int(0.12f * g.faceW));
+        for (int step = 0; step < steps; ++step) {
+            cv::Mat wider;
+            cv::dilate(grown, wider, cv::Mat());
+            int added = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (!wider.at<uchar>(y, x) || grown.at<uchar>(y, x) || away.at<uchar>(y, x) ||
+                        face.at<uchar>(y, x) || y + 0.5f > g.chinY + 1.2f * g.faceH)
+                        continue;
+                    const cv::Vec3f c = labF.at<cv::Vec3f>(y, x);
+                    if (hairColour.distance(c) < 2.0 && notSkin(c, 4.0) &&
+                        (y + 0.5f < g.chinY || !wideClothes.valid ||
+                         wideClothes.distance(c) > 2.5)) {
+                        grown.at<uchar>(y, x) = 255;
+                        hair.at<float>(y, x) = 1;
+                        person.at<float>(y, x) = 1;
+                        ++added;
+                    }
+                }
+            if (added == 0)
+                break;
+        }
+    }
+
     // ---- skin against clothes among the rest --------------------------------------------------
     // Above the chin only the face, the bare skull and skin-coloured ears are skin; what else
     // the first cut took for the person there and is not hair is background after all.
