@@ -9,6 +9,7 @@
 #include "TFormRotate.h"
 #include "TFormSaveHair.h"
 #include "TFrameBox.h"
+#include "TestSkips.h"
 
 #include "QtDialogService.h"
 #include "UpDown.h"
@@ -738,7 +739,7 @@ void TestAddHair::missingTemplateIsNamedOnSave()
 void TestAddHair::cutOutTheHairThenSave()
 {
     if (!QFile::exists(FaceLandmarks::modelPath()))
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     FaceLandmarks landmarks;
     landmarks.load();
     landmarks.waitForLoaded();
@@ -807,7 +808,7 @@ void TestAddHair::cutOutWithoutLandmarksSaysWhy()
 void TestAddHair::brushMendsTheCut()
 {
     if (!QFile::exists(FaceLandmarks::modelPath()))
-        QSKIP("The face landmark model is not installed.");
+        LUMISAGE_SKIP_OR_FAIL("The face landmark model is not installed.");
     FaceLandmarks landmarks;
     landmarks.load();
     landmarks.waitForLoaded();
