@@ -67,6 +67,23 @@ QPolygonF cheek(const FacePoints& p, std::initializer_list<int> indices)
     return polygon;
 }
 
+// The mask widened by `reach` pixels every way (a square), rows first, then columns.
+PixelMask Widened(const PixelMask& mask, int reach)
+{
+    PixelMask rows(QSize(mask.width, mask.height)), out(QSize(mask.width, mask.height));
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask(x, y))
+                for (int k = std::max(0, x - reach); k <= std::min(mask.width - 1, x + reach); ++k)
+                    rows.set(k, y);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (rows(x, y))
+                for (int k = std::max(0, y - reach); k <= std::min(mask.height - 1, y + reach); ++k)
+                    out.set(x, k);
+    return out;
+}
+
 // The eyes, the brows and the lips, each widened by `margin` pixels.
 PixelMask FeatureMask(const FacePoints& p, QSize size, double margin)
 {
@@ -209,15 +226,10 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
 
     // Pixels a few steps from the hair are no source: a strand the segmentation missed there
     // would be copied into the hole and multiplied.
-    PixelMask nearHairMask(size);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bool near = false;
-            for (int dy = -3; dy <= 3 && !near; ++dy)
-                for (int dx = -3; dx <= 3 && !near; ++dx)
-                    near = hole(x + dx, y + dy);
-            nearHairMask.set(x, y, near);
-        }
+    // The backdrop keeps further off: beside long hair it holds the hair's loose ends, which
+    // copied would grow a lock again where the hair was taken away.
+    const PixelMask nearHairMask = Widened(hole, 3);
+    const PixelMask besideHair = Widened(hole, 7);
     const auto nearHair = [&](int x, int y) { return nearHairMask(x, y); };
     // The eyes, the brows and the mouth are no skin to carry on: copied, a temple grows a
     // third eye.
@@ -249,7 +261,7 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             bodySource.set(x, y,
                            fy > head.chinY && !nearHair(x, y) &&
                                (cover(s.Body, x, y) > 0.8f || cover(s.Skin, x, y) > 0.8f));
-            backgroundSource.set(x, y, cover(s.Background, x, y) > 0.85f && !nearHair(x, y));
+            backgroundSource.set(x, y, cover(s.Background, x, y) > 0.85f && !besideHair(x, y));
         }
     }
 
