@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "CursorTable.h"
+#include "DesktopPalette.h"
 #include "DesktopWebOpener.h"
 #include "EndSignals.h"
 #include "ExecModalRunner.h"
@@ -141,6 +142,9 @@ int main(int argc, char** argv)
     // start after it.
     early.join();
     QDBusConnection::sessionBus();
+    // A desktop that only states a dark preference (GNOME) gets a dark palette; one whose theme
+    // hands Qt a palette (KDE, qt6ct) has it already.
+    DesktopPalette::followDesktop(app);
 
     // The font database and the fallback families of the program's font, which all threads
     // share, are made on a thread of their own while the window's first widgets are made,

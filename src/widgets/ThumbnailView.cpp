@@ -100,8 +100,19 @@ void ThumbnailView::geometryChanged()
     viewport()->update();
 }
 
+void ThumbnailView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    // Without a background of its own the view has the window's, in a new palette too.
+    if (event->type() == QEvent::PaletteChange && !m_ownBackground) {
+        m_background = palette().color(QPalette::Window);
+        viewport()->update();
+    }
+}
+
 void ThumbnailView::setBackground(const QColor& colour)
 {
+    m_ownBackground = true;
     m_background = colour;
     viewport()->update();
 }

@@ -136,6 +136,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Item
@@ -160,6 +161,7 @@ private:
 
     ViewMath::GridGeometry m_grid{1, 64, 64, 4, 4, 0};
     QColor m_background;
+    bool m_ownBackground = false;
     QColor m_selectionColor = QColor(219, 175, 0);
     int m_selectionWidthFocus = 2;
     int m_selectionWidthNoFocus = 2;

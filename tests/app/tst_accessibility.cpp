@@ -2,6 +2,7 @@
 // items through Qt's accessibility interface, Tab through every group of buttons with a focus
 // that shows, and glyphs that stay clear on a dark palette. Real keys on the focused widget
 // and grabbed pixels.
+#include "DesktopPalette.h"
 #include "FrameControls.h"
 #include "GalleryPanel.h"
 #include "HairFitting.h"
@@ -447,6 +448,44 @@ private slots:
         qsizetype i = 0;
         for (QWidget* button : buttons + icons)
             QVERIFY2(grabbed(button) == lightLooks[i++], qPrintable(button->objectName()));
+    }
+
+    // A desktop that only states its preference for dark (the settings portal's colour scheme)
+    // gets the dark palette, with its glyphs clear; no preference puts the light one back as
+    // it was. A palette the desktop's theme made dark is left alone.
+    void statedDarkPreferenceIsFollowed()
+    {
+        TestContext t;
+        install(t);
+        TFormMain form(t);
+        showActive(form);
+        const QPalette light = QApplication::palette();
+        QToolButton* b1 = form.PanelFrameControls->b1;
+        const QImage lightLook = grabbed(b1);
+
+        DesktopPalette::followScheme(*qApp, 1);
+        QCoreApplication::processEvents();
+        QVERIFY(Icons::isDark(b1->palette()));
+        QVERIFY(inkPixels(grabbed(b1), 120) >= 8);
+        // The gallery strip, made in the light palette, takes the dark one's background.
+        ThumbnailView* strip = form.Gallery->ImageEnMViewPreview;
+        const QImage shown = grabbed(strip->viewport());
+        QVERIFY2(lightness(shown.pixel(shown.width() / 2, shown.height() - 2)) < 100,
+                 qPrintable(QString::number(
+                     lightness(shown.pixel(shown.width() / 2, shown.height() - 2)))));
+
+        DesktopPalette::followScheme(*qApp, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::palette().color(QPalette::Button), light.color(QPalette::Button));
+        QCOMPARE(grabbed(b1), lightLook);
+
+        QApplication::setPalette(darkPalette());
+        DesktopPalette::followScheme(*qApp, 1);
+        DesktopPalette::followScheme(*qApp, 2);
+        QCOMPARE(QApplication::palette().color(QPalette::Window),
+                 darkPalette().color(QPalette::Window));
+        QApplication::setPalette(light);
+        QCoreApplication::processEvents();
     }
 };
 
