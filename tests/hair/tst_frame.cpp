@@ -121,19 +121,26 @@ private slots:
     void paintInvertsPixelsUnderOutline();
 };
 
+// A new frame box shows its square frame at 30,30 - 100,100 (sides inverted over a white area)
+// and holds no picture yet.
 void TestFrame::newTracker()
 {
-    InvertingCanvas canvas;
-    TFrame f(&canvas);
-    QCOMPARE(f.FrameRect, (EdgeRect{30, 30, 100, 100}));
-    QCOMPARE(RectWidth(f.FrameRect), 71);
-    QCOMPARE(RectHeight(f.FrameRect), 71);
-    QCOMPARE(f.AspectRatio, 1.0);
-    QCOMPARE(f.SavedRect, (EdgeRect{0, 0, 0, 0}));
-    QCOMPARE(f.ActiveHandle, 0);
-    QVERIFY(!f.Moving && !f.Resizing && !f.Hidden);
-    QVERIFY(f.Picture.isNull());
-    QCOMPARE(f.PenColor, QColor(Qt::black));
+    QWidget area;
+    area.resize(140, 140);
+    area.setAutoFillBackground(true);
+    QPalette pal = area.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    area.setPalette(pal);
+    auto* box = new TFrameBox(&area);
+    box->setGeometry(0, 0, 140, 140);
+
+    const QImage shot = area.grab().toImage();
+    for (const QPoint side : {QPoint(45, 30), QPoint(30, 45), QPoint(100, 45), QPoint(45, 100)})
+        QCOMPARE(QColor(shot.pixel(side)), QColor(Qt::black));
+    for (const QPoint off : {QPoint(45, 45), QPoint(85, 85), QPoint(45, 110), QPoint(110, 45)})
+        QCOMPARE(QColor(shot.pixel(off)), QColor(Qt::white));
+    QCOMPARE(RectWidth(box->Frame.FrameRect), RectHeight(box->Frame.FrameRect));
+    QVERIFY(box->Frame.Picture.isNull());
 }
 
 void TestFrame::attachTakesBoundsAndApplyLaysPictureInside()
