@@ -15,6 +15,7 @@
 #include "HairOverlay.h"
 #include "HairstylePage.h"
 #include "Icons.h"
+#include "FilePlaces.h"
 #include "InstallLayout.h"
 #include "MakeupKit.h"
 #include "MakeupKitPanel.h"
@@ -235,7 +236,10 @@ void TFormMain::FormCreate()
     if (m_context.cursors)
         Cursors::registerMainWindowCursors(*m_context.cursors);
     m_pictureFolder = pictureFolder();
-    QDir().mkdir(InstallDir + QStringLiteral("Preview"));
+    // The gallery folder of a per-user installation; a read-only one keeps the gallery in the
+    // user's data folder, made with the first picture.
+    if (!FilePlaces(m_context).apart())
+        QDir().mkdir(InstallDir + QStringLiteral("Preview"));
 }
 
 void TFormMain::buildFacePanel()

@@ -8,6 +8,7 @@
 #include "ExpertPictures.h"
 #include "FaceFit.h"
 #include "FaceLandmarks.h"
+#include "FilePlaces.h"
 #include "FormattingArea.h"
 #include "HairBrush.h"
 #include "HairCompositor.h"
@@ -563,8 +564,16 @@ bool TFormAddHair::SaveHairstyle()
     if (ExecOver(*dialog, *this, m_context.modal) != 1)
         return false;
 
-    const QString folder = InstallLayout::HairCategoryFolder(InstallDir, dialog->category());
-    const QString path = HairstylePath(folder, NextHairstyleNumber(folder));
+    // Beside a read-only installation the hairstyle goes into the user's data folder, numbered
+    // past the installation's hairstyles of its category.
+    const FilePlaces places(InstallDir, m_context.userDir);
+    const QString folder = places.userHairFolder(dialog->category());
+    // The installation's own folders are there or the installation is broken, which the
+    // writer's message then says; the user's are made with their first file.
+    if (places.apart())
+        FilePlaces::MakeFolder(folder);
+    const QString path =
+        HairstylePath(folder, NextHairstyleNumber(places.hairFolders(dialog->category())));
     bool written = false;
     {
         BusyCursor busy;

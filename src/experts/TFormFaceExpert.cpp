@@ -9,6 +9,7 @@
 #include "FaceFile.h"
 #include "FaceFit.h"
 #include "FaceLandmarks.h"
+#include "FilePlaces.h"
 #include "FormattingArea.h"
 #include "HelpService.h"
 #include "ImageIO.h"
@@ -1017,8 +1018,12 @@ void TFormFaceExpert::bSaveClick()
 {
     if (!m_context.dialogs)
         return;
-    const QString facesFolder =
-        InstallLayout::ProgramSubfolder(InstallDir, QStringLiteral("Faces"));
+    // The user's faces lie beside the model faces, or in the user's data folder when the
+    // installation is read-only; that folder is made when the first face goes there.
+    const FilePlaces places(InstallDir, m_context.userDir);
+    const QString facesFolder = places.userFacesFolder();
+    if (places.apart())
+        FilePlaces::MakeFolder(facesFolder);
     for (;;) {
         const QString chosen =
             m_context.dialogs->saveFile(this, tr("Save the face"), facesFolder, QString());
