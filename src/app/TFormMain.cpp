@@ -9,13 +9,13 @@
 #include "AppContext.h"
 #include "Cursors.h"
 #include "DialogService.h"
+#include "FilePlaces.h"
 #include "FrameControls.h"
 #include "GalleryPanel.h"
 #include "HairFitting.h"
 #include "HairOverlay.h"
 #include "HairstylePage.h"
 #include "Icons.h"
-#include "FilePlaces.h"
 #include "InstallLayout.h"
 #include "MakeupKit.h"
 #include "MakeupKitPanel.h"
@@ -425,9 +425,7 @@ void TFormMain::UpdateRecentFaces()
 {
     // The items are made when the menu opens; an item's own click must not delete it.
     MenuRecentFaces->menuAction()->setEnabled(
-        !RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue))
-             .files()
-             .isEmpty());
+        !RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).files().isEmpty());
 }
 
 void TFormMain::FillRecentFaces()

@@ -4,31 +4,31 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QMutex>
-#include <QPointer>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
 #include <QTabBar>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
-#include <QThreadPool>
 
 #include <png.h>
 
 #include <future>
 #include <iterator>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace Icons {
 
@@ -97,7 +97,8 @@ PreparedIcons& prepared()
 void prepareIcons(const QList<QPair<QString, QSize>>& wanted)
 {
     const QColor outline = currentOutline();
-    auto jobs = std::make_shared<std::vector<std::pair<std::pair<QString, int>, std::promise<QImage>>>>();
+    auto jobs =
+        std::make_shared<std::vector<std::pair<std::pair<QString, int>, std::promise<QImage>>>>();
     {
         PreparedIcons& icons = prepared();
         const QMutexLocker lock(&icons.mutex);
@@ -169,8 +170,7 @@ public:
         return fitted(QSize(sideFor(size), sideFor(size)), size);
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
         QPixmap picture = pixmap(rect.size() * ratio, mode, state);
@@ -202,7 +202,8 @@ private:
     // The drawing's size kept within the asked size, its shape kept.
     static QSize fitted(QSize drawing, const QSize& size)
     {
-        if (!drawing.isNull() && (drawing.width() > size.width() || drawing.height() > size.height()))
+        if (!drawing.isNull() &&
+            (drawing.width() > size.width() || drawing.height() > size.height()))
             drawing.scale(size, Qt::KeepAspectRatio);
         return drawing;
     }
@@ -254,8 +255,7 @@ public:
         return resolved().actualSize(size, mode, state);
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         resolved().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
@@ -415,8 +415,7 @@ QImage readPng(const QString& path)
     const QByteArray data = file.readAll();
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data.constData(),
-                                          static_cast<size_t>(data.size())))
+    if (!png_image_begin_read_from_memory(&png, data.constData(), static_cast<size_t>(data.size())))
         return {};
     // 16-bit files would be taken for linear light and converted; ours are 8-bit.
     if (png.format & PNG_FORMAT_FLAG_LINEAR) {
@@ -427,11 +426,10 @@ QImage readPng(const QString& path)
     // never premultiplied.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     png.format = PNG_FORMAT_BGRA;
-    QImage image(static_cast<int>(png.width), static_cast<int>(png.height),
-                 QImage::Format_ARGB32);
-    if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(),
-                                                 static_cast<png_int_32>(image.bytesPerLine()),
-                                                 nullptr)) {
+    QImage image(static_cast<int>(png.width), static_cast<int>(png.height), QImage::Format_ARGB32);
+    if (image.isNull() ||
+        !png_image_finish_read(&png, nullptr, image.bits(),
+                               static_cast<png_int_32>(image.bytesPerLine()), nullptr)) {
         png_image_free(&png);
         return {};
     }

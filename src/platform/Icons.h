@@ -4,9 +4,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QSize>
 #include <QString>
-#include <QProxyStyle>
 #include <QStringList>
 
 class QWidget;
@@ -39,9 +39,9 @@ void prepare(const QWidget* window);
 bool isPrepared(const QString& name, QSize size);
 
 // An 8-bit PNG file read with libpng alone, as Qt's own reader would give it (ARGB32, not
-// premultiplied); null when the file cannot be read or has 16 bits a channel. Safe on any thread, before the application
-// object exists: no image plugin is looked for, so the program's icon is read while the
-// application still connects to the display.
+// premultiplied); null when the file cannot be read or has 16 bits a channel. Safe on any thread,
+// before the application object exists: no image plugin is looked for, so the program's icon is
+// read while the application still connects to the display.
 QImage readPng(const QString& path);
 
 // The application's style, unchanged but for its own icons (Save, Cancel, a menu bar's overflow
