@@ -228,6 +228,12 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
     // would be copied into the hole and multiplied.
     // The backdrop keeps further off: beside long hair it holds the hair's loose ends, which
     // copied would grow a lock again where the hair was taken away.
+    // Nor is the photograph's edge: its last rows are blended with the white beyond it.
+    PixelMask awayMask(size);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            awayMask.set(x, y, isAway(x, y));
+    const PixelMask nearAway = Widened(awayMask, 2);
     const PixelMask nearHairMask = Widened(hole, 3);
     const PixelMask besideHair = Widened(hole, 7);
     const auto nearHair = [&](int x, int y) { return nearHairMask(x, y); };
@@ -255,6 +261,8 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
                     backgroundHole.set(x, y);
                 continue;
             }
+            if (nearAway(x, y))
+                continue;
             skinSource.set(x, y,
                            cover(s.Skin, x, y) > 0.8f && face(x, y) && fy > head.browY &&
                                !nearHair(x, y) && !features(x, y));
