@@ -563,10 +563,18 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                     continue;
                 const float fx = x + 0.5f;
                 const float fy = y + 0.5f;
-                if (inEllipse(fx, fy, g.cx, g.browY, g.faceW * sparedA, g.skullB * sparedB) ||
-                    fy > g.chinY)
-                    continue;
-                if (fromBackdrop(labF.at<cv::Vec3f>(y, x)) < 14.0f) {
+                const cv::Vec3f c = labF.at<cv::Vec3f>(y, x);
+                const bool farOut =
+                    !inEllipse(fx, fy, g.cx, g.browY, g.faceW * sparedA, g.skullB * sparedB) &&
+                    fy <= g.chinY;
+                // For a cut-out, nearer the head too and below the chin: what has a colour of
+                // the backdrop and not the crown's.
+                const bool backdropNotHair =
+                    strict && fromBackdrop(c) < 10.0f && hairColour.valid &&
+                    hairColour.distance(c) > 3.0 &&
+                    !(fy < g.browY &&
+                      inEllipse(fx, fy, g.cx, g.browY, g.skullA * 0.9f, g.skullB * 0.9f));
+                if ((farOut && fromBackdrop(c) < 14.0f) || backdropNotHair) {
                     hair.at<float>(y, x) = 0;
                     person.at<float>(y, x) = 0;
                 }
