@@ -171,9 +171,9 @@ int main(int argc, char** argv)
     QApplication::setStyle(new Icons::LazyIconStyle);
     QApplication::setApplicationName(QStringLiteral("Lumisage"));
     QApplication::setOrganizationName(QString::fromLatin1(InstallLayout::kOrganisation));
-    // The application's id: the name of its menu entry and icon, which a Wayland desktop finds
-    // the window's name and icon by.
-    QApplication::setDesktopFileName(QStringLiteral("com.korvane.Lumisage"));
+    // The application's id: the name of its menu entry, which a Wayland desktop finds the
+    // window's name and icon by.
+    QApplication::setDesktopFileName(InstallLayout::DesktopFileId(programDir));
 
     QSettings settings(QString::fromLatin1(InstallLayout::kOrganisation),
                        QString::fromLatin1(InstallLayout::kApplication));

@@ -108,4 +108,12 @@ QString HairstyleFileName(const QString& installDir, int category, int number)
            Utils::ZeroPad(QString::number(number), 3) + QStringLiteral(".jpg");
 }
 
+QString DesktopFileId(const QString& installDir)
+{
+    const bool ownInstallation =
+        !installDir.isEmpty() &&
+        QFileInfo::exists(QDir(installDir).filePath(QString::fromLatin1(kManifestName)));
+    return QString::fromLatin1(ownInstallation ? kGroupDesktopId : kPackageDesktopId);
+}
+
 } // namespace InstallLayout

@@ -34,6 +34,14 @@ QString HairstyleFileName(const QString& installDir, int category, int number);
 // default face, Faces/Vessa.eff in InstallDir (given with its trailing separator).
 QString StartFaceFile(const QString& installDir, const QString& storedFaceFile);
 
+// The desktop's id of the program, under which a Wayland desktop finds the window's menu entry,
+// name and icon: the package's entry "com.korvane.Lumisage" (/usr/share/applications), or, for an
+// installation of one's own (it has its list of installed files), the entry of the program group
+// that installation writes, "Lumisage/Lumisage.desktop", whose id is "Lumisage-Lumisage".
+inline constexpr const char* kPackageDesktopId = "com.korvane.Lumisage";
+inline constexpr const char* kGroupDesktopId = "Lumisage-Lumisage";
+QString DesktopFileId(const QString& installDir);
+
 // The settings store of the program: organisation "Korvane", application "Lumisage".
 inline constexpr const char* kOrganisation = "Korvane";
 inline constexpr const char* kApplication = "Lumisage";

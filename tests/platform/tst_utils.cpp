@@ -186,6 +186,22 @@ private slots:
         QCOMPARE(Utils::MatchesMask(name, mask), matches);
     }
 
+    // The window's desktop id names the menu entry of the installation it runs from: the
+    // package's, or the program group an installation of one's own writes (it keeps a list of
+    // its files); the tree a build stages is one of those.
+    void desktopFileId()
+    {
+        QTemporaryDir package;
+        QVERIFY(package.isValid());
+        QCOMPARE(InstallLayout::DesktopFileId(package.path()), QString("com.korvane.Lumisage"));
+        QCOMPARE(InstallLayout::DesktopFileId(QString()), QString("com.korvane.Lumisage"));
+        QFile manifest(package.filePath(InstallLayout::kManifestName));
+        QVERIFY(manifest.open(QIODevice::WriteOnly));
+        manifest.close();
+        QCOMPARE(InstallLayout::DesktopFileId(package.path()), QString("Lumisage-Lumisage"));
+        QCOMPARE(InstallLayout::DesktopFileId(package.path() + "/"), QString("Lumisage-Lumisage"));
+    }
+
     void layout()
     {
         const QString root = "/opt/L/";

@@ -175,6 +175,8 @@ private slots:
         QVERIFY(QFileInfo(installDir + QStringLiteral("UninstallLumisage")).isExecutable());
         QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/lumisage")).isExecutable());
         QVERIFY(QFileInfo::exists(group + QStringLiteral("/UninstallLumisage.desktop")));
+        // The program's entry has the id its window gives the desktop ("Lumisage-Lumisage").
+        QVERIFY(QFileInfo::exists(group + QStringLiteral("/Lumisage.desktop")));
 
         // The list of installed files names every file installed, with its size.
         const QMap<QString, qint64> listed = readManifest(installDir);
