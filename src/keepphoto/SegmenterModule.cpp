@@ -392,6 +392,9 @@ void segment(const LumisageColourPicture& picture, const double values[136],
                 m = cv::GC_BGD;
         }
     }
+    // The backdrop's clustering drew from the seeded random numbers: seeded again, the cut
+    // starts as it would without it.
+    cv::setRNGSeed(7);
     cv::Mat person = cutAtHalf(image, mask, 3);
 
     // ---- the person's own hair against the rest of the person ---------------------------------
