@@ -7,6 +7,7 @@
 #include "PrinterFactory.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "Cursors.h"
 #include "DialogService.h"
 #include "FilePlaces.h"
@@ -20,6 +21,7 @@
 #include "MakeupKit.h"
 #include "MakeupKitPanel.h"
 #include "MakeupPage.h"
+#include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PictureControl.h"
 #include "RecentFiles.h"
@@ -402,167 +404,6 @@ void TFormMain::EndHeldStates()
     SetComparing(false);
 }
 
-void TFormMain::OpenFaceFileClick()
-{
-    if (!Forms.FormOpenFace)
-        return;
-    EndHeldStates();
-    if (m_context.modal->exec(Forms.FormOpenFace) != QDialog::Accepted)
-        return;
-    MakeupPage1->LeaveOutlineMode();
-    FaceFileName = Forms.FormOpenFace->FaceFileName;
-    if (LoadCurrentFace())
-        RememberFace(FaceFileName);
-}
-
-void TFormMain::RememberFace(const QString& path)
-{
-    RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).add(path);
-    UpdateRecentFaces();
-}
-
-void TFormMain::UpdateRecentFaces()
-{
-    // The items are made when the menu opens; an item's own click must not delete it.
-    MenuRecentFaces->menuAction()->setEnabled(
-        !RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).files().isEmpty());
-}
-
-void TFormMain::FillRecentFaces()
-{
-    MenuRecentFaces->clear();
-    const QStringList files =
-        RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).files();
-    int number = 0;
-    for (const QString& file : files) {
-        ++number;
-        // "&1 Vessa.eff": the number picks it from the keyboard; the whole path is in the status
-        // bar and the tool tip.
-        const QString caption =
-            (number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number)) +
-            QFileInfo(file).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = MenuRecentFaces->addAction(caption);
-        item->setData(file);
-        item->setStatusTip(QDir::toNativeSeparators(file));
-        item->setToolTip(QDir::toNativeSeparators(file));
-        connect(item, &QAction::triggered, this, [this, file] { OpenRecentFace(file); });
-    }
-    if (!files.isEmpty()) {
-        MenuRecentFaces->addSeparator();
-        QAction* clear = MenuRecentFaces->addAction(tr("&Clear the list"));
-        connect(clear, &QAction::triggered, this, [this] {
-            RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).clear();
-            UpdateRecentFaces();
-        });
-    }
-}
-
-void TFormMain::OpenRecentFace(const QString& path)
-{
-    EndHeldStates();
-    if (!QFileInfo(path).isFile()) {
-        // Gone since: it leaves the list, and the user is told why it did.
-        RecentFiles(m_context.settings, QString::fromLatin1(kRecentFacesValue)).remove(path);
-        UpdateRecentFaces();
-        m_context.dialogs->error(
-            this, tr("The face file \"%1\" no longer exists. It is taken off the recent faces.")
-                      .arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    MakeupPage1->LeaveOutlineMode();
-    FaceFileName = path;
-    if (LoadCurrentFace())
-        RememberFace(FaceFileName);
-}
-
-QString TFormMain::pictureOpenFolder() const
-{
-    return m_pictureFolder;
-}
-
-void TFormMain::OpenGraphicFileClick()
-{
-    static const QString filter = QStringLiteral(
-        "All graphics (*.tif;*.tiff;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;*.dib;*.png;*.wmf;*.emf;"
-        "*.tga;*.targa;*.vda;;*.vst;*.pix;)|*.tif;*.tiff;*.gif;*.jpg;*.jpeg;*.jpe;*.pcx;*.bmp;"
-        "*.dib;*.png;*.wmf;*.emf;*.tga;*.targa;*.vda;;*.vst;*.pix;|TIFF Bitmap (TIF;TIFF)|*.tif;"
-        "*.tiff|CompuServe Bitmap (GIF)|*.gif|JPEG Bitmap (JPG;JPEG;JPE)|*.jpg;*.jpeg;*.jpe|"
-        "PaintBrush (PCX)|*.pcx|Windows Bitmap (BMP;DIB;RLE)|*.bmp;*.dib;*.rle|Portable Network "
-        "Graphics (PNG)|*.png|Targa Bitmap (TGA;TARGA;VDA;ICB;VST;PIX)|*.tga;*.targa;*.vda;*.icb;"
-        "*.vst;*.pix");
-    EndHeldStates();
-    const QString path =
-        m_context.dialogs->openFile(this, tr("Open graphic file"), m_pictureFolder, filter);
-    if (path.isEmpty())
-        return;
-    m_pictureFolder = QFileInfo(path).absolutePath();
-    OpenPhotographInExpert(path);
-}
-
-void TFormMain::OpenPhotographInExpert(const QString& path)
-{
-    // A photograph becomes a face in the face expert.
-    if (!Forms.FormFaceExpert)
-        return;
-    MakeupPage1->LeaveOutlineMode();
-    MakeupPage1->SavePendingRegions();
-    if (!Forms.FormFaceExpert->PrepareFace())
-        return;
-    if (!Forms.FormFaceExpert->OpenPhotograph(path))
-        return;
-    tbFaceExpertShow();
-}
-
-namespace {
-
-// The one local file a drag carries, if it carries exactly one.
-QString droppedFile(const QMimeData* data)
-{
-    if (!data || !data->hasUrls() || data->urls().size() != 1 ||
-        !data->urls().first().isLocalFile())
-        return QString();
-    return data->urls().first().toLocalFile();
-}
-
-} // namespace
-
-void TFormMain::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TFormMain::dropEvent(QDropEvent* event)
-{
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Opened once the drop is over, so that the drag's source is not kept waiting on a dialog.
-    QTimer::singleShot(0, this, [this, path] { OpenGivenFile(path); });
-}
-
-void TFormMain::OpenGivenFile(const QString& path)
-{
-    const QFileInfo file(path);
-    if (!file.exists()) {
-        m_context.dialogs->error(this,
-                                 tr("Cannot open file \"%1\". The file does not exist.").arg(path));
-        return;
-    }
-    const QString suffix = file.suffix().toLower();
-    if (suffix == QLatin1String("mff") || suffix == QLatin1String("eff")) {
-        // A face file becomes the current face, as the open face dialog makes it.
-        MakeupPage1->LeaveOutlineMode();
-        FaceFileName = file.absoluteFilePath();
-        if (LoadCurrentFace())
-            RememberFace(FaceFileName);
-        return;
-    }
-    m_pictureFolder = file.absolutePath();
-    OpenPhotographInExpert(file.absoluteFilePath());
-}
-
 void TFormMain::ExitProgramClick()
 {
     // Closed once the menu that chose EXIT has gone: a question asked while closing (an
@@ -676,139 +517,6 @@ void TFormMain::MenuSideBySideClick()
     Gallery->AddSideBySide(Makeup1->loadedPicture());
 }
 
-std::optional<FacePoints> TFormMain::FacePointsOfView()
-{
-    const QImage face = Makeup1->loadedPicture();
-    if (!Makeup1->Loaded || face.isNull() || !MakeupPage1->Landmarks->ready())
-        return std::nullopt;
-    // Found once for each face.
-    if (m_fitFaceKey != face.cacheKey()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const std::optional<FaceDetection> found = MakeupPage1->Landmarks->detect(face);
-        QApplication::restoreOverrideCursor();
-        m_fitFaceKey = face.cacheKey();
-        m_fitFacePoints = found ? std::optional<FacePoints>(found->Points) : std::nullopt;
-    }
-    return m_fitFacePoints;
-}
-
-void TFormMain::UpdateFitToFaceButton()
-{
-    QToolButton* button = PanelFrameControls->bFitToFace;
-    const QString hint = tr("Fit to this face");
-    FaceLandmarks* landmarks = MakeupPage1->Landmarks;
-    QString reason;
-    if (!Makeup1->Loaded)
-        reason = tr("There is no face.");
-    else if (landmarks->ready() && !FacePointsOfView())
-        reason = tr("No face was found in the picture.");
-    else if (!landmarks->ready() && !landmarks->loading() && m_landmarksFailed)
-        reason = landmarks->reason();
-    button->setEnabled(reason.isEmpty());
-    button->setToolTip(reason.isEmpty() ? hint : hint + QLatin1Char('\n') + reason);
-}
-
-void TFormMain::FitHairToFace()
-{
-    EndHeldStates();
-    FaceLandmarks* landmarks = MakeupPage1->Landmarks;
-    if (!landmarks->ready()) {
-        // The model is read at the first need of it.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        landmarks->load();
-        landmarks->waitForLoaded();
-        QApplication::restoreOverrideCursor();
-        m_landmarksFailed = !landmarks->ready();
-    }
-    const std::optional<FacePoints> points = FacePointsOfView();
-    UpdateFitToFaceButton();
-    if (!points) {
-        m_context.dialogs->information(this, landmarks->ready()
-                                                 ? tr("No face was found in the picture.")
-                                                 : landmarks->reason());
-        return;
-    }
-    HairFit->overlay()->PlaceHair(HairBoundsForFace(*points));
-}
-
-LookRecipe TFormMain::CurrentRecipe() const
-{
-    LookRecipe recipe;
-    recipe.Before = Makeup1->loadedPicture();
-    recipe.After = Gallery->composedPicture();
-    const HairOverlay* overlay = HairFit->overlay();
-    const QFileInfo hair(overlay->Hair.FileName);
-    if (!overlay->Hair.FileName.isEmpty() && hair.isFile()) {
-        // The category by its folder, as the catalogue's list names it.
-        const QString folder = hair.dir().dirName();
-        static const QStringList folders = {QStringLiteral("Short"), QStringLiteral("Medium"),
-                                            QStringLiteral("Long"), QStringLiteral("Char"),
-                                            QStringLiteral("Male")};
-        static const QStringList names = {tr("Short"), tr("Medium"), tr("Long"), tr("Special"),
-                                          tr("Male")};
-        const qsizetype index = folders.indexOf(folder);
-        recipe.HairCategory = index >= 0 ? names[index] : folder;
-        bool numbered = false;
-        recipe.HairNumber = hair.completeBaseName().toInt(&numbered);
-        if (!numbered)
-            recipe.HairNumber = -1;
-        recipe.HairTint =
-            QColor(overlay->Hair.Tint.Red, overlay->Hair.Tint.Green, overlay->Hair.Tint.Blue);
-        recipe.NaturalHair = overlay->Natural();
-    }
-    recipe.Steps = MakeupPage1->RecipeSteps();
-    return recipe;
-}
-
-bool TFormMain::PrintLook(bool asPdf)
-{
-    EndHeldStates();
-    if (!Makeup1->Loaded || Makeup1->loadedPicture().isNull()) {
-        m_context.dialogs->information(this, tr("There is no face to print."));
-        return false;
-    }
-    const LookRecipe recipe = CurrentRecipe();
-    std::unique_ptr<QPrinter> printer = m_context.printers ? m_context.printers->create() : nullptr;
-    if (!printer)
-        return false;
-    if (asPdf) {
-        const QString documents =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString path = m_context.dialogs->saveFile(
-            this, tr("Save the look as PDF"),
-            QDir(documents).exists() ? documents : QDir::homePath(),
-            tr("PDF document (*.pdf)|*.pdf"), tr("My look.pdf"), QStringLiteral("pdf"));
-        if (path.isEmpty())
-            return false;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
-        // The same drawing as on paper, through the printer's own PDF engine.
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(path);
-    } else if (!m_context.dialogs->print(this, printer.get())) {
-        return false;
-    }
-    QPainter painter;
-    bool done = false;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (printer->isValid() && painter.begin(printer.get())) {
-            const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
-            DrawRecipePage(painter, QRectF(QPointF(0, 0), page.size()), printer->resolution(),
-                           recipe);
-            done = painter.end();
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    if (!done) {
-        m_context.dialogs->error(this,
-                                 asPdf ? tr("Cannot write \"%1\".").arg(printer->outputFileName())
-                                       : tr("The look could not be printed."));
-        return false;
-    }
-    return true;
-}
-
 void TFormMain::tbFaceExpertClick()
 {
     if (!Forms.FormFaceExpert)
@@ -826,7 +534,7 @@ void TFormMain::tbFaceExpertClick()
 
 void TFormMain::tbFaceExpertShow()
 {
-    if (m_context.modal->exec(Forms.FormFaceExpert) != QDialog::Accepted)
+    if (m_context.modal->exec(Forms.FormFaceExpert) != mrOk)
         return;
     FaceFileName = Forms.FormFaceExpert->FaceFileName;
     if (LoadCurrentFace())
