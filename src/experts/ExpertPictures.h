@@ -1,7 +1,5 @@
 #pragma once
 
-#include "BusyCursor.h"
-
 #include <QImage>
 #include <QRect>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "TFormAddHair.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "DialogService.h"
 #include "ExpertDialogs.h"
 #include "ExpertIcons.h"
@@ -10,12 +11,14 @@
 #include "FaceLandmarks.h"
 #include "FilePlaces.h"
 #include "FormattingArea.h"
+#include "FormattingTab.h"
 #include "HairBrush.h"
 #include "HairCompositor.h"
 #include "HairCutOut.h"
 #include "HelpService.h"
 #include "ImageIO.h"
 #include "InstallLayout.h"
+#include "ModalResult.h"
 #include "PictureControl.h"
 #include "PictureView.h"
 #include "TFormRotate.h"
@@ -118,6 +121,8 @@ TFormAddHair::TFormAddHair(AppContext& context, QWidget* parent)
     connect(bOpen, &QToolButton::clicked, this, &TFormAddHair::bOpenClick);
     m_photoOpening = new PhotoOpening(m_context, this, bOpen, kRecentHairPhotosValue,
                                       [this](const QString& path) { return OpenPhotograph(path); });
+    m_formatting = std::make_unique<FormattingTab>(m_context, this, Panel2, Edit1);
+    m_formatting->setPhotoOpening(m_photoOpening);
     connect(bZoomIn, &QToolButton::clicked, this, &TFormAddHair::bZoomInClick);
     connect(bRotate, &QToolButton::clicked, this, &TFormAddHair::bRotateClick);
     connect(bUndo, &QToolButton::clicked, this, &TFormAddHair::bUndoClick);
@@ -218,10 +223,8 @@ void TFormAddHair::keyPressEvent(QKeyEvent* event)
 {
     // Esc does not close the expert: its photograph and frame would be gone from sight with a
     // stray key. The close button and the close box close it.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
+    if (m_formatting->takesEscape(event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -248,12 +251,10 @@ bool TFormAddHair::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    const bool used = ExpertKeyPress(
-        watched, event, Edit1,
-        [this](int key, Qt::KeyboardModifiers modifiers) {
-            bool handled = false;
-            FormKeyDown(key, modifiers, &handled);
-            return handled;
+    const bool used = m_formatting->routeKeys(
+        watched, event,
+        [this](int key, Qt::KeyboardModifiers modifiers, bool* handled) {
+            FormKeyDown(key, modifiers, handled);
         },
         [this](int key, Qt::KeyboardModifiers modifiers) { Edit1KeyDown(key, modifiers); });
     return used || QDialog::eventFilter(watched, event);
@@ -283,58 +284,36 @@ void TFormAddHair::FrameBoxFormatMouseDown()
 
 void TFormAddHair::showError(const QString& text)
 {
-    if (m_context.dialogs)
-        m_context.dialogs->error(this, text);
+    m_formatting->showError(text);
 }
 
 void TFormAddHair::bOpenClick()
 {
-    if (!m_context.dialogs)
-        return;
-    const QString last =
-        PhotoFileName.isEmpty() ? m_photoOpening->recentPhotographs().value(0) : PhotoFileName;
-    const QString path = m_context.dialogs->openFile(this, tr("Open"), PhotoOpenFolder(last),
-                                                     PhotoOpenFilter(), QString());
-    if (path.isEmpty())
-        return;
-    OpenPhotograph(path);
+    const QString path = m_formatting->askForPhotograph(PhotoFileName);
+    if (!path.isEmpty())
+        OpenPhotograph(path);
 }
 
 bool TFormAddHair::OpenPhotograph(const QString& path)
 {
-    QString error;
-    if (!Panel2->openPhoto(path, &error)) {
-        showError(error);
+    if (!m_formatting->openPhotograph(path))
         return false;
-    }
     PhotoFileName = path;
     m_unsaved = true;
-    m_photoOpening->remember(path);
     dropCut();
     return true;
 }
 
 void TFormAddHair::bZoomInClick()
 {
-    if (!Panel2->hasPicture())
-        return;
-    Panel2->halve();
-    dropCut();
+    if (m_formatting->halve())
+        dropCut();
 }
 
 void TFormAddHair::bRotateClick()
 {
-    if (!Panel2->hasPicture())
-        return;
-    if (!m_rotateDialog)
-        m_rotateDialog = SharedRotateDialog(m_context, this);
-    QString error;
-    if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error)) {
-        if (!error.isEmpty())
-            showError(error);
-        return;
-    }
-    dropCut();
+    if (m_formatting->rotate(m_rotateDialog))
+        dropCut();
 }
 
 void TFormAddHair::bUndoClick()
@@ -348,9 +327,7 @@ void TFormAddHair::bUndoClick()
     if (!Panel2->hasPicture() || PhotoFileName.isEmpty())
         return;
     dropCut();
-    QString error;
-    if (!Panel2->reloadPhoto(PhotoFileName, &error))
-        showError(error);
+    m_formatting->reload(PhotoFileName);
 }
 
 void TFormAddHair::bSaveClick()
@@ -561,7 +538,7 @@ bool TFormAddHair::SaveHairstyle()
         return false;
     }
     TFormSaveHair* dialog = saveHairDialog();
-    if (ExecOver(*dialog, *this, m_context.modal) != 1)
+    if (ExecOver(*dialog, *this, m_context.modal) != mrOk)
         return false;
 
     // Beside a read-only installation the hairstyle goes into the user's data folder, numbered

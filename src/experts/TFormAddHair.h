@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 struct AppContext;
 class FormattingArea;
+class FormattingTab;
 class PhotoOpening;
 class PictureControl;
 class PictureView;
@@ -119,6 +122,7 @@ private:
 
     AppContext& m_context;
     PhotoOpening* m_photoOpening = nullptr;
+    std::unique_ptr<FormattingTab> m_formatting;
     TFormSaveHair* m_saveHair = nullptr;
     TFormRotate* m_rotateDialog = nullptr;
     QString m_lastSaved;

@@ -1,7 +1,9 @@
 #include "TFormFaceExpert.h"
 
 #include "AppContext.h"
+#include "BusyCursor.h"
 #include "CursorTable.h"
+#include "Cursors.h"
 #include "DialogService.h"
 #include "ExpertIcons.h"
 #include "ExpertOpening.h"
@@ -11,10 +13,12 @@
 #include "FaceLandmarks.h"
 #include "FilePlaces.h"
 #include "FormattingArea.h"
+#include "FormattingTab.h"
 #include "HelpService.h"
 #include "ImageIO.h"
 #include "InstallLayout.h"
 #include "KeepPhoto.h"
+#include "ModalResult.h"
 #include "PictureControl.h"
 #include "PictureView.h"
 #include "PixelOps.h"
@@ -236,6 +240,8 @@ void TFormFaceExpert::buildFormatTab()
     connect(bOpen, &QToolButton::clicked, this, &TFormFaceExpert::bOpenClick);
     m_photoOpening = new PhotoOpening(m_context, this, bOpen, kRecentFacePhotosValue,
                                       [this](const QString& path) { return OpenPhotograph(path); });
+    m_formatting = std::make_unique<FormattingTab>(m_context, this, Panel3, Edit1);
+    m_formatting->setPhotoOpening(m_photoOpening);
     connect(bZoomIn, &QToolButton::clicked, this, &TFormFaceExpert::bZoomInClick);
     connect(bRotate, &QToolButton::clicked, this, &TFormFaceExpert::bRotateClick);
     connect(bUndo, &QToolButton::clicked, this, &TFormFaceExpert::bUndoClick);
@@ -394,7 +400,7 @@ void TFormFaceExpert::done(int result)
 
 void TFormFaceExpert::reject()
 {
-    done(2);
+    done(mrCancel);
 }
 
 void TFormFaceExpert::setActiveTab(QWidget* page)
@@ -425,10 +431,8 @@ void TFormFaceExpert::keyPressEvent(QKeyEvent* event)
 {
     // Esc does not close the expert: a stray key would throw away the photograph and the face
     // carved and erased from it. bClose, ToolButton15 and the close box close it.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
+    if (m_formatting->takesEscape(event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -467,12 +471,10 @@ bool TFormFaceExpert::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    const bool used = ExpertKeyPress(
-        watched, event, Edit1,
-        [this](int key, Qt::KeyboardModifiers modifiers) {
-            bool handled = false;
-            FormKeyDown(key, modifiers, &handled);
-            return handled;
+    const bool used = m_formatting->routeKeys(
+        watched, event,
+        [this](int key, Qt::KeyboardModifiers modifiers, bool* handled) {
+            FormKeyDown(key, modifiers, handled);
         },
         [this](int key, Qt::KeyboardModifiers modifiers) { Edit1KeyDown(key, modifiers); });
     return used || QDialog::eventFilter(watched, event);
@@ -504,63 +506,40 @@ void TFormFaceExpert::FrameBoxFormatMouseDown()
 
 void TFormFaceExpert::showError(const QString& text)
 {
-    if (m_context.dialogs)
-        m_context.dialogs->error(this, text);
+    m_formatting->showError(text);
 }
 
 // ---- formatting tab ------------------------------------------------------------------------
 
 void TFormFaceExpert::bOpenClick()
 {
-    if (!m_context.dialogs)
-        return;
-    const QString last =
-        PhotoFileName.isEmpty() ? m_photoOpening->recentPhotographs().value(0) : PhotoFileName;
-    const QString path = m_context.dialogs->openFile(this, tr("Open"), PhotoOpenFolder(last),
-                                                     PhotoOpenFilter(), QString());
-    if (path.isEmpty())
-        return;
-    OpenPhotograph(path);
+    const QString path = m_formatting->askForPhotograph(PhotoFileName);
+    if (!path.isEmpty())
+        OpenPhotograph(path);
 }
 
 bool TFormFaceExpert::OpenPhotograph(const QString& path)
 {
-    QString error;
-    if (!Panel3->openPhoto(path, &error)) {
-        showError(error);
+    if (!m_formatting->openPhotograph(path))
         return false;
-    }
     PhotoFileName = path;
-    m_photoOpening->remember(path);
     return true;
 }
 
 void TFormFaceExpert::bZoomInClick()
 {
-    if (!Panel3->hasPicture())
-        return;
-    Panel3->halve();
+    m_formatting->halve();
 }
 
 void TFormFaceExpert::bRotateClick()
 {
-    if (!Panel3->hasPicture())
-        return;
-    if (!m_rotateDialog)
-        m_rotateDialog = SharedRotateDialog(m_context, this);
-    QString error;
-    if (!RotateWorkingPicture(*m_rotateDialog, m_context.modal, *ImageFace, &error) &&
-        !error.isEmpty())
-        showError(error);
+    m_formatting->rotate(m_rotateDialog);
 }
 
 void TFormFaceExpert::bUndoClick()
 {
-    if (PhotoFileName.isEmpty())
-        return;
-    QString error;
-    if (!Panel3->reloadPhoto(PhotoFileName, &error))
-        showError(error);
+    if (!PhotoFileName.isEmpty())
+        m_formatting->reload(PhotoFileName);
 }
 
 void TFormFaceExpert::bShapeClick()
@@ -928,7 +907,7 @@ void TFormFaceExpert::bHelpClick()
 
 void TFormFaceExpert::bCloseClick()
 {
-    done(2);
+    done(mrCancel);
 }
 
 // ---- finishing tab -------------------------------------------------------------------------
@@ -959,17 +938,17 @@ void TFormFaceExpert::chooseEraser(int size, int cursorNumber)
 
 void TFormFaceExpert::bBrush1Click()
 {
-    chooseEraser(5, 101);
+    chooseEraser(5, Cursors::crBrush1);
 }
 
 void TFormFaceExpert::bBrush2Click()
 {
-    chooseEraser(10, 102);
+    chooseEraser(10, Cursors::crBrush2);
 }
 
 void TFormFaceExpert::bBrush3Click()
 {
-    chooseEraser(20, 103);
+    chooseEraser(20, Cursors::crBrush3);
 }
 
 void TFormFaceExpert::bRestoreClick()
@@ -1064,10 +1043,10 @@ void TFormFaceExpert::bSaveClick()
             tr("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FaceFileName), error));
         return;
     }
-    done(1);
+    done(mrOk);
 }
 
 void TFormFaceExpert::ToolButton15Click()
 {
-    done(2);
+    done(mrCancel);
 }

@@ -8,10 +8,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 #include <optional>
 
 struct AppContext;
 class FormattingArea;
+class FormattingTab;
 class PhotoOpening;
 class PictureControl;
 class PictureView;
@@ -195,6 +198,7 @@ private:
 
     AppContext& m_context;
     PhotoOpening* m_photoOpening = nullptr;
+    std::unique_ptr<FormattingTab> m_formatting;
     TFormRotate* m_rotateDialog = nullptr;
     QPointer<FaceLandmarks> m_landmarks;
     QPointer<const PictureView> m_mainFaceView;
