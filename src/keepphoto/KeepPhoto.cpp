@@ -240,8 +240,8 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
     // The eyes, the brows and the mouth are no skin to carry on: copied, a temple grows a
     // third eye.
     const PixelMask features = FeatureMask(points, size, head.faceW * 0.06);
-    PixelMask skinHole(size), bodyHole(size), backgroundHole(size);
-    PixelMask skinSource(size), bodySource(size), backgroundSource(size);
+    PixelMask skinHole(size), bodyHole(size), backgroundHole(size), clothesHole(size);
+    PixelMask skinSource(size), bodySource(size), backgroundSource(size), clothesSource(size);
     PixelMask skull(size);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -249,14 +249,15 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
             const double fy = y + 0.5;
             const bool inSkull = head.inSkull(fx, fy);
             skull.set(x, y, inSkull || (face(x, y) && fy < head.browY + 2));
-            if (isAway(x, y))
-                continue;
-            if (hole(x, y)) {
+            // Where the photograph does not reach (a narrow or tightly cut photograph), the
+            // picture is carried on as the hair's place is: a white margin would cut the
+            // person out again.
+            if (hole(x, y) || isAway(x, y)) {
                 if (inSkull || face(x, y))
                     skinHole.set(x, y);
                 else if (fy > head.chinY && fy >= shoulderTop[size_t(x)] &&
                          x >= spanLeft[size_t(y)] && x <= spanRight[size_t(y)])
-                    bodyHole.set(x, y);
+                    (hole(x, y) ? bodyHole : clothesHole).set(x, y);
                 else
                     backgroundHole.set(x, y);
                 continue;
@@ -270,6 +271,8 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
                            fy > head.chinY && !nearHair(x, y) &&
                                (cover(s.Body, x, y) > 0.8f || cover(s.Skin, x, y) > 0.8f));
             backgroundSource.set(x, y, cover(s.Background, x, y) > 0.85f && !besideHair(x, y));
+            clothesSource.set(x, y,
+                              fy > head.chinY && !nearHair(x, y) && cover(s.Body, x, y) > 0.8f);
         }
     }
 
@@ -372,6 +375,10 @@ KeepPhotoResult KeepPhoto(const QImage& placedInput, const FacePoints& points,
     // as blotches.
     EvenOutFill(filled, bodyHole, bodySource);
     FillFromPatches(filled, backgroundHole, backgroundSource, radius, 17u);
+    // Below a photograph that ends above the shoulders the clothes are carried on, never the
+    // neck's skin; with no clothes in sight the margin stays white.
+    FillFromPatches(filled, clothesHole, clothesSource, radius, 23u);
+    EvenOutFill(filled, clothesHole, clothesSource);
 
     // The rebuilt skull meets the filled background in a hard outline: a pixel either side of
     // it is softened, as a photographed head's edge is.

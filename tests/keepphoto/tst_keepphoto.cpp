@@ -99,6 +99,7 @@ private slots:
     void ownHairGoesTheRestStays_data();
     void ownHairGoesTheRestStays();
     void keepsAPhotographWithoutAnEgg();
+    void carriesOnWhereThePhotographEnds();
 };
 
 void TestKeepPhoto::ownHairGoesTheRestStays_data()
@@ -164,6 +165,43 @@ void TestKeepPhoto::ownHairGoesTheRestStays()
             between += cover > 25 && cover < 230;
         }
     QVERIFY2(between > 100, qPrintable(QString::number(between)));
+}
+
+// A photograph cut close above the head and at one side leaves the shape's picture white there
+// (the placement marks it as not reached): the background is carried on into it, not left as a
+// white margin that cuts the person out again.
+void TestKeepPhoto::carriesOnWhereThePhotographEnds()
+{
+    const Scene scene;
+    QImage photo = drawnPhotograph(scene);
+    QImage outside(photo.size(), QImage::Format_Grayscale8);
+    outside.fill(0);
+    const auto beyond = [](int x, int y) { return x < 20 || y < 22; };
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            if (beyond(x, y)) {
+                outside.scanLine(y)[x] = 255;
+                photo.setPixel(x, y, qRgb(255, 255, 255));
+            }
+    const KeepPhotoResult result = KeepPhoto(photo, drawnPoints(), outside);
+    QVERIFY2(result.ok(), qPrintable(result.Error));
+    int margin = 0, white = 0, unlike = 0;
+    for (int y = 0; y < 314; ++y)
+        for (int x = 0; x < 228; ++x) {
+            if (!beyond(x, y))
+                continue;
+            ++margin;
+            const QRgb c = result.Face.pixel(x, y);
+            white += qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235;
+            // Above the shoulders the margin is backdrop.
+            if (y < 220)
+                unlike += distance(c, scene.background) > 80;
+        }
+    QCOMPARE(white, 0);
+    QVERIFY2(unlike * 20 < margin, qPrintable(QStringLiteral("%1 of %2").arg(unlike).arg(margin)));
+    // The photograph itself is kept where it reaches.
+    for (const QPoint at : {QPoint(220, 40), QPoint(214, 250), QPoint(114, 230)})
+        QCOMPARE(result.Face.pixel(at), photo.pixel(at));
 }
 
 void TestKeepPhoto::keepsAPhotographWithoutAnEgg()
