@@ -7,8 +7,7 @@
 
 int CutHairTone(QRgb photo)
 {
-    const int luma = (qRed(photo) * 77 + qGreen(photo) * 150 + qBlue(photo) * 29 + 128) >> 8;
-    return (luma * kCutHairLightest + 127) / 255;
+    return (CutHairLuma(photo) * kCutHairLightest + 127) / 255;
 }
 
 QRect PaintHairBrush(QImage& cut, const QImage& placed, QPointF centre, double radius,

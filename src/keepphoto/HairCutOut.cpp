@@ -125,11 +125,6 @@ std::vector<uchar> hairOnTheHead(const std::vector<float>& cover, int w, int h, 
     return joined;
 }
 
-int luma(QRgb c)
-{
-    return (qRed(c) * 77 + qGreen(c) * 150 + qBlue(c) * 29 + 128) >> 8;
-}
-
 } // namespace
 
 HairCutOutResult CutOutHair(const QImage& placedInput, const FacePoints& points,
@@ -183,7 +178,7 @@ HairCutOutResult CutOutHair(const QImage& placedInput, const FacePoints& points,
             const float a = onHead[i] ? cover[i] : 0.0f;
             // The photograph's lightness, squeezed under the threshold: strands and shading
             // keep their order and most of their contrast, and black hair stays near black.
-            const float lightness = luma(photo[x]) * (kCutHairLightest / 255.0f);
+            const float lightness = CutHairLuma(photo[x]) * (kCutHairLightest / 255.0f);
             const int value =
                 std::clamp(int(std::lround(a * lightness + (1.0f - a) * 255.0f)), 0, 255);
             out[x] = qRgb(value, value, value);

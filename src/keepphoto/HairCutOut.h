@@ -28,6 +28,12 @@ struct HairCutOutResult
 // the picture is saved as, whose ringing would otherwise punch white holes in light hair.
 inline constexpr int kCutHairLightest = 160;
 
+// The lightness of a photograph's pixel the cut draws hair by, 0..255.
+inline int CutHairLuma(QRgb c)
+{
+    return (qRed(c) * 77 + qGreen(c) * 150 + qBlue(c) * 29 + 128) >> 8;
+}
+
 // Makes the hairstyle from `placed` (the photograph placed on the Oval head, eyes level and
 // where the model faces have them: the 228 x 314 face picture) and the landmarks of its face in
 // the same coordinates. `outside` (Grayscale8 of the same size, or null) marks with non-zero the

@@ -5,6 +5,7 @@
 #include "FormattingArea.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <optional>
@@ -46,4 +47,41 @@ inline std::optional<PlacedFace> PlacePhotoFace(const QString& photoPath, int fa
     if (!placed)
         std::fprintf(stderr, "%s: the face is too small to be fitted\n", qPrintable(photoPath));
     return placed;
+}
+
+// The options both tools' "make PHOTO OUT [--face N] [--shapes DIR] [--sheet PNG]" take, with
+// `flags` naming the tool's own switches without a value (set in `flagsGiven`). False on a
+// malformed or unknown option or when there are not exactly two files.
+struct PhotoMakeOptions
+{
+    int faceNumber = 1;
+    QString installDir; // the installation whose Shapes folder to use
+    QString sheetPath;
+    QStringList files; // the photograph and the picture to write
+    QStringList flagsGiven;
+};
+
+inline bool ParsePhotoMakeOptions(QStringList args, const QStringList& flags,
+                                  PhotoMakeOptions& options)
+{
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (flags.contains(arg)) {
+            options.flagsGiven << arg;
+        } else if (arg == QLatin1String("--face") && !args.isEmpty()) {
+            bool ok = false;
+            options.faceNumber = args.takeFirst().toInt(&ok);
+            if (!ok || options.faceNumber < 1)
+                return false;
+        } else if (arg == QLatin1String("--shapes") && !args.isEmpty()) {
+            options.installDir = args.takeFirst();
+        } else if (arg == QLatin1String("--sheet") && !args.isEmpty()) {
+            options.sheetPath = args.takeFirst();
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return false;
+        } else {
+            options.files << arg;
+        }
+    }
+    return options.files.size() == 2;
 }

@@ -141,40 +141,22 @@ int make(QStringList args)
 {
     QElapsedTimer clock;
     clock.start();
-    bool keep = false;
-    int faceNumber = 1;
+    PhotoMakeOptions options;
 #ifdef LUMISAGE_STAGE_DIR
-    QString installDir = QStringLiteral(LUMISAGE_STAGE_DIR);
+    options.installDir = QStringLiteral(LUMISAGE_STAGE_DIR);
 #else
-    QString installDir = QCoreApplication::applicationDirPath();
+    options.installDir = QCoreApplication::applicationDirPath();
 #endif
-    QString sheetPath;
-    QStringList files;
-    while (!args.isEmpty()) {
-        const QString arg = args.takeFirst();
-        if (arg == QLatin1String("--keep-photo")) {
-            keep = true;
-        } else if (arg == QLatin1String("--face") && !args.isEmpty()) {
-            bool ok = false;
-            faceNumber = args.takeFirst().toInt(&ok);
-            if (!ok || faceNumber < 1)
-                return usage();
-        } else if (arg == QLatin1String("--shapes") && !args.isEmpty()) {
-            installDir = args.takeFirst();
-        } else if (arg == QLatin1String("--sheet") && !args.isEmpty()) {
-            sheetPath = args.takeFirst();
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            return usage();
-        } else {
-            files << arg;
-        }
-    }
-    if (files.size() != 2)
+    if (!ParsePhotoMakeOptions(args, {QStringLiteral("--keep-photo")}, options))
         return usage();
+    const bool keep = options.flagsGiven.contains(QLatin1String("--keep-photo"));
+    const int faceNumber = options.faceNumber;
+    const QString& sheetPath = options.sheetPath;
+    const QStringList& files = options.files;
 
     int faceCount = 0;
     const std::optional<PlacedFace> placed =
-        PlacePhotoFace(files[0], faceNumber, installDir, &faceCount);
+        PlacePhotoFace(files[0], faceNumber, options.installDir, &faceCount);
     if (!placed)
         return 1;
     QString error;
@@ -213,7 +195,7 @@ int make(QStringList args)
         }
     } else {
         face = placed->Picture;
-        const QImage mask = ReadPictureFile(ShapeMaskFile(installDir, 1), &error);
+        const QImage mask = ReadPictureFile(ShapeMaskFile(options.installDir, 1), &error);
         if (mask.isNull()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
